@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <variant>
+#include <string_view>
 
 #include "platform/DateTime.h"
+#include "platform/FormatSettings.h"
 
 namespace platform {
 
@@ -30,7 +31,11 @@ class Variant {
   VarType Type() const { return type_; }
   bool IsNull() const { return type_ == VarType::Null; }
 
-  // Conversions by the variant rules; EVariantError when the value does not convert.
+  // Conversions by the variant rules; EVariantError when the value does not convert, and always
+  // for Null. AsBoolean: a Boolean, a number (non-zero is true), or the text "TRUE"/"FALSE" in any
+  // case. AsDouble: numbers and date-times as they are, a Boolean as 1 or 0, a text by the number
+  // syntax of TryStrToFloat. AsString: texts as they are, Booleans "True"/"False", numbers and
+  // date-times as the Russian formats write them ("1,5", "01.03.2024 9:05:00").
   bool AsBoolean() const;
   double AsDouble() const;
   std::string AsString() const;
@@ -46,11 +51,37 @@ class Variant {
   std::string str_;
 };
 
-// Variant comparison: numbers and date-times numerically, strings as text, a string against a
-// number after converting the string. Returns <0, 0, >0. Null handling and failures as documented
-// in Variant.cpp (EVariantError when the two cannot be compared).
+const char* VarTypeName(VarType type);
+
+// The number syntax of the class library's text-to-float conversion, checked by hand and never
+// through the process locale: optional blanks, optional sign, digits with at most one decimal
+// separator (fs.DecimalSeparator), an optional exponent "E"/"e" with optional sign and digits,
+// optional blanks. At least one mantissa digit. False for anything else and for values beyond the
+// range of a double.
+bool TryStrToFloat(std::string_view text, double& value,
+                   const FormatSettings& fs = DefaultFormatSettings());
+
+// How two variants relate. NotEqual is the answer when exactly one side is Null: Null is neither
+// less nor greater than a value, only different from it.
+enum class VarRelation { Less, Equal, Greater, NotEqual };
+
+// Variant comparison, as the filter language uses it:
+// - Null = Null; Null against a value is NotEqual (so "=" is false, "<>" true, and every ordering
+//   comparison false: a null field never passes "X < 5" nor "X > 5").
+// - Two texts compare as text (byte order of UTF-8, that is code point order, case-sensitive).
+// - Numbers and date-times compare numerically (a date-time is its day count).
+// - A Boolean against anything: the other side by AsBoolean; False < True.
+// - A text against a number or date-time: the text converted by TryStrToFloat under the Russian
+//   settings; EVariantError when it does not convert.
+VarRelation VariantRelation(const Variant& a, const Variant& b);
+
+// The same rules as a three-way result (<0, 0, >0) for ordering: Null sorts before every value.
 int CompareVariants(const Variant& a, const Variant& b);
 bool VariantsEqual(const Variant& a, const Variant& b);
+
+// Logical operators on variants. Operands convert by AsBoolean (EVariantError when they do not);
+// Null follows three-valued logic: NOT Null is Null; False AND Null is False, True AND Null is
+// Null; True OR Null is True, False OR Null is Null. Results are Booleans or Null.
 Variant VariantNot(const Variant& a);
 Variant VariantAnd(const Variant& a, const Variant& b);
 Variant VariantOr(const Variant& a, const Variant& b);

@@ -1,0 +1,292 @@
+#include "platform/Variant.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+[[noreturn]] void ThrowCannotConvert(VarType from, const char* to) {
+  throw EVariantError(std::string("Невозможно преобразовать вариант типа (") + VarTypeName(from) +
+                      ") в тип (" + to + ")");
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// "TRUE"/"FALSE" in any case, surrounded by blanks or control characters.
+bool TextToBool(std::string_view s, bool& value) {
+  size_t b = 0;
+  size_t e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  std::string word;
+  for (size_t i = b; i < e; ++i) word += UpperAscii(s[i]);
+  if (word == "TRUE") {
+    value = true;
+    return true;
+  }
+  if (word == "FALSE") {
+    value = false;
+    return true;
+  }
+  return false;
+}
+
+bool IsNumeric(VarType t) {
+  return t == VarType::Word || t == VarType::Integer || t == VarType::Double ||
+         t == VarType::DateTime;
+}
+
+template <typename T>
+int ThreeWay(T a, T b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+VarRelation FromThreeWay(int c) {
+  return c < 0 ? VarRelation::Less : (c > 0 ? VarRelation::Greater : VarRelation::Equal);
+}
+
+// Both sides non-null.
+int CompareValues(const Variant& a, const Variant& b) {
+  const VarType ta = a.Type();
+  const VarType tb = b.Type();
+  if (IsNumeric(ta) && IsNumeric(tb)) return ThreeWay(a.NumValue(), b.NumValue());
+  if (ta == VarType::String && tb == VarType::String) {
+    const int c = a.StrValue().compare(b.StrValue());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  }
+  if (ta == VarType::Boolean || tb == VarType::Boolean)
+    return ThreeWay(static_cast<int>(a.AsBoolean()), static_cast<int>(b.AsBoolean()));
+  // A text against a number or a date-time.
+  if (ta == VarType::String) {
+    double v = 0;
+    if (!TryStrToFloat(a.StrValue(), v)) ThrowCannotConvert(ta, VarTypeName(tb));
+    return ThreeWay(v, b.NumValue());
+  }
+  double v = 0;
+  if (!TryStrToFloat(b.StrValue(), v)) ThrowCannotConvert(tb, VarTypeName(ta));
+  return ThreeWay(a.NumValue(), v);
+}
+
+}  // namespace
+
+const char* VarTypeName(VarType type) {
+  switch (type) {
+    case VarType::Null: return "Null";
+    case VarType::Boolean: return "Boolean";
+    case VarType::Word: return "Word";
+    case VarType::Integer: return "Integer";
+    case VarType::Double: return "Double";
+    case VarType::DateTime: return "Date";
+    case VarType::String: return "String";
+  }
+  return "Unknown";
+}
+
+Variant Variant::Boolean(bool v) {
+  Variant r;
+  r.type_ = VarType::Boolean;
+  r.num_ = v ? 1 : 0;
+  return r;
+}
+
+Variant Variant::Word(uint16_t v) {
+  Variant r;
+  r.type_ = VarType::Word;
+  r.num_ = v;
+  return r;
+}
+
+Variant Variant::Integer(int32_t v) {
+  Variant r;
+  r.type_ = VarType::Integer;
+  r.num_ = v;
+  return r;
+}
+
+Variant Variant::Double(double v) {
+  Variant r;
+  r.type_ = VarType::Double;
+  r.num_ = v;
+  return r;
+}
+
+Variant Variant::DateTime(TDateTime v) {
+  Variant r;
+  r.type_ = VarType::DateTime;
+  r.num_ = v;
+  return r;
+}
+
+Variant Variant::String(std::string v) {
+  Variant r;
+  r.type_ = VarType::String;
+  r.str_ = std::move(v);
+  return r;
+}
+
+bool Variant::AsBoolean() const {
+  switch (type_) {
+    case VarType::Boolean:
+    case VarType::Word:
+    case VarType::Integer:
+    case VarType::Double:
+    case VarType::DateTime:
+      return num_ != 0;
+    case VarType::String: {
+      bool v = false;
+      if (TextToBool(str_, v)) return v;
+      break;
+    }
+    case VarType::Null:
+      break;
+  }
+  ThrowCannotConvert(type_, "Boolean");
+}
+
+double Variant::AsDouble() const {
+  switch (type_) {
+    case VarType::Boolean:
+    case VarType::Word:
+    case VarType::Integer:
+    case VarType::Double:
+    case VarType::DateTime:
+      return num_;
+    case VarType::String: {
+      double v = 0;
+      if (TryStrToFloat(str_, v)) return v;
+      break;
+    }
+    case VarType::Null:
+      break;
+  }
+  ThrowCannotConvert(type_, "Double");
+}
+
+std::string Variant::AsString() const {
+  switch (type_) {
+    case VarType::String:
+      return str_;
+    case VarType::Boolean:
+      return num_ != 0 ? "True" : "False";
+    case VarType::Word:
+    case VarType::Integer:
+      return std::to_string(static_cast<int64_t>(num_));
+    case VarType::DateTime:
+      return DateTimeToStr(num_);
+    case VarType::Double: {
+      // Fifteen significant digits, as the class library writes floats: "1,5", "1E20", "1E-5".
+      char buf[64];
+      const auto res = std::to_chars(buf, buf + sizeof buf, num_, std::chars_format::general, 15);
+      std::string out;
+      bool exponent = false;
+      for (const char* p = buf; p != res.ptr; ++p) {
+        const char c = *p;
+        if (c == '.') {
+          out += DefaultFormatSettings().DecimalSeparator;
+        } else if (c == 'e') {
+          out += 'E';
+          exponent = true;
+        } else if (exponent && c == '+') {
+          // "1E20", not "1E+20"
+        } else if (exponent && c == '0' && (out.back() == 'E' || out.back() == '-')) {
+          // "1E-5", not "1E-05"
+        } else {
+          out += c;
+        }
+      }
+      return out;
+    }
+    case VarType::Null:
+      break;
+  }
+  ThrowCannotConvert(type_, "String");
+}
+
+bool TryStrToFloat(std::string_view s, double& value, const FormatSettings& fs) {
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n && s[i] == ' ') ++i;
+  // The validated number in the form std::from_chars reads (which ignores the process locale).
+  std::string buf;
+  buf.reserve(n + 1);
+  if (i < n && (s[i] == '+' || s[i] == '-')) {
+    if (s[i] == '-') buf += '-';
+    ++i;
+  }
+  size_t digits = 0;
+  while (i < n && IsDigit(s[i])) {
+    buf += s[i++];
+    ++digits;
+  }
+  if (i < n && s[i] == fs.DecimalSeparator) {
+    buf += '.';
+    ++i;
+    while (i < n && IsDigit(s[i])) {
+      buf += s[i++];
+      ++digits;
+    }
+  }
+  if (digits == 0) return false;
+  if (i < n && (s[i] == 'E' || s[i] == 'e')) {
+    buf += 'e';
+    ++i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) buf += s[i++];
+    size_t expDigits = 0;
+    while (i < n && IsDigit(s[i])) {
+      buf += s[i++];
+      ++expDigits;
+    }
+    if (expDigits == 0) return false;
+  }
+  while (i < n && s[i] == ' ') ++i;
+  if (i != n) return false;
+  double v = 0;
+  const auto res = std::from_chars(buf.data(), buf.data() + buf.size(), v);
+  if (res.ec != std::errc() || res.ptr != buf.data() + buf.size() || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+VarRelation VariantRelation(const Variant& a, const Variant& b) {
+  if (a.IsNull() || b.IsNull())
+    return a.IsNull() && b.IsNull() ? VarRelation::Equal : VarRelation::NotEqual;
+  return FromThreeWay(CompareValues(a, b));
+}
+
+int CompareVariants(const Variant& a, const Variant& b) {
+  if (a.IsNull() || b.IsNull()) return ThreeWay(static_cast<int>(!a.IsNull()), static_cast<int>(!b.IsNull()));
+  return CompareValues(a, b);
+}
+
+bool VariantsEqual(const Variant& a, const Variant& b) {
+  return VariantRelation(a, b) == VarRelation::Equal;
+}
+
+Variant VariantNot(const Variant& a) {
+  if (a.IsNull()) return Variant();
+  return Variant::Boolean(!a.AsBoolean());
+}
+
+Variant VariantAnd(const Variant& a, const Variant& b) {
+  // Both operands convert first, so a bad operand is reported whatever the other holds.
+  const int x = a.IsNull() ? -1 : static_cast<int>(a.AsBoolean());
+  const int y = b.IsNull() ? -1 : static_cast<int>(b.AsBoolean());
+  if (x == 0 || y == 0) return Variant::Boolean(false);
+  if (x < 0 || y < 0) return Variant();
+  return Variant::Boolean(true);
+}
+
+Variant VariantOr(const Variant& a, const Variant& b) {
+  const int x = a.IsNull() ? -1 : static_cast<int>(a.AsBoolean());
+  const int y = b.IsNull() ? -1 : static_cast<int>(b.AsBoolean());
+  if (x == 1 || y == 1) return Variant::Boolean(true);
+  if (x < 0 || y < 0) return Variant();
+  return Variant::Boolean(false);
+}
+
+}  // namespace platform
