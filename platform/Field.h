@@ -139,8 +139,8 @@ class TField {
 
 // Text to number by the program's formats: never the process locale. They raise EDatabaseError
 // on text that is not a number.
+// (TryStrToFloat is in Variant.h.)
 bool TryStrToInt64(std::string_view text, int64_t& value);
-bool TryStrToFloat(std::string_view text, double& value, const FormatSettings& fs = DefaultFormatSettings());
 // Shortest round-trip form with the locale's decimal separator ("1,5", "100", "1E20").
 std::string FloatToStr(double value, const FormatSettings& fs = DefaultFormatSettings());
 // Date and time texts in the short date order and the time separator of the settings; a
