@@ -55,7 +55,7 @@ struct TQFilterNode {
   std::unique_ptr<TQFilterNode> Right;
   // Constants: the value. String constants: the text, or Null for the empty text.
   platform::Variant Value;
-  // Field names as written.
+  // Field nodes: the name as written. String constants: the text between the quotes.
   std::string Name;
   bool IsNullName = false;  // the field name "NULL" (any case) reads as Null
 

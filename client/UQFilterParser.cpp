@@ -1,0 +1,476 @@
+#include "client/UQFilterParser.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "client/UTextConversion.h"
+#include "platform/Cp1251.h"
+
+namespace client {
+
+using platform::Variant;
+using platform::VarRelation;
+using platform::VarType;
+
+namespace {
+
+constexpr const char* kNoSecondOperand = "TFilterParser.Parser: Нет второго операнда (позиция ";
+constexpr const char* kNoClosingQuote =
+    "TFilterParser.Parser: Не найдена закрывающая кавычка (позиция ";
+constexpr const char* kNoClosingParen =
+    "TFilterParser.Parser: Не найдена закрывающая скобка (позиция ";
+constexpr const char* kEmptyGroup = "TFilterParser.Parser: Нет выражения в скобках (позиция ";
+constexpr const char* kTooComplex = "TFilterParser.Parser: Слишком сложное выражение (позиция ";
+constexpr const char* kTwoBinary =
+    "TFilterParser.Parser.BuildThree: Две бинарные операции подряд (позиция ";
+constexpr const char* kOnlyBinary =
+    "TFilterParser.Parser.BuildThree: Здесь допустима только бинарная операция (позиция ";
+constexpr const char* kOnlyUnary =
+    "TFilterParser.Parser.BuildThree: Здесь допустима только унарная операция (позиция ";
+
+// Bounds that keep parsing and the recursive evaluation well inside any thread's stack; the
+// program's own filters are three levels deep.
+constexpr int kMaxGroupNesting = 256;
+constexpr int kMaxTreeDepth = 10000;
+
+[[noreturn]] void Fail(const char* message, int position) {
+  throw EFilterError(std::string(message) + std::to_string(position) + " )");
+}
+
+std::string UpperAscii(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+bool IsBlankText(std::string_view s) {
+  for (const char c : s)
+    if (static_cast<unsigned char>(c) > ' ') return false;
+  return true;
+}
+
+int CharCount(std::string_view s) { return static_cast<int>(platform::Utf8Length(s)); }
+
+// Classifies a word: keyword, number, date-time, Boolean, else a field name.
+std::unique_ptr<TQFilterNode> MakeNode(std::string_view word) {
+  const std::string upper = UpperAscii(word);
+  if (upper == "NOT") return std::make_unique<TQFilterNode>(TFilterNodeKind::Not);
+  if (upper == "AND") return std::make_unique<TQFilterNode>(TFilterNodeKind::And);
+  if (upper == "OR") return std::make_unique<TQFilterNode>(TFilterNodeKind::Or);
+
+  auto constant = std::make_unique<TQFilterNode>(TFilterNodeKind::Constant);
+  double number = 0;
+  platform::TDateTime dateTime = 0;
+  bool boolean = false;
+  if (TryTextToFloat(word, number)) {
+    if (number == std::floor(number) && number >= -2147483647.0 && number <= 2147483647.0) {
+      if (number >= 0 && number <= 65535)
+        constant->Value = Variant::Word(static_cast<uint16_t>(number));
+      else
+        constant->Value = Variant::Integer(static_cast<int32_t>(number));
+    } else {
+      constant->Value = Variant::Double(number);
+    }
+    return constant;
+  }
+  if (TryTextToDateTime(word, dateTime)) {
+    constant->Value = Variant::DateTime(dateTime);
+    return constant;
+  }
+  if (TryTextToBool(word, boolean)) {
+    constant->Value = Variant::Boolean(boolean);
+    return constant;
+  }
+  auto field = std::make_unique<TQFilterNode>(TFilterNodeKind::Field);
+  field->Name = std::string(word);
+  field->IsNullName = upper == "NULL";
+  return field;
+}
+
+// The tree under construction: its root and the node that still waits for an operand.
+class TreeBuilder {
+ public:
+  // BuildThree: inserts node x, whose token begins at position.
+  void Insert(std::unique_ptr<TQFilterNode> x, int position) {
+    const bool binary = IsBinaryFilterNode(x->Kind);
+    if (pending_ != nullptr) {
+      if (binary) Fail(kTwoBinary, position);
+      TQFilterNode* raw = x.get();
+      pending_->Right = std::move(x);
+      pending_ = raw->Kind == TFilterNodeKind::Not ? raw : nullptr;
+      return;
+    }
+    if (root_) {
+      if (!binary) Fail(kOnlyBinary, position);
+      // Walk down the right edge and find the last operator that binds more loosely than x: x
+      // takes that operator's right operand as its own left one. A NOT on the edge is walked
+      // through like a binary operator, so that "NOT a = b" and "x AND NOT a = b" negate the
+      // comparison rather than compare a negated operand.
+      const int priority = FilterNodePriority(x->Kind);
+      TQFilterNode* target = nullptr;
+      for (TQFilterNode* n = root_.get();
+           n != nullptr && (IsBinaryFilterNode(n->Kind) || n->Kind == TFilterNodeKind::Not);
+           n = n->Right.get()) {
+        if (FilterNodePriority(n->Kind) < priority) target = n;
+      }
+      TQFilterNode* raw = x.get();
+      if (target == nullptr) {
+        x->Left = std::move(root_);
+        root_ = std::move(x);
+      } else {
+        x->Left = std::move(target->Right);
+        target->Right = std::move(x);
+      }
+      pending_ = raw;
+      return;
+    }
+    if (binary) Fail(kOnlyUnary, position);
+    root_ = std::move(x);
+    if (root_->Kind == TFilterNodeKind::Not) pending_ = root_.get();
+  }
+
+  // The tree when it is complete; none when an operator still waits for its operand.
+  std::unique_ptr<TQFilterNode> Finish() {
+    if (pending_ != nullptr) return nullptr;
+    return std::move(root_);
+  }
+
+ private:
+  std::unique_ptr<TQFilterNode> root_;
+  TQFilterNode* pending_ = nullptr;
+};
+
+std::unique_ptr<TQFilterNode> ParseText(std::string_view text, int start, int nesting) {
+  TreeBuilder builder;
+  int n = start;  // position, in characters of the whole filter text, of the next token
+  size_t i = 0;   // byte offset in text
+  size_t wordStart = std::string_view::npos;
+
+  auto flush = [&](size_t end) {
+    if (wordStart == std::string_view::npos) return;
+    const std::string_view word = text.substr(wordStart, end - wordStart);
+    wordStart = std::string_view::npos;
+    builder.Insert(MakeNode(word), n);
+    n += CharCount(word);
+  };
+  auto insertOperator = [&](TFilterNodeKind kind, int length) {
+    builder.Insert(std::make_unique<TQFilterNode>(kind), n);
+    n += length;
+    i += static_cast<size_t>(length);
+  };
+
+  while (i < text.size()) {
+    const char c = text[i];
+    switch (c) {
+      case ' ':
+        flush(i);
+        ++n;
+        ++i;
+        break;
+      case '>':
+        flush(i);
+        if (i + 1 == text.size()) Fail(kNoSecondOperand, n);
+        if (text[i + 1] == '=')
+          insertOperator(TFilterNodeKind::GreaterOrEqual, 2);
+        else
+          insertOperator(TFilterNodeKind::Greater, 1);
+        break;
+      case '<':
+        flush(i);
+        if (i + 1 == text.size()) Fail(kNoSecondOperand, n);
+        if (text[i + 1] == '=')
+          insertOperator(TFilterNodeKind::LessOrEqual, 2);
+        else if (text[i + 1] == '>')
+          insertOperator(TFilterNodeKind::NotEqual, 2);
+        else
+          insertOperator(TFilterNodeKind::Less, 1);
+        break;
+      case '=':
+        flush(i);
+        insertOperator(TFilterNodeKind::Equal, 1);
+        break;
+      case '\'':
+      case '"': {
+        flush(i);
+        // No escape: a string cannot hold its own quote character.
+        const size_t close = text.find(c, i + 1);
+        if (close == std::string_view::npos) Fail(kNoClosingQuote, n);
+        const std::string_view content = text.substr(i + 1, close - i - 1);
+        auto node = std::make_unique<TQFilterNode>(TFilterNodeKind::String);
+        node->Name = std::string(content);
+        if (!content.empty()) node->Value = Variant::String(node->Name);
+        builder.Insert(std::move(node), n);
+        n += CharCount(content) + 2;
+        i = close + 1;
+        break;
+      }
+      case '(': {
+        flush(i);
+        // The matching ")": nested parentheses count, those between double quotes do not.
+        size_t j = i + 1;
+        int level = 1;
+        bool quoted = false;
+        for (; j < text.size(); ++j) {
+          const char d = text[j];
+          if (quoted) {
+            if (d == '"') quoted = false;
+          } else if (d == '"') {
+            quoted = true;
+          } else if (d == '(') {
+            ++level;
+          } else if (d == ')' && --level == 0) {
+            break;
+          }
+        }
+        if (j >= text.size()) Fail(kNoClosingParen, n);
+        if (nesting >= kMaxGroupNesting) Fail(kTooComplex, n);
+        const std::string_view inner = text.substr(i + 1, j - i - 1);
+        auto tree = ParseText(inner, n + 1, nesting + 1);
+        // A group must hold a whole expression; "B = ()" or "B = (C = )" is a syntax error
+        // rather than a filter that silently ignores the rest of the text.
+        if (!tree) Fail(kEmptyGroup, n);
+        auto group = std::make_unique<TQFilterNode>(TFilterNodeKind::Group);
+        group->Right = std::move(tree);
+        builder.Insert(std::move(group), n);
+        n += CharCount(inner) + 2;
+        i = j + 1;
+        break;
+      }
+      default:
+        if (wordStart == std::string_view::npos) wordStart = i;
+        ++i;
+        break;
+    }
+  }
+  flush(text.size());
+  return builder.Finish();
+}
+
+int TreeDepth(const TQFilterNode* root) {
+  int deepest = 0;
+  std::vector<std::pair<const TQFilterNode*, int>> stack;
+  if (root != nullptr) stack.emplace_back(root, 1);
+  while (!stack.empty()) {
+    const auto [node, depth] = stack.back();
+    stack.pop_back();
+    deepest = std::max(deepest, depth);
+    if (node->Left) stack.emplace_back(node->Left.get(), depth + 1);
+    if (node->Right) stack.emplace_back(node->Right.get(), depth + 1);
+  }
+  return deepest;
+}
+
+const char* OperatorText(TFilterNodeKind kind) {
+  switch (kind) {
+    case TFilterNodeKind::Less: return "<";
+    case TFilterNodeKind::LessOrEqual: return "<=";
+    case TFilterNodeKind::Equal: return "=";
+    case TFilterNodeKind::GreaterOrEqual: return ">=";
+    case TFilterNodeKind::NotEqual: return "<>";
+    case TFilterNodeKind::Greater: return ">";
+    case TFilterNodeKind::Not: return "NOT";
+    case TFilterNodeKind::And: return "AND";
+    case TFilterNodeKind::Or: return "OR";
+    default: return "?";
+  }
+}
+
+std::string DumpConstant(const Variant& v) {
+  char buf[64];
+  switch (v.Type()) {
+    case VarType::Word: return "Word:" + std::to_string(static_cast<int64_t>(v.NumValue()));
+    case VarType::Integer: return "Integer:" + std::to_string(static_cast<int64_t>(v.NumValue()));
+    case VarType::Double: {
+      const auto res = std::to_chars(buf, buf + sizeof buf, v.NumValue());
+      return "Double:" + std::string(buf, res.ptr);
+    }
+    case VarType::DateTime: {
+      int y, mo, d, h, mi, s, ms;
+      platform::DecodeDate(v.NumValue(), y, mo, d);
+      platform::DecodeTime(v.NumValue(), h, mi, s, ms);
+      std::snprintf(buf, sizeof buf, "DateTime:%04d-%02d-%02d %02d:%02d:%02d.%03d", y, mo, d, h, mi,
+                    s, ms);
+      return buf;
+    }
+    case VarType::Boolean: return v.BoolValue() ? "Boolean:True" : "Boolean:False";
+    default: return platform::VarTypeName(v.Type());
+  }
+}
+
+}  // namespace
+
+int FilterNodePriority(TFilterNodeKind kind) {
+  switch (kind) {
+    case TFilterNodeKind::Less:
+    case TFilterNodeKind::LessOrEqual:
+    case TFilterNodeKind::Equal:
+    case TFilterNodeKind::GreaterOrEqual:
+    case TFilterNodeKind::NotEqual:
+    case TFilterNodeKind::Greater:
+      return 6;
+    case TFilterNodeKind::Not: return 5;
+    case TFilterNodeKind::And: return 4;
+    case TFilterNodeKind::Or: return 3;
+    default: return 10;
+  }
+}
+
+bool IsBinaryFilterNode(TFilterNodeKind kind) {
+  return kind <= TFilterNodeKind::Greater || kind == TFilterNodeKind::And ||
+         kind == TFilterNodeKind::Or;
+}
+
+TQFilterNode::~TQFilterNode() {
+  // Detach the children and free them from a local stack; each freed node then has no children
+  // left, so its own destructor does no further work.
+  if (!Left && !Right) return;
+  std::vector<std::unique_ptr<TQFilterNode>> stack;
+  if (Left) stack.push_back(std::move(Left));
+  if (Right) stack.push_back(std::move(Right));
+  while (!stack.empty()) {
+    std::unique_ptr<TQFilterNode> node = std::move(stack.back());
+    stack.pop_back();
+    if (node->Left) stack.push_back(std::move(node->Left));
+    if (node->Right) stack.push_back(std::move(node->Right));
+  }
+}
+
+TQFilterParser::TQFilterParser(IFilterDataSet* dataSet) : dataSet_(dataSet) {}
+
+TQFilterParser::~TQFilterParser() = default;
+
+void TQFilterParser::SetFilter(const std::string& text) {
+  if (dataSet_ == nullptr) throw EFilterError("TFilterParser.SetFilter: DataSet is not assigned");
+  // Parse into a new tree: on a syntax error the filter in force stays as it was.
+  std::unique_ptr<TQFilterNode> tree;
+  if (!IsBlankText(text)) tree = Parser(text, 0);
+  std::swap(root_, tree);
+  std::string previousText = std::exchange(text_, text);
+  if (dataSet_->FilterDataSetActive()) {
+    try {
+      dataSet_->FilterDataSetRefresh();
+    } catch (...) {
+      std::swap(root_, tree);
+      text_ = std::move(previousText);
+      throw;
+    }
+  }
+}
+
+std::unique_ptr<TQFilterNode> TQFilterParser::Parser(const std::string& text, int start) const {
+  auto tree = ParseText(text, start, 0);
+  if (TreeDepth(tree.get()) > kMaxTreeDepth) Fail(kTooComplex, start);
+  return tree;
+}
+
+void TQFilterParser::Evalute(Variant& value) {
+  if (!root_) return;
+  EvaluteKnot(*root_, dataSet_->FilterFieldsGeneration(), value);
+}
+
+const Variant& TQFilterParser::Operand(TQFilterNode& node, uint64_t generation, Variant& scratch) {
+  // Constants are read in place: no copy per row.
+  if (node.Kind == TFilterNodeKind::Constant || node.Kind == TFilterNodeKind::String)
+    return node.Value;
+  EvaluteKnot(node, generation, scratch);
+  return scratch;
+}
+
+void TQFilterParser::FieldValue(TQFilterNode& node, uint64_t generation, Variant& result) {
+  if (node.IsNullName) {
+    result = Variant();
+    return;
+  }
+  if (!node.Resolved || node.FieldGeneration != generation) {
+    node.Resolved = false;
+    node.FieldIndex = dataSet_->FilterFieldIndex(node.Name);  // raises for a missing field
+    node.FieldIsText = dataSet_->FilterFieldIsText(node.FieldIndex);
+    node.FieldGeneration = generation;
+    node.Resolved = true;
+  }
+  result = dataSet_->FilterFieldValue(node.FieldIndex);
+  if (node.FieldIsText && result.Type() == VarType::String && result.StrValue().empty())
+    result = Variant();
+}
+
+void TQFilterParser::EvaluteKnot(TQFilterNode& node, uint64_t generation, Variant& result) {
+  switch (node.Kind) {
+    case TFilterNodeKind::Less:
+    case TFilterNodeKind::LessOrEqual:
+    case TFilterNodeKind::Equal:
+    case TFilterNodeKind::GreaterOrEqual:
+    case TFilterNodeKind::NotEqual:
+    case TFilterNodeKind::Greater: {
+      Variant leftScratch;
+      Variant rightScratch;
+      const Variant& left = Operand(*node.Left, generation, leftScratch);
+      const Variant& right = Operand(*node.Right, generation, rightScratch);
+      const VarRelation rel = platform::VariantRelation(left, right);
+      bool verdict = false;
+      switch (node.Kind) {
+        case TFilterNodeKind::Less: verdict = rel == VarRelation::Less; break;
+        case TFilterNodeKind::LessOrEqual:
+          verdict = rel == VarRelation::Less || rel == VarRelation::Equal;
+          break;
+        case TFilterNodeKind::Equal: verdict = rel == VarRelation::Equal; break;
+        case TFilterNodeKind::GreaterOrEqual:
+          verdict = rel == VarRelation::Greater || rel == VarRelation::Equal;
+          break;
+        case TFilterNodeKind::NotEqual: verdict = rel != VarRelation::Equal; break;
+        default: verdict = rel == VarRelation::Greater; break;
+      }
+      result = Variant::Boolean(verdict);
+      return;
+    }
+    case TFilterNodeKind::Not: {
+      Variant scratch;
+      result = platform::VariantNot(Operand(*node.Right, generation, scratch));
+      return;
+    }
+    case TFilterNodeKind::And:
+    case TFilterNodeKind::Or: {
+      // Both sides are always evaluated, so an error on either side is never hidden.
+      Variant leftScratch;
+      Variant rightScratch;
+      const Variant& left = Operand(*node.Left, generation, leftScratch);
+      const Variant& right = Operand(*node.Right, generation, rightScratch);
+      result = node.Kind == TFilterNodeKind::And ? platform::VariantAnd(left, right)
+                                                 : platform::VariantOr(left, right);
+      return;
+    }
+    case TFilterNodeKind::Constant:
+    case TFilterNodeKind::String:
+      result = node.Value;
+      return;
+    case TFilterNodeKind::Field:
+      FieldValue(node, generation, result);
+      return;
+    case TFilterNodeKind::Group:
+      EvaluteKnot(*node.Right, generation, result);
+      return;
+  }
+}
+
+std::string TQFilterParser::DumpTree() const { return root_ ? DumpNode(root_.get()) : std::string(); }
+
+std::string TQFilterParser::DumpNode(const TQFilterNode* node) {
+  if (node == nullptr) return "<none>";
+  switch (node->Kind) {
+    case TFilterNodeKind::Not: return "(NOT " + DumpNode(node->Right.get()) + ")";
+    case TFilterNodeKind::Constant: return DumpConstant(node->Value);
+    case TFilterNodeKind::Field: return node->Name;
+    case TFilterNodeKind::String: return "'" + node->Name + "'";
+    case TFilterNodeKind::Group: return "[" + DumpNode(node->Right.get()) + "]";
+    default:
+      return "(" + DumpNode(node->Left.get()) + " " + OperatorText(node->Kind) + " " +
+             DumpNode(node->Right.get()) + ")";
+  }
+}
+
+}  // namespace client
