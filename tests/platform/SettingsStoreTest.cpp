@@ -280,8 +280,9 @@ TEST(SettingsStorePaths, ConfigRootFollowsXdgConfigHome) {
   EXPECT_EQ(SettingsStore::DefaultConfigRoot(), fs::path("/tmp/xdg-here"));
   // A relative value is not a usable folder and falls back to the home folder.
   ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
-  if (const char* home = std::getenv("HOME"); home && *home)
+  if (const char* home = std::getenv("HOME"); home && *home) {
     EXPECT_EQ(SettingsStore::DefaultConfigRoot(), fs::path(home) / ".config");
+  }
   if (oldXdg)
     ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
   else
