@@ -384,7 +384,7 @@ const Variant& TQFilterParser::Operand(TQFilterNode& node, uint64_t generation, 
 
 void TQFilterParser::FieldValue(TQFilterNode& node, uint64_t generation, Variant& result) {
   if (node.IsNullName) {
-    result = Variant();
+    result.SetNull();
     return;
   }
   if (!node.Resolved || node.FieldGeneration != generation) {
@@ -396,7 +396,7 @@ void TQFilterParser::FieldValue(TQFilterNode& node, uint64_t generation, Variant
   }
   result = dataSet_->FilterFieldValue(node.FieldIndex);
   if (node.FieldIsText && result.Type() == VarType::String && result.StrValue().empty())
-    result = Variant();
+    result.SetNull();
 }
 
 void TQFilterParser::EvaluteKnot(TQFilterNode& node, uint64_t generation, Variant& result) {
@@ -411,7 +411,15 @@ void TQFilterParser::EvaluteKnot(TQFilterNode& node, uint64_t generation, Varian
       Variant rightScratch;
       const Variant& left = Operand(*node.Left, generation, leftScratch);
       const Variant& right = Operand(*node.Right, generation, rightScratch);
-      const VarRelation rel = platform::VariantRelation(left, right);
+      VarRelation rel;
+      if (left.IsNumeric() && right.IsNumeric()) {
+        // The common case ("HOZORGAN = 12"), kept free of calls.
+        const double a = left.NumValue();
+        const double b = right.NumValue();
+        rel = a < b ? VarRelation::Less : (b < a ? VarRelation::Greater : VarRelation::Equal);
+      } else {
+        rel = platform::VariantRelation(left, right);
+      }
       bool verdict = false;
       switch (node.Kind) {
         case TFilterNodeKind::Less: verdict = rel == VarRelation::Less; break;
@@ -425,7 +433,7 @@ void TQFilterParser::EvaluteKnot(TQFilterNode& node, uint64_t generation, Varian
         case TFilterNodeKind::NotEqual: verdict = rel != VarRelation::Equal; break;
         default: verdict = rel == VarRelation::Greater; break;
       }
-      result = Variant::Boolean(verdict);
+      result.SetBoolean(verdict);
       return;
     }
     case TFilterNodeKind::Not: {

@@ -36,11 +36,6 @@ bool TextToBool(std::string_view s, bool& value) {
   return false;
 }
 
-bool IsNumeric(VarType t) {
-  return t == VarType::Word || t == VarType::Integer || t == VarType::Double ||
-         t == VarType::DateTime;
-}
-
 template <typename T>
 int ThreeWay(T a, T b) {
   return a < b ? -1 : (b < a ? 1 : 0);
@@ -54,7 +49,7 @@ VarRelation FromThreeWay(int c) {
 int CompareValues(const Variant& a, const Variant& b) {
   const VarType ta = a.Type();
   const VarType tb = b.Type();
-  if (IsNumeric(ta) && IsNumeric(tb)) return ThreeWay(a.NumValue(), b.NumValue());
+  if (a.IsNumeric() && b.IsNumeric()) return ThreeWay(a.NumValue(), b.NumValue());
   if (ta == VarType::String && tb == VarType::String) {
     const int c = a.StrValue().compare(b.StrValue());
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
@@ -85,41 +80,6 @@ const char* VarTypeName(VarType type) {
     case VarType::String: return "String";
   }
   return "Unknown";
-}
-
-Variant Variant::Boolean(bool v) {
-  Variant r;
-  r.type_ = VarType::Boolean;
-  r.num_ = v ? 1 : 0;
-  return r;
-}
-
-Variant Variant::Word(uint16_t v) {
-  Variant r;
-  r.type_ = VarType::Word;
-  r.num_ = v;
-  return r;
-}
-
-Variant Variant::Integer(int32_t v) {
-  Variant r;
-  r.type_ = VarType::Integer;
-  r.num_ = v;
-  return r;
-}
-
-Variant Variant::Double(double v) {
-  Variant r;
-  r.type_ = VarType::Double;
-  r.num_ = v;
-  return r;
-}
-
-Variant Variant::DateTime(TDateTime v) {
-  Variant r;
-  r.type_ = VarType::DateTime;
-  r.num_ = v;
-  return r;
 }
 
 Variant Variant::String(std::string v) {

@@ -21,15 +21,25 @@ class EVariantError : public std::runtime_error {
 class Variant {
  public:
   Variant() = default;  // Null
-  static Variant Boolean(bool v);
-  static Variant Word(uint16_t v);
-  static Variant Integer(int32_t v);
-  static Variant Double(double v);
-  static Variant DateTime(TDateTime v);
+  // Inline: a filtered scan makes one per row and field, so they must cost next to nothing.
+  static Variant Boolean(bool v) { return Variant(VarType::Boolean, v ? 1 : 0); }
+  static Variant Word(uint16_t v) { return Variant(VarType::Word, v); }
+  static Variant Integer(int32_t v) { return Variant(VarType::Integer, v); }
+  static Variant Double(double v) { return Variant(VarType::Double, v); }
+  static Variant DateTime(TDateTime v) { return Variant(VarType::DateTime, v); }
   static Variant String(std::string v);  // UTF-8
+
+  // In-place setters that keep the text buffer for reuse.
+  void SetNull() { Assign(VarType::Null, 0); }
+  void SetBoolean(bool v) { Assign(VarType::Boolean, v ? 1 : 0); }
 
   VarType Type() const { return type_; }
   bool IsNull() const { return type_ == VarType::Null; }
+  // Word, Integer, Double or DateTime: the value is NumValue().
+  bool IsNumeric() const {
+    return type_ == VarType::Word || type_ == VarType::Integer || type_ == VarType::Double ||
+           type_ == VarType::DateTime;
+  }
 
   // Conversions by the variant rules; EVariantError when the value does not convert, and always
   // for Null. AsBoolean: a Boolean, a number (non-zero is true), or the text "TRUE"/"FALSE" in any
@@ -46,6 +56,13 @@ class Variant {
   const std::string& StrValue() const { return str_; }
 
  private:
+  Variant(VarType type, double num) : type_(type), num_(num) {}
+  void Assign(VarType type, double num) {
+    type_ = type;
+    num_ = num;
+    str_.clear();
+  }
+
   VarType type_ = VarType::Null;
   double num_ = 0;  // Boolean (0/1), Word, Integer, Double and DateTime all fit a double exactly
   std::string str_;
