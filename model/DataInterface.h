@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -42,7 +43,13 @@ class TObjectList {
   const Ptr& ItemPtr(int index) const { return items_[CheckIndex(index)]; }
 
   T& Add(Ptr item) { return Insert(Count(), std::move(item)); }
-  T& Add() { return Add(Ptr(new T())); }
+  T& Add() {
+    if constexpr (std::is_same_v<Ptr, std::shared_ptr<T>>) {
+      return Add(std::make_shared<T>());
+    } else {
+      return Add(std::make_unique<T>());
+    }
+  }
   T& Insert(int index, Ptr item) {
     if (index < 0 || index > Count()) throw std::out_of_range(IndexErrorText(index));
     if (!item) throw std::invalid_argument("В список нельзя добавить пустой элемент");
