@@ -1,0 +1,378 @@
+#include "client/USarvelTCPConnection.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <map>
+
+namespace client {
+
+namespace {
+
+// WinSock codes used by this unit.
+constexpr int kWsaEintr = 10004;
+constexpr int kWsaEinval = 10022;
+constexpr int kWsaEnotsock = 10038;
+constexpr int kWsaEtimedout = 10060;
+
+const std::map<int, const char*>& ErrorTable() {
+  static const std::map<int, const char*> table = {
+      {10004, "Прерванный вызов функции"},
+      {10013, "Ограничение доступа"},
+      {10014, "Плохой адрес"},
+      {10022, "Неправильный аргумент"},
+      {10024, "Слишком много открытых файлов"},
+      {10035, "Ресурс временно не доступен"},
+      {10036, "Операция уже выполняется"},
+      {10037, "Операция уже выполняется"},
+      {10038, "Операция выполняется на несокете"},
+      {10039, "Адрес назначения необходим"},
+      {10040, "Сообщение очень длинно"},
+      {10041, "Плохой тип протокол для данного сокета"},
+      {10042, "Плохая опция протокола"},
+      {10043, "Протокол не поддерживается"},
+      {10044, "Такой тип сокета неподдерживается"},
+      {10045, "Операция не поддерживается"},
+      {10046, "Семейство протоколов не поддерживается"},
+      {10047, "Семейство адресов не поддерживается семейством протоколов"},
+      {10048, "Адрес уже используется"},
+      {10049, "Не могу присвоить запрошенный адрес"},
+      {10050, "Сеть умерла"},
+      {10051, "Сеть недоступна"},
+      {10052, "Сеть отбросила соединение"},
+      {10053, "Програмное обеспечение вызвало разрыв связи"},
+      {10054, "Соединение отвергнуто узлом"},
+      {10055, "Нет места под буфер"},
+      {10056, "Сокет уже подключен"},
+      {10057, "Сокет не подключен"},
+      {10058, "Не могу ничего послать после закрытия сокета"},
+      {10060, "Тайм-аут соединения"},
+      {10061, "Соединение отвергнуто"},
+      {10064, "Хост умер"},
+      {10065, "Не могу маршрутизировать указанный хост"},
+      {10067, "Слишком много процессок"},
+      {10091, "Сетевая подсистема недоступна"},
+      {10092, "Неправильная версия Winsock.dll "},
+      {10093, "Процедура WSAStartup не была завершена успешно"},
+      {10101, "\"Изящное\" закрытие работает"},
+      {11001, "Не найден хост"},
+      {11002, "Nonauthoritative host not found."},
+      {11003, "Невостановимая ошибка"},
+      {11004, "Valid name, no data record of requested type."},
+  };
+  return table;
+}
+
+std::string ErrnoText(int err) { return WSAErrorText(WSAErrorFromErrno(err)); }
+
+}  // namespace
+
+std::string WSAErrorText(int code) {
+  const auto& table = ErrorTable();
+  auto it = table.find(code);
+  if (it != table.end()) return it->second;
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "LAN_ERROR %08X", static_cast<unsigned>(code));
+  return buffer;
+}
+
+int WSAErrorFromErrno(int err) {
+  switch (err) {
+    case 0: return 0;
+    case EINTR: return 10004;
+    case EACCES: case EPERM: return 10013;
+    case EFAULT: return 10014;
+    case EINVAL: return 10022;
+    case EMFILE: case ENFILE: return 10024;
+    case EAGAIN: return 10035;  // EWOULDBLOCK is the same value on Linux
+    case EINPROGRESS: return 10036;
+    case EALREADY: return 10037;
+    case ENOTSOCK: case EBADF: return 10038;
+    case EDESTADDRREQ: return 10039;
+    case EMSGSIZE: return 10040;
+    case EPROTOTYPE: return 10041;
+    case ENOPROTOOPT: return 10042;
+    case EPROTONOSUPPORT: return 10043;
+    case ESOCKTNOSUPPORT: return 10044;
+    case EOPNOTSUPP: return 10045;
+    case EPFNOSUPPORT: return 10046;
+    case EAFNOSUPPORT: return 10047;
+    case EADDRINUSE: return 10048;
+    case EADDRNOTAVAIL: return 10049;
+    case ENETDOWN: return 10050;
+    case ENETUNREACH: return 10051;
+    case ENETRESET: return 10052;
+    case ECONNABORTED: return 10053;
+    case ECONNRESET: return 10054;
+    case ENOBUFS: case ENOMEM: return 10055;
+    case EISCONN: return 10056;
+    case ENOTCONN: return 10057;
+    case ESHUTDOWN: case EPIPE: return 10058;
+    case ETIMEDOUT: return 10060;
+    case ECONNREFUSED: return 10061;
+    case EHOSTDOWN: return 10064;
+    case EHOSTUNREACH: return 10065;
+    default: return err;  // shown as LAN_ERROR with the errno value
+  }
+}
+
+int WSAErrorFromResolver(int gaiError, int err) {
+  switch (gaiError) {
+    case 0: return 0;
+    case EAI_NONAME: return 11001;
+    case EAI_AGAIN: return 11002;
+#ifdef EAI_NODATA
+    case EAI_NODATA: return 11004;
+#endif
+#ifdef EAI_ADDRFAMILY
+    case EAI_ADDRFAMILY: return 11004;
+#endif
+    case EAI_MEMORY: return 10055;
+    case EAI_FAMILY: return 10047;
+    case EAI_SOCKTYPE: return 10044;
+    case EAI_SYSTEM: return WSAErrorFromErrno(err);
+    default: return 11003;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TSarvelTCPConnection::TSarvelTCPConnection(int socket, int32_t packetSize)
+    : fd_(socket), packetSize_(packetSize > 0 ? packetSize : kDefaultPacketSize) {
+  int on = 1;
+  (void)::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+TSarvelTCPConnection::~TSarvelTCPConnection() {
+  Close();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void TSarvelTCPConnection::Close() {
+  // Only the first Close shuts the socket down; the descriptor stays ours until destruction.
+  if (!closed_.exchange(true) && fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+}
+
+int TSarvelTCPConnection::Socket() const { return closed_.load() ? -1 : fd_; }
+
+bool TSarvelTCPConnection::SetPacketSize(int32_t packetSize) {
+  if (packetSize <= 0) return false;
+  packetSize_.store(packetSize, std::memory_order_relaxed);
+  return true;
+}
+
+int32_t TSarvelTCPConnection::DoRead(void* buffer, int32_t count, std::string& error) {
+  if (closed_.load()) {
+    error = WSAErrorText(kWsaEnotsock);
+    return -1;
+  }
+  auto* out = static_cast<uint8_t*>(buffer);
+  int32_t got = 0;
+  ssize_t n = 0;
+  while (got < count) {
+    n = ::recv(fd_, out + got, static_cast<size_t>(count - got), 0);
+    if (n > 0) {
+      got += static_cast<int32_t>(n);
+      AddBytesReceived(static_cast<uint32_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  if (got == count) return count;
+  const int err = (n < 0) ? errno : 0;
+  if (closed_.load()) {
+    // Woken by a local Close, not by the peer.
+    error = WSAErrorText(kWsaEintr);
+  } else {
+    // A peer close has no error code of its own: code 0, never a stale one.
+    error = WSAErrorText(n < 0 ? WSAErrorFromErrno(err) : 0);
+  }
+  return n < 0 ? -1 : 0;
+}
+
+int32_t TSarvelTCPConnection::DoWrite(const void* buffer, int32_t count, std::string& error) {
+  if (closed_.load()) {
+    error = WSAErrorText(kWsaEnotsock);
+    return -1;
+  }
+  const int32_t chunkMax = PacketSize();
+  if (chunkMax <= 0) {
+    error = WSAErrorText(kWsaEinval);
+    return -1;
+  }
+  const auto* in = static_cast<const uint8_t*>(buffer);
+  int32_t done = 0;
+  while (done < count) {
+    const int32_t chunk = std::min(chunkMax, count - done);
+    int32_t sent = 0;
+    while (sent < chunk) {
+      ssize_t n = ::send(fd_, in + done + sent, static_cast<size_t>(chunk - sent), MSG_NOSIGNAL);
+      if (n > 0) {
+        sent += static_cast<int32_t>(n);
+        AddBytesSent(static_cast<uint32_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      const int err = (n < 0) ? errno : 0;
+      error = closed_.load() ? WSAErrorText(kWsaEintr) : WSAErrorText(WSAErrorFromErrno(err));
+      return n < 0 ? -1 : 0;
+    }
+    done += chunk;
+  }
+  return count;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TSarvelTCPClientConnectionFactory::TSarvelTCPClientConnectionFactory() {
+  cancelEvent_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  // Without the event connects still work; they just cannot be cancelled early.
+}
+
+TSarvelTCPClientConnectionFactory::~TSarvelTCPClientConnectionFactory() {
+  if (cancelEvent_ >= 0) ::close(cancelEvent_);
+}
+
+uint16_t TSarvelTCPClientConnectionFactory::Port() const {
+  std::lock_guard lock(settingsMutex_);
+  return port_;
+}
+void TSarvelTCPClientConnectionFactory::SetPort(uint16_t port) {
+  std::lock_guard lock(settingsMutex_);
+  port_ = port;
+}
+std::string TSarvelTCPClientConnectionFactory::IPAddress() const {
+  std::lock_guard lock(settingsMutex_);
+  return ipAddress_;
+}
+void TSarvelTCPClientConnectionFactory::SetIPAddress(const std::string& address) {
+  std::lock_guard lock(settingsMutex_);
+  ipAddress_ = address;
+}
+int32_t TSarvelTCPClientConnectionFactory::PacketSize() const {
+  std::lock_guard lock(settingsMutex_);
+  return packetSize_;
+}
+bool TSarvelTCPClientConnectionFactory::SetPacketSize(int32_t packetSize) {
+  if (packetSize <= 0) return false;
+  std::lock_guard lock(settingsMutex_);
+  packetSize_ = packetSize;
+  return true;
+}
+int TSarvelTCPClientConnectionFactory::ConnectTimeoutMs() const {
+  std::lock_guard lock(settingsMutex_);
+  return connectTimeoutMs_;
+}
+void TSarvelTCPClientConnectionFactory::SetConnectTimeoutMs(int timeoutMs) {
+  std::lock_guard lock(settingsMutex_);
+  connectTimeoutMs_ = timeoutMs > 0 ? timeoutMs : kDefaultConnectTimeoutMs;
+}
+
+void TSarvelTCPClientConnectionFactory::CancelConnect() {
+  cancelGeneration_.fetch_add(1);
+  if (cancelEvent_ >= 0) {
+    uint64_t one = 1;
+    (void)!::write(cancelEvent_, &one, sizeof one);
+  }
+}
+
+TSarvelAbstractConnection* TSarvelTCPClientConnectionFactory::CreateConnection() {
+  std::string host;
+  uint16_t port;
+  int32_t packetSize;
+  int timeoutMs;
+  {
+    std::lock_guard lock(settingsMutex_);
+    host = ipAddress_;
+    port = port_;
+    packetSize = packetSize_;
+    timeoutMs = connectTimeoutMs_;
+  }
+  const uint64_t generation = cancelGeneration_.load();
+  if (cancelEvent_ >= 0) {
+    // Forget wake-ups meant for earlier connects.
+    uint64_t value;
+    (void)!::read(cancelEvent_, &value, sizeof value);
+  }
+  auto cancelled = [&] { return cancelGeneration_.load() != generation; };
+
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  addrinfo* found = nullptr;
+  errno = 0;
+  int gai = host.empty() ? EAI_NONAME : ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  if (gai != 0 || found == nullptr) {
+    SetLastError("Не найден хост: " + WSAErrorText(WSAErrorFromResolver(gai ? gai : EAI_NONAME, errno)));
+    if (found) ::freeaddrinfo(found);
+    return nullptr;
+  }
+  sockaddr_in address{};
+  address = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+  address.sin_port = htons(port);
+  ::freeaddrinfo(found);
+
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
+  if (fd < 0) {
+    SetLastError("Создание сокета: " + ErrnoText(errno));
+    return nullptr;
+  }
+  auto fail = [&](int wsaCode) -> TSarvelAbstractConnection* {
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+    SetLastError("Соединение: " + WSAErrorText(wsaCode));
+    return nullptr;
+  };
+
+  if (cancelled()) return fail(kWsaEintr);
+  int rc;
+  do {
+    rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  } while (rc < 0 && errno == EINTR);
+  if (rc < 0 && errno != EINPROGRESS) return fail(WSAErrorFromErrno(errno));
+
+  if (rc < 0) {
+    // Wait for the connect to finish, a cancel, or the time bound.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      if (cancelled()) return fail(kWsaEintr);
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return fail(kWsaEtimedout);
+      pollfd fds[2] = {{fd, POLLOUT, 0}, {cancelEvent_, POLLIN, 0}};
+      // The slice bounds a missed wake-up when another connect drained the shared event.
+      const int slice = static_cast<int>(std::min<long long>(left.count(), 200));
+      int n = ::poll(fds, cancelEvent_ >= 0 ? 2 : 1, slice);
+      if (n < 0 && errno != EINTR) return fail(WSAErrorFromErrno(errno));
+      if (n > 0 && fds[0].revents != 0) break;
+      if (n > 0 && fds[1].revents != 0 && !cancelled()) {
+        uint64_t value;  // a wake-up meant for a connect that started earlier
+        (void)!::read(cancelEvent_, &value, sizeof value);
+      }
+    }
+    int soError = 0;
+    socklen_t len = sizeof soError;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) < 0) soError = errno;
+    if (soError != 0) return fail(WSAErrorFromErrno(soError));
+  }
+
+  // The connection itself blocks.
+  int flags = ::fcntl(fd, F_GETFL, 0);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  SetLastError("");
+  return new TSarvelTCPConnection(fd, packetSize);
+}
+
+}  // namespace client
