@@ -18,7 +18,8 @@ namespace client {
 enum class TDateOrder { MDY, DMY, YMD };
 
 // The whole text is one number: optional blanks, optional sign, digits with at most one decimal
-// separator, an optional exponent, optional blanks.
+// separator, an optional exponent, optional blanks. The value is a double, the precision that
+// variants carry.
 bool TryTextToFloat(std::string_view text, double& value,
                     const platform::FormatSettings& fs = platform::DefaultFormatSettings());
 // "TRUE" or "FALSE", trimmed, any case.
