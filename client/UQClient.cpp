@@ -1,0 +1,378 @@
+#include "client/UQClient.h"
+
+#include <algorithm>
+#include <random>
+#include <stdexcept>
+
+#include "client/UClientLink.h"
+#include "platform/Cp1251.h"
+
+namespace client {
+
+namespace {
+
+std::atomic<uint32_t> g_nextReference{0};
+
+// 0 stands for "no route" on the wire, so references start at 1 and skip 0 on wrap-around.
+uint32_t NewReference() {
+  for (;;) {
+    const uint32_t ref = g_nextReference.fetch_add(1) + 1;
+    if (ref != 0) return ref;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TQAbstractCommand
+
+TQAbstractCommand::TQAbstractCommand()
+    : reference_(NewReference()), alive_(std::make_shared<TQAbstractCommand*>(this)), aliveWeak_(alive_) {}
+
+TQAbstractCommand::~TQAbstractCommand() { Detach(); }
+
+void TQAbstractCommand::Detach() {
+  alive_.reset();
+  if (TQClient* client = client_.exchange(nullptr)) client->UnregisterCommand(this);
+}
+
+TQClient* TQAbstractCommand::QClient() const { return client_.load(); }
+
+void TQAbstractCommand::SetQClient(TQClient* client) {
+  if (TQClient* old = client_.exchange(nullptr)) old->UnregisterCommand(this);
+  client_ = client;
+  if (client) client->RegisterCommand(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQClient: settings
+
+TQClient::TQClient(platform::Dispatcher& dispatcher)
+    : dispatcher_(dispatcher), alive_(std::make_shared<Alive>()), aliveWeak_(alive_) {}
+
+TQClient::~TQClient() {
+  // Nothing may reach the GUI after this point, not even what the deactivation below posts.
+  alive_.reset();
+  Deactivate();
+  std::lock_guard lock(mutex_);
+  for (TQAbstractCommand* command : commands_) command->client_ = nullptr;
+  commands_.clear();
+}
+
+void TQClient::SetActive(bool value) {
+  if (value)
+    Activate();
+  else
+    Deactivate();
+}
+
+TSarvelClientConnectionFactory* TQClient::ConnectionFactory() const {
+  std::lock_guard lock(mutex_);
+  return factory_;
+}
+
+void TQClient::SetConnectionFactory(TSarvelClientConnectionFactory* factory) {
+  if (active_) SetActive(false);
+  std::lock_guard lock(mutex_);
+  factory_ = factory;
+}
+
+std::string TQClient::ClientName() const { return builder_.ClientName(); }
+
+void TQClient::SetClientName(const std::string& name) {
+  if (active_) SetActive(false);
+  builder_.SetClientName(name);
+}
+
+TClientType TQClient::ClientType() const {
+  std::lock_guard lock(mutex_);
+  return clientType_;
+}
+
+void TQClient::SetClientType(TClientType type) {
+  if (active_) SetActive(false);
+  std::lock_guard lock(mutex_);
+  clientType_ = type;
+}
+
+std::string TQClient::PassWord() const {
+  std::lock_guard lock(mutex_);
+  return password_;
+}
+
+void TQClient::SetPassWord(const std::string& password) {
+  if (active_) SetActive(false);
+  std::lock_guard lock(mutex_);
+  password_ = password;
+}
+
+uint32_t TQClient::MaxConnecion() const {
+  std::lock_guard lock(mutex_);
+  return maxConnecion_;
+}
+
+void TQClient::SetMaxConnecion(uint32_t count) {
+  if (count < 1 || count > kMaxLinks)
+    throw std::invalid_argument("MaxConnecion must be from 1 to " + std::to_string(kMaxLinks));
+  if (active_) SetActive(false);
+  std::lock_guard lock(mutex_);
+  maxConnecion_ = count;
+}
+
+bool TQClient::Connected() const {
+  std::lock_guard lock(mutex_);
+  return connected_;
+}
+
+void TQClient::SetTiming(TClientTiming timing) {
+  std::lock_guard lock(mutex_);
+  timing_ = timing;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQClient: activation and deactivation
+
+void TQClient::NewSessionLocked() {
+  std::random_device random;
+  for (size_t i = 0; i < sessionGuid_.size(); i += 4) {
+    const uint32_t word = random();
+    for (size_t k = 0; k < 4; ++k) sessionGuid_[i + k] = static_cast<uint8_t>(word >> (8 * k));
+  }
+}
+
+void TQClient::Activate() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!factory_ || active_) return;
+    active_ = true;
+    NewSessionLocked();
+    connectSignalled_ = false;
+    connected_ = false;
+    linkCount_ = 0;
+    dropping_ = false;
+    connecting_ = false;
+    TouchSend();
+    TouchRecv();
+    // Whatever was queued belongs to callers that were already told there is no answer.
+    queue_.clear();
+    for (uint32_t i = 0; i < maxConnecion_; ++i) {
+      const TLinkMode mode = i == 0 ? lmRequest : (i % 2 == 1 ? lmReceiveOnly : lmSendOnly);
+      links_.push_back(std::make_unique<TClientLink>(*this, mode));
+    }
+    for (auto& link : links_) link->Start();
+    live_ = std::make_unique<TClientLive>(*this);
+    live_->Start();
+  }
+  if (!asyncConnect_) {
+    bool connected;
+    {
+      std::unique_lock lock(mutex_);
+      cv_.wait(lock, [this] { return connectSignalled_; });
+      connected = connected_;
+    }
+    if (!connected) Deactivate();
+  }
+}
+
+void TQClient::Deactivate() {
+  TClientLive* live;
+  {
+    std::lock_guard lock(mutex_);
+    if (!active_) return;
+    active_ = false;
+    live = live_.get();
+    if (live) live->terminate_ = true;
+    cv_.notify_all();
+  }
+  if (live) live->Join();
+
+  TSarvelClientConnectionFactory* factory;
+  {
+    std::lock_guard lock(mutex_);
+    factory = factory_;
+    for (auto& link : links_) {
+      // Told to stop before its connection closes, so the failing read is known as ours.
+      link->terminate_ = true;
+      link->stop_ = true;
+      if (link->connection_) {
+        if (link->mode_ == lmRequest) {
+          // Under the link's write lock, so the logout never interleaves with a poll.
+          PQPacket logout = builder_.BuildPacket(pkLogout);
+          std::lock_guard write(link->writeLock_);
+          std::string ignored;
+          link->connection_->Write(logout->Data(), static_cast<int32_t>(logout->Size()), ignored);
+        }
+        link->connection_->Close();
+      }
+    }
+    cv_.notify_all();
+  }
+  // A link may be inside a connect to a dead server: keep cancelling until no connect runs. No
+  // link starts a new one once told to end.
+  if (factory) {
+    std::unique_lock lock(mutex_);
+    while (connecting_) {
+      lock.unlock();
+      factory->CancelConnect();
+      lock.lock();
+      cv_.wait_for(lock, std::chrono::milliseconds(20), [this] { return !connecting_; });
+    }
+  }
+  // Links are joined without the lock: a link going down needs it to finish its drop.
+  for (auto& link : links_) link->Join();
+
+  std::lock_guard lock(mutex_);
+  links_.clear();
+  live_.reset();
+  ReleaseCommandsLocked();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQClient: packets and the send queue
+
+PQPacket TQClient::BuildPacket(int32_t kind, const void* payload, uint32_t size) const {
+  return builder_.BuildPacket(kind, payload, size);
+}
+
+void TQClient::PostPacket(PQPacket packet) {
+  if (!packet) return;
+  std::lock_guard lock(mutex_);
+  QueuePacketLocked(std::move(packet));
+}
+
+void TQClient::QueuePacketLocked(PQPacket packet) {
+  if (queue_.empty()) {
+    for (auto& link : links_) {
+      if (link->mode_ != lmReceiveOnly && link->idle_) {
+        link->idle_ = false;
+        link->sendPacket_ = std::move(packet);
+        link->signalled_ = true;
+        cv_.notify_all();
+        return;
+      }
+    }
+  }
+  queue_.push_back(QueueNode{std::move(packet), queueOrder_++});
+}
+
+PQPacket TQClient::TakeNextPacketLocked() {
+  if (queue_.empty()) return nullptr;
+  // Highest priority first; the oldest among equals.
+  auto best = queue_.begin();
+  for (auto it = queue_.begin() + 1; it != queue_.end(); ++it) {
+    if (it->packet->QueuePriority() > best->packet->QueuePriority()) best = it;
+  }
+  PQPacket packet = std::move(best->packet);
+  queue_.erase(best);
+  return packet;
+}
+
+PQPacket TQClient::NextPacket() {
+  std::lock_guard lock(mutex_);
+  return TakeNextPacketLocked();
+}
+
+void TQClient::ReleaseCommandsLocked() {
+  for (TQAbstractCommand* command : commands_) {
+    if (!command->IsEventComponent()) command->SetResult(nullptr);
+  }
+  // A request still waiting to go out would run after its caller gave up on it, and its reply
+  // would answer the caller's next request instead.
+  std::erase_if(queue_, [](const QueueNode& node) { return node.packet->RouteCount() > 0; });
+  for (auto& link : links_) {
+    if (link->sendPacket_ && link->sendPacket_->RouteCount() > 0) link->sendPacket_.reset();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQClient: commands, replies and events
+
+void TQClient::RegisterCommand(TQAbstractCommand* command) {
+  if (!command) return;
+  std::lock_guard lock(mutex_);
+  if (std::find(commands_.begin(), commands_.end(), command) == commands_.end()) commands_.push_back(command);
+}
+
+void TQClient::UnregisterCommand(TQAbstractCommand* command) {
+  std::lock_guard lock(mutex_);
+  std::erase(commands_, command);
+}
+
+void TQClient::DispatchReply(PQPacket packet) {
+  if (!packet) return;
+  std::lock_guard lock(mutex_);
+  DispatchReplyLocked(std::move(packet));
+}
+
+void TQClient::DispatchReplyLocked(PQPacket packet) {
+  const std::string sender = platform::Cp1251ToUtf8(packet->SenderName());
+  if (packet->RouteCount() > 0) {
+    const uint32_t ref = TopRoute(*packet);
+    for (TQAbstractCommand* command : commands_) {
+      if (command->Reference() == ref) {
+        PopRoute(*packet);
+        command->SetResult(std::move(packet));
+        return;
+      }
+    }
+    // The command is gone; the reply is not lost silently.
+    BroadcastEventLocked(sender, 0, packet->Data(), packet->Size(), evUndelivered);
+    return;
+  }
+  BroadcastEventLocked(sender, 0, packet->Payload().data(), packet->PayloadSize(), packet->Kind());
+}
+
+void TQClient::BroadcastEvent(const std::string& senderName, uint32_t senderRef, const void* data, uint32_t size,
+                              int32_t eventType) {
+  std::lock_guard lock(mutex_);
+  BroadcastEventLocked(senderName, senderRef, data, size, eventType);
+}
+
+void TQClient::BroadcastEventLocked(const std::string& senderName, uint32_t senderRef, const void* data,
+                                    uint32_t size, int32_t eventType) {
+  auto record = std::make_shared<TQRecordEvent>();
+  record->SenderName = senderName;
+  record->SenderRef = senderRef;
+  record->EventTime = platform::Now();
+  record->EventType = eventType;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (size > 0) record->Data.assign(bytes, bytes + size);
+  std::shared_ptr<const TQRecordEvent> shared = std::move(record);
+  for (TQAbstractCommand* command : commands_) {
+    if (!command->IsEventComponent()) continue;
+    std::weak_ptr<TQAbstractCommand*> target = command->aliveWeak_;
+    dispatcher_.post([target, shared] {
+      if (auto component = target.lock()) (*component)->EventArrived(shared.get());
+    });
+  }
+}
+
+void TQClient::PostError(const std::string& text) {
+  std::weak_ptr<Alive> alive = aliveWeak_;
+  dispatcher_.post([this, alive, text] {
+    if (!alive.lock()) return;
+    if (OnError) OnError(*this, text);
+  });
+}
+
+void TQClient::PostNotify(int what) {
+  std::weak_ptr<Alive> alive = aliveWeak_;
+  dispatcher_.post([this, alive, what] {
+    if (!alive.lock()) return;
+    if (what == 0) {
+      if (OnConnect) OnConnect(*this);
+    } else {
+      if (OnDisconnect) OnDisconnect(*this);
+    }
+  });
+}
+
+TQClient::Clock::duration TQClient::SinceSend() const {
+  return Clock::now() - Clock::time_point(Clock::duration(lastSend_.load()));
+}
+
+TQClient::Clock::duration TQClient::SinceRecv() const {
+  return Clock::now() - Clock::time_point(Clock::duration(lastRecv_.load()));
+}
+
+}  // namespace client
