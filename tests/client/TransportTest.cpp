@@ -1,0 +1,358 @@
+// The TCP transport on loopback: whole reads and writes, peer and local close, connect failures,
+// the bounded and cancellable connect, the error table and the factory enumerator.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/USarvelAbstracts.h"
+#include "client/USarvelTCPConnection.h"
+
+namespace client {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A loopback listener on an ephemeral port.
+class Listener {
+ public:
+  explicit Listener(int backlog = 8) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    EXPECT_EQ(::listen(fd_, backlog), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+  }
+  ~Listener() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  uint16_t Port() const { return port_; }
+  int Accept() { return ::accept(fd_, nullptr, nullptr); }
+  void CloseNow() {
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+};
+
+// A connection made by the factory and the peer's end of it.
+struct Pair {
+  explicit Pair(Listener& listener) {
+    TSarvelTCPClientConnectionFactory factory;
+    factory.SetPort(listener.Port());
+    client.reset(factory.CreateConnection());
+    EXPECT_NE(client, nullptr) << factory.LastError();
+    EXPECT_EQ(factory.LastError(), "");
+    server = listener.Accept();
+  }
+  ~Pair() {
+    if (server >= 0) ::close(server);
+  }
+  std::unique_ptr<TSarvelAbstractConnection> client;
+  int server = -1;
+};
+
+TEST(TcpFactory, Defaults) {
+  TSarvelTCPClientConnectionFactory factory;
+  EXPECT_EQ(factory.Port(), 2001);
+  EXPECT_EQ(factory.IPAddress(), "127.0.0.1");
+  EXPECT_EQ(factory.PacketSize(), 8192);
+  EXPECT_EQ(factory.Priority(), 0);
+  EXPECT_EQ(factory.Enumerator(), nullptr);
+  EXPECT_EQ(factory.LastError(), "");
+  // A packet size that could never make progress is refused.
+  EXPECT_FALSE(factory.SetPacketSize(0));
+  EXPECT_FALSE(factory.SetPacketSize(-5));
+  EXPECT_EQ(factory.PacketSize(), 8192);
+}
+
+TEST(TcpConnection, ReadCollectsPiecesAndWriteSendsEverything) {
+  Listener listener;
+  Pair pair(listener);
+  ASSERT_TRUE(pair.client);
+
+  auto reader = std::async(std::launch::async, [&] {
+    char buffer[8] = {};
+    const int32_t n = pair.client->Read(buffer, 8);
+    return std::make_pair(n, std::string(buffer, 8));
+  });
+  ASSERT_EQ(::send(pair.server, "abc", 3, 0), 3);
+  ASSERT_EQ(::send(pair.server, "defgh", 5, 0), 5);
+  ASSERT_EQ(reader.wait_for(10s), std::future_status::ready);
+  const auto [n, text] = reader.get();
+  EXPECT_EQ(n, 8);
+  EXPECT_EQ(text, "abcdefgh");
+  EXPECT_EQ(pair.client->LastError(), "");
+  EXPECT_EQ(pair.client->BytesReceived(), 8u);
+
+  // More than one chunk of PacketSize, read back whole by the peer.
+  auto* tcp = dynamic_cast<TSarvelTCPConnection*>(pair.client.get());
+  ASSERT_NE(tcp, nullptr);
+  EXPECT_FALSE(tcp->SetPacketSize(0));
+  EXPECT_TRUE(tcp->SetPacketSize(1000));
+  std::vector<char> data(20000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+  auto peer = std::async(std::launch::async, [&] {
+    std::vector<char> got;
+    char buffer[4096];
+    while (got.size() < data.size()) {
+      ssize_t k = ::recv(pair.server, buffer, sizeof buffer, 0);
+      if (k <= 0) break;
+      got.insert(got.end(), buffer, buffer + k);
+    }
+    return got;
+  });
+  EXPECT_EQ(pair.client->Write(data.data(), 20000), 20000);
+  EXPECT_EQ(pair.client->LastError(), "");
+  EXPECT_EQ(pair.client->BytesSent(), 20000u);
+  ASSERT_EQ(peer.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(peer.get(), data);
+}
+
+TEST(TcpConnection, PeerCloseReportsCodeZero) {
+  Listener listener;
+  Pair pair(listener);
+  ASSERT_TRUE(pair.client);
+  ::send(pair.server, "xy", 2, 0);
+  ::close(pair.server);
+  pair.server = -1;
+  char buffer[4];
+  EXPECT_EQ(pair.client->Read(buffer, 4), 0);
+  EXPECT_EQ(pair.client->LastError(), "LAN_ERROR 00000000");
+  EXPECT_EQ(pair.client->BytesReceived(), 2u);
+}
+
+TEST(TcpConnection, CountOfZeroFails) {
+  Listener listener;
+  Pair pair(listener);
+  ASSERT_TRUE(pair.client);
+  char buffer[1];
+  EXPECT_EQ(pair.client->Read(buffer, 0), 0);
+  EXPECT_EQ(pair.client->LastError(), "Неправильный аргумент");
+  EXPECT_EQ(pair.client->Write(buffer, 0), 0);
+  EXPECT_NE(pair.client->LastError(), "");
+}
+
+TEST(TcpConnection, CloseFromAnotherThreadWakesABlockedRead) {
+  Listener listener;
+  Pair pair(listener);
+  ASSERT_TRUE(pair.client);
+  std::promise<void> started;
+  auto reader = std::async(std::launch::async, [&] {
+    char buffer[16];
+    started.set_value();
+    std::string error;
+    const int32_t n = pair.client->Read(buffer, 16, error);
+    return std::make_pair(n, error);
+  });
+  started.get_future().wait();
+  pair.client->Close();
+  ASSERT_EQ(reader.wait_for(10s), std::future_status::ready) << "Read stayed blocked after Close";
+  const auto [n, error] = reader.get();
+  EXPECT_LE(n, 0);
+  EXPECT_NE(error, "");
+
+  // Closing again is harmless; the connection stays failed.
+  pair.client->Close();
+  auto* tcp = dynamic_cast<TSarvelTCPConnection*>(pair.client.get());
+  EXPECT_EQ(tcp->Socket(), -1);
+  char buffer[2];
+  EXPECT_LE(pair.client->Write(buffer, 2), 0);
+  EXPECT_EQ(pair.client->LastError(), "Операция выполняется на несокете");
+  // The peer sees the connection end.
+  char peerBuffer[1];
+  EXPECT_EQ(::recv(pair.server, peerBuffer, 1, 0), 0);
+}
+
+TEST(TcpFactory, UnknownHostAndRefusedPort) {
+  TSarvelTCPClientConnectionFactory factory;
+  factory.SetIPAddress("nosuchhost.invalid");
+  EXPECT_EQ(factory.CreateConnection(), nullptr);
+  EXPECT_EQ(factory.LastError(), "Не найден хост: Не найден хост");
+
+  uint16_t freePort;
+  {
+    Listener listener;
+    freePort = listener.Port();
+  }
+  factory.SetIPAddress("127.0.0.1");
+  factory.SetPort(freePort);
+  EXPECT_EQ(factory.CreateConnection(), nullptr);
+  EXPECT_EQ(factory.LastError(), "Соединение: Соединение отвергнуто");
+
+  // A later success clears the text.
+  Listener listener;
+  factory.SetPort(listener.Port());
+  std::unique_ptr<TSarvelAbstractConnection> connection(factory.CreateConnection());
+  EXPECT_NE(connection, nullptr);
+  EXPECT_EQ(factory.LastError(), "");
+}
+
+// A listener whose accept queue is full drops new handshakes, so a connect to it hangs.
+class FullListener {
+ public:
+  FullListener() : listener_(0) {
+    for (int i = 0; i < 4; ++i) {
+      int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      a.sin_port = htons(listener_.Port());
+      ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+      fillers_.push_back(fd);
+    }
+  }
+  ~FullListener() {
+    for (int fd : fillers_) ::close(fd);
+  }
+  uint16_t Port() const { return listener_.Port(); }
+
+ private:
+  Listener listener_;
+  std::vector<int> fillers_;
+};
+
+TEST(TcpFactory, ConnectIsBoundedAndCancellable) {
+  FullListener full;
+  TSarvelTCPClientConnectionFactory factory;
+  factory.SetPort(full.Port());
+  factory.SetConnectTimeoutMs(300);
+  EXPECT_EQ(factory.CreateConnection(), nullptr);
+  EXPECT_EQ(factory.LastError(), "Соединение: Тайм-аут соединения");
+
+  factory.SetConnectTimeoutMs(60000);
+  auto attempt = std::async(std::launch::async, [&] { return factory.CreateConnection(); });
+  // Cancel until the attempt gives up: a cancel that lands before the attempt has started is
+  // not meant for it.
+  std::future_status status;
+  do {
+    factory.CancelConnect();
+    status = attempt.wait_for(50ms);
+  } while (status != std::future_status::ready);
+  EXPECT_EQ(attempt.get(), nullptr);
+  EXPECT_EQ(factory.LastError(), "Соединение: Прерванный вызов функции");
+}
+
+TEST(WSAErrorText, TableAndFallback) {
+  struct Case {
+    int code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {10004, "Прерванный вызов функции"},
+      {10054, "Соединение отвергнуто узлом"},
+      {10061, "Соединение отвергнуто"},
+      {10067, "Слишком много процессок"},
+      {10092, "Неправильная версия Winsock.dll "},
+      {10101, "\"Изящное\" закрытие работает"},
+      {11001, "Не найден хост"},
+      {11004, "Valid name, no data record of requested type."},
+      {0, "LAN_ERROR 00000000"},
+      {12345, "LAN_ERROR 00003039"},
+      {10059, "LAN_ERROR 0000274B"},
+      {-1, "LAN_ERROR FFFFFFFF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WSAErrorText(c.code), c.text) << c.code;
+  EXPECT_EQ(WSAErrorFromErrno(ECONNREFUSED), 10061);
+  EXPECT_EQ(WSAErrorFromErrno(ECONNRESET), 10054);
+  EXPECT_EQ(WSAErrorFromErrno(ETIMEDOUT), 10060);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class StubConnection : public TSarvelAbstractConnection {
+ public:
+  void Close() override {}
+
+ protected:
+  int32_t DoRead(void*, int32_t, std::string& error) override {
+    error = "x";
+    return -1;
+  }
+  int32_t DoWrite(const void*, int32_t, std::string& error) override {
+    error = "x";
+    return -1;
+  }
+};
+
+class StubFactory : public TSarvelClientConnectionFactory {
+ public:
+  StubFactory(int32_t priority, bool succeeds, std::string name, std::vector<std::string>& log)
+      : succeeds_(succeeds), name_(std::move(name)), log_(log) {
+    SetPriority(priority);
+  }
+  TSarvelAbstractConnection* CreateConnection() override {
+    log_.push_back(name_);
+    SetLastError(succeeds_ ? "" : "fail " + name_);
+    return succeeds_ ? new StubConnection : nullptr;
+  }
+
+ private:
+  bool succeeds_;
+  std::string name_;
+  std::vector<std::string>& log_;
+};
+
+TEST(FactoryEnumerator, AsksInDescendingPriorityAndStopsAtFirstSuccess) {
+  std::vector<std::string> log;
+  TSarvelClientFactoryEnumerator enumerator;
+  EXPECT_EQ(enumerator.CreateConnection(), nullptr);
+  EXPECT_EQ(enumerator.LastError(), "FactoryList is Emty");
+
+  StubFactory low(1, true, "low", log), firstFive(5, false, "five-a", log),
+      secondFive(5, true, "five-b", log);
+  low.SetEnumerator(&enumerator);
+  firstFive.SetEnumerator(&enumerator);
+  secondFive.SetEnumerator(&enumerator);
+  EXPECT_EQ(enumerator.Factories(),
+            (std::vector<TSarvelClientConnectionFactory*>{&firstFive, &secondFive, &low}));
+
+  std::unique_ptr<TSarvelAbstractConnection> connection(enumerator.CreateConnection());
+  EXPECT_NE(connection, nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"five-a", "five-b"}));
+  EXPECT_EQ(enumerator.LastError(), "");
+
+  // All failing: the text of the last factory asked.
+  log.clear();
+  StubFactory bad(0, false, "bad", log);
+  secondFive.SetEnumerator(nullptr);
+  low.SetEnumerator(nullptr);
+  bad.SetEnumerator(&enumerator);
+  EXPECT_EQ(enumerator.CreateConnection(), nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"five-a", "bad"}));
+  EXPECT_EQ(enumerator.LastError(), "fail bad");
+}
+
+TEST(FactoryEnumerator, DestructionOnEitherSideDetaches) {
+  std::vector<std::string> log;
+  auto enumerator = std::make_unique<TSarvelClientFactoryEnumerator>();
+  StubFactory kept(1, true, "kept", log);
+  {
+    StubFactory gone(2, true, "gone", log);
+    gone.SetEnumerator(enumerator.get());
+    kept.SetEnumerator(enumerator.get());
+    kept.SetEnumerator(enumerator.get());  // the same enumerator again changes nothing
+    EXPECT_EQ(enumerator->Factories().size(), 2u);
+  }
+  EXPECT_EQ(enumerator->Factories(), (std::vector<TSarvelClientConnectionFactory*>{&kept}));
+  enumerator.reset();
+  EXPECT_EQ(kept.Enumerator(), nullptr);
+}
+
+}  // namespace
+}  // namespace client
