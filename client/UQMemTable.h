@@ -40,7 +40,7 @@ struct TMemFieldDef {
   platform::TField* Field = nullptr;  // bound dataset field; nullptr until first use
   std::string Name;
   platform::TFieldType DataType = platform::ftUnknown;
-  int32_t Size = 0;
+  size_t Size = 0;  // declared size (characters for text)
   bool Required = false;
   platform::TFieldKind FieldKind = platform::fkData;
   size_t Offset = 0;    // position of the value within a record buffer
@@ -121,7 +121,7 @@ class TQMemTable : public platform::TDataSet, public IFilterDataSet {
   static void SetNullBit(uint8_t* bitmap, size_t bit, bool present);
   static bool GetNullBit(const uint8_t* bitmap, size_t bit);
 
-  std::vector<TMemFieldDef> FFieldDefs;
+  mutable std::vector<TMemFieldDef> FFieldDefs;  // bindings are made lazily on first use
   std::vector<uint8_t*> FRows;  // row store: one pointer per stored record, in row order
   int32_t FRecordCount = 0;
   int32_t FCurrentRecord = -1;
@@ -153,10 +153,11 @@ class TQMemTable : public platform::TDataSet, public IFilterDataSet {
   platform::TBookmarkFlag GetBookmarkFlag(platform::TRecordBuffer buffer) const override;
   void SetBookmarkFlag(platform::TRecordBuffer buffer, platform::TBookmarkFlag flag) override;
   void ClearCalcFields(platform::TRecordBuffer buffer) override;
+  void BeginScan() override;
+  void EndScan() override;
 
  private:
   friend class TQMemoryStream;
-  struct ScanGuard;
 
   const TMemFieldDef& Column(const platform::TField& field) const;
   size_t GetFieldOffset(const platform::TField& field) const;
@@ -174,9 +175,11 @@ class TQMemTable : public platform::TDataSet, public IFilterDataSet {
 
   // Column of each dataset field, by field index (-1 = not bound yet); rebuilt on open.
   mutable std::vector<int> fieldColumn_;
-  size_t dataBitmapSize_ = 0;
   size_t calcCount_ = 0;
-  bool hasBlobOrTextColumns_ = false;
+  // Offsets of the block slots of the data columns and of the calculated columns.
+  std::vector<size_t> dataBlockOffsets_;
+  std::vector<size_t> calcBlockOffsets_;
+  std::string foldScratch_;
 
   // Row under filter evaluation, and a buffer for it when calculated fields must be computed.
   const uint8_t* filterRecord_ = nullptr;

@@ -208,12 +208,26 @@ class TDataSet {
   virtual void SetBookmarkData(TRecordBuffer buffer, int32_t bookmark) = 0;
   virtual TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) const = 0;
   virtual void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) = 0;
+  // Bracket each public operation (which may read many rows), so that a descendant can treat
+  // all the reads of one operation as one scan. Calls nest.
+  virtual void BeginScan() {}
+  virtual void EndScan() {}
   // Clears the calculated part of the buffer (OnCalcFields then fills it).
   virtual void ClearCalcFields(TRecordBuffer buffer) = 0;
   // Field definitions of a dataset that has persistent fields (by default rebuilt from them).
   virtual void InternalInitFieldDefs();
 
   // --- helpers for descendants
+  class ScanScope {
+   public:
+    explicit ScanScope(TDataSet& ds) : ds_(ds) { ds_.BeginScan(); }
+    ~ScanScope() { ds_.EndScan(); }
+    ScanScope(const ScanScope&) = delete;
+    ScanScope& operator=(const ScanScope&) = delete;
+
+   private:
+    TDataSet& ds_;
+  };
   TRecordBuffer ActiveBuffer() const { return hasActive_ ? activeBuffer_ : (IsEditing() ? activeBuffer_ : nullptr); }
   bool HasActiveRecord() const { return hasActive_; }
   bool IsEditing() const { return state_ == dsEdit || state_ == dsInsert; }
