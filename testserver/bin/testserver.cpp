@@ -1,0 +1,94 @@
+// The stand-in security server as a program: listens until interrupted.
+//   testserver [--listen HOST:PORT] [--password TEXT] [--build N]
+#include <pthread.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "testserver/Server.h"
+
+namespace {
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: testserver [--listen HOST:PORT] [--password TEXT] [--build N]\n"
+               "  --listen    address to listen on (default 127.0.0.1:2001)\n"
+               "  --password  password every login must carry (default empty)\n"
+               "  --build     build number in the version reply (default 31)\n");
+}
+
+bool ParseNumber(const std::string& text, unsigned long max, unsigned long& out) {
+  if (text.empty() || text.size() > 10) return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtoul(text.c_str(), &end, 10);
+  return errno == 0 && *end == '\0' && text[0] != '-' && out <= max;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string host = "127.0.0.1";
+  unsigned long port = 2001;
+  testserver::ServerOptions options;
+  options.Record = false;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      Usage();
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "testserver: %s needs a value\n", arg.c_str());
+      Usage();
+      return 2;
+    }
+    const std::string value = argv[++i];
+    if (arg == "--listen") {
+      const auto colon = value.rfind(':');
+      if (colon == std::string::npos || !ParseNumber(value.substr(colon + 1), 65535, port)) {
+        std::fprintf(stderr, "testserver: --listen wants HOST:PORT, got \"%s\"\n", value.c_str());
+        return 2;
+      }
+      host = value.substr(0, colon);
+    } else if (arg == "--password") {
+      options.Password = value;
+    } else if (arg == "--build") {
+      unsigned long build;
+      if (!ParseNumber(value, 65535, build)) {
+        std::fprintf(stderr, "testserver: --build wants a number from 0 to 65535\n");
+        return 2;
+      }
+      options.Version.Build = static_cast<uint16_t>(build);
+    } else {
+      std::fprintf(stderr, "testserver: unknown option %s\n", arg.c_str());
+      Usage();
+      return 2;
+    }
+  }
+
+  // Block the stop signals before any thread starts, then wait for one here.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  testserver::Server server(options);
+  if (!server.Start(host, static_cast<uint16_t>(port))) {
+    std::fprintf(stderr, "testserver: %s\n", server.LastError().c_str());
+    return 1;
+  }
+  std::printf("testserver: listening on %s:%u\n", host.c_str(), static_cast<unsigned>(server.Port()));
+  std::fflush(stdout);
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  server.Stop();
+  return 0;
+}
