@@ -99,7 +99,8 @@ class TDataSet {
   // --- state
   TDataSetState State() const { return state_; }
   bool Active() const { return state_ != dsInactive && state_ != dsOpening; }
-  void SetActive(bool value);
+  // Virtual so that a dataset that fetches its rows (the remote table) can run its query here.
+  virtual void SetActive(bool value);
   void Open() { SetActive(true); }
   void Close() { SetActive(false); }
 
