@@ -69,7 +69,7 @@ TEST(MemTableStorage, LayoutOfFixedTypesAndBitmaps) {
   const TFieldType types[] = {ftSmallint, ftInteger, ftWord,     ftBoolean, ftFloat,
                               ftCurrency, ftDate,    ftDateTime, ftTime};
   int i = 0;
-  for (TFieldType type : types) t.FieldDefs().Add("F" + std::to_string(i++), type);
+  for (TFieldType type : types) t.FieldDefs().Add(std::string("F").append(std::to_string(i++)), type);
   t.Open();
   // 9 data columns: a two-byte bitmap, then 2+4+2+2+8+8+4+8+4 bytes.
   EXPECT_EQ(t.DataSize(), 2u + 42u);
@@ -79,7 +79,7 @@ TEST(MemTableStorage, LayoutOfFixedTypesAndBitmaps) {
 
 TEST(MemTableStorage, NinthColumnBitAndCalculatedBitmap) {
   TestTable t("T");
-  for (int i = 0; i < 9; ++i) t.AddField("D" + std::to_string(i), ftInteger);
+  for (int i = 0; i < 9; ++i) t.AddField(std::string("D").append(std::to_string(i)), ftInteger);
   TField& calc = t.AddField("C", ftInteger, 0, fkCalculated);
   t.OnCalcFields = [&](TDataSet&) { calc.SetAsInteger(t.FieldByName("D0").AsInteger() * 2); };
   t.Open();
@@ -101,7 +101,7 @@ TEST(MemTableStorage, CalculatedColumnBetweenDataColumns) {
   t.AddField("A", ftInteger);
   TField& c = t.AddField("C", ftString, 5, fkCalculated);
   t.AddField("B", ftInteger);
-  t.OnCalcFields = [&](TDataSet&) { c.SetAsString("x" + t.FieldByName("A").AsString()); };
+  t.OnCalcFields = [&](TDataSet&) { c.SetAsString(std::string("x").append(t.FieldByName("A").AsString())); };
   t.Open();
   EXPECT_EQ(t.FieldBitIndex(t.FieldByName("A")), 0u);
   EXPECT_EQ(t.FieldBitIndex(t.FieldByName("B")), 1u);
