@@ -261,6 +261,52 @@ bool NamePosition(const std::vector<Token>& t, size_t i, bool inFromList) {
   return inFromList && IsPunct(t[prev], ",");
 }
 
+// Names of the security server's database that the program writes in double quotes. They stay
+// names wherever a name may stand, not only next to a dot or in a FROM list.
+bool KnownQuotedName(const Token& t) {
+  static constexpr std::string_view kNames[] = {"\"TIME.DB\"", "\"Index\"", "\"AccessZone\""};
+  return std::find(std::begin(kNames), std::end(kNames), t.text) != std::end(kNames);
+}
+
+// Tracks where only values stand: inside a VALUES list, right of "=" in a SET clause, and next
+// to the concatenation operator.
+class ValueTracker {
+ public:
+  void Step(const Token& t) {
+    if (!Significant(t)) return;
+    if (IsPunct(t, "(")) {
+      ++depth_;
+      if (pendingValues_ && valuesDepth_ < 0) valuesDepth_ = depth_;
+    } else if (IsPunct(t, ")")) {
+      if (depth_ == valuesDepth_) valuesDepth_ = -1;
+      --depth_;
+    } else if (IsWord(t, "VALUES")) {
+      pendingValues_ = true;
+    } else if (IsWord(t, "SET")) {
+      setDepth_ = depth_;
+    } else if (IsWord(t, "WHERE") && depth_ == setDepth_) {
+      setDepth_ = -1;
+    }
+    if (!IsWord(t, "VALUES") && !IsPunct(t, "(") && !IsPunct(t, ")") && !IsPunct(t, ",") &&
+        valuesDepth_ < 0) {
+      pendingValues_ = false;
+    }
+  }
+  bool ValuePosition(const std::vector<Token>& t, size_t i) const {
+    if (valuesDepth_ >= 0 && depth_ >= valuesDepth_) return true;
+    const size_t prev = PrevSig(t, i);
+    const size_t next = NextSig(t, i);
+    if ((prev != npos && IsPunct(t[prev], "||")) || (next != npos && IsPunct(t[next], "||"))) return true;
+    return setDepth_ >= 0 && depth_ == setDepth_ && prev != npos && IsPunct(t[prev], "=");
+  }
+
+ private:
+  int depth_ = 0;
+  int valuesDepth_ = -1;
+  int setDepth_ = -1;
+  bool pendingValues_ = false;
+};
+
 std::string DoubleQuotedToLiteral(std::string_view quoted) {
   std::string_view body = quoted.substr(1);
   if (!body.empty() && body.back() == '"') body.remove_suffix(1);
@@ -347,11 +393,13 @@ AdaptedSql AdaptSql(std::string_view sql) {
   AdaptedSql result;
   std::vector<std::string> upperMarkers;
   FromListTracker from;
+  ValueTracker values;
   std::vector<Token> out;
   out.reserve(t.size());
   for (size_t i = 0; i < t.size(); ++i) {
     Token tok = t[i];
-    if (tok.kind == Tok::DoubleStr && !NamePosition(t, i, from.InFromList())) {
+    if (tok.kind == Tok::DoubleStr && !NamePosition(t, i, from.InFromList()) &&
+        !(KnownQuotedName(tok) && !values.ValuePosition(t, i))) {
       tok.kind = Tok::SingleStr;
       tok.text = DoubleQuotedToLiteral(tok.text);
     } else if (tok.kind == Tok::Marker) {
@@ -376,6 +424,7 @@ AdaptedSql AdaptSql(std::string_view sql) {
       tok.text = std::move(positional);
     }
     from.Step(t[i]);
+    values.Step(t[i]);
     out.push_back(std::move(tok));
   }
   result.sql = Join(out);

@@ -74,6 +74,13 @@ TEST(SqlDialect, ProgramStatements) {
       // casts pass through.
       {"SELECT CAST(x AS INTEGER), ':a' FROM T -- :b\r\nWHERE a = :Id OR b = :ID",
        "SELECT CAST(x AS INTEGER), ':a' FROM T -- :b\r\nWHERE a = ?1 OR b = ?1", {"Id"}},
+      // The server's quoted names stay names wherever a name may stand; where only a value
+      // may stand they are texts like any other.
+      {"SELECT \"Index\", Name || \"Index\" FROM Doors WHERE \"Index\" = 4",
+       "SELECT \"Index\", Name || 'Index' FROM Doors WHERE \"Index\" = 4", {}},
+      {"UPDATE Doors SET Name = \"Index\" WHERE \"Index\" = 1",
+       "UPDATE Doors SET Name = 'Index' WHERE \"Index\" = 1", {}},
+      {"INSERT INTO T VALUES (\"AccessZone\"), (\"TIME.DB\")", "INSERT INTO T VALUES ('AccessZone'), ('TIME.DB')", {}},
       // A parameter on the left of the date, and a nested cast.
       {"SELECT 1 FROM T WHERE :D = CAST(CAST(x AS CHAR(10)) AS DATE)",
        "SELECT 1 FROM T WHERE WT_DATEOF(?1) = WT_DATEOF(substr(x, 1, 10))", {"D"}},
