@@ -200,8 +200,10 @@ void Server::ServeLink(const std::shared_ptr<Link>& link) {
     }
     HandleRequest(link, *packet);
   }
-  link->connection->Close();
+  // Leave the session before the peer can see the close, so a client that saw it finds the
+  // session as it left it.
   DetachLink(link);
+  link->connection->Close();
   link->finished = true;
 }
 
