@@ -379,19 +379,16 @@ TEST(MemTableBlobs, CalculatedBlobUsesItsOwnBitmap) {
   TestTable t("T");
   t.AddField("A", ftInteger);
   TField& memo = t.AddField("CM", ftMemo, 0, fkCalculated);
-  t.OnCalcFields = [&](TDataSet&) {
-    if (t.FieldByName("A").AsInteger() > 0) memo.SetAsString("calc");
-  };
+  t.OnCalcFields = [&](TDataSet&) { memo.SetAsString("calc"); };
   t.Open();
   t.Append();
-  t.Post();  // A null: the data bitmap must stay clear
-  EXPECT_EQ(t.Row(0)[0], 0);
-  EXPECT_TRUE(memo.IsNull());
-  t.Append();
-  t.FieldByName("A").SetAsInteger(1);
-  t.Post();
-  EXPECT_EQ(t.Row(1)[0], 1);
+  t.Post();  // A stays null; the memo's bit must not land on A's bit of the data bitmap
   EXPECT_EQ(memo.AsString(), "calc");
+  t.Edit();
+  t.Post();  // stores the buffer's data part again
+  EXPECT_EQ(t.Row(0)[0], 0);
+  EXPECT_TRUE(t.FieldByName("A").IsNull());
+  EXPECT_FALSE(memo.IsNull());
 }
 
 TEST(MemTableBlobs, StreamOutlivingCloseIsHarmless) {
