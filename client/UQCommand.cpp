@@ -1,0 +1,101 @@
+#include "client/UQCommand.h"
+
+#include <algorithm>
+
+#include "client/UQTable.h"
+
+namespace client {
+
+// ---------------------------------------------------------------------------------------------
+// TQCommand
+
+TQCommand::~TQCommand() { Detach(); }
+
+bool TQCommand::Waiting() const {
+  std::lock_guard lock(mutex_);
+  return current_ != 0;
+}
+
+PQPacket TQCommand::Execute(int32_t kind, uint32_t size, const void* payload) {
+  TQClient* client = QClient();
+  if (!client) return nullptr;
+
+  std::unique_lock lock(mutex_);
+  const uint64_t serial = ++serial_;
+  current_ = serial;
+  result_.reset();
+  lock.unlock();
+
+  // The request is current before the connected check: a release from here on completes it, and
+  // a release that came earlier has left the client unconnected, so nothing is sent.
+  if (!client->Connected()) {
+    lock.lock();
+    current_ = 0;
+    return nullptr;
+  }
+  PQPacket packet = client->BuildPacket(kind, payload, size);
+  PushRoute(*packet, Reference());
+  client->PostPacket(std::move(packet));
+
+  lock.lock();
+  cv_.wait(lock, [&] { return completed_ == serial; });
+  current_ = 0;
+  return std::move(result_);
+}
+
+void TQCommand::SetResult(PQPacket packet) {
+  std::lock_guard lock(mutex_);
+  if (current_ == 0 || completed_ == current_) return;  // nobody asked: the packet is dropped
+  result_ = std::move(packet);
+  completed_ = current_;
+  cv_.notify_all();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQDBCommand
+
+TQDBCommand::~TQDBCommand() {
+  Detach();
+  for (TQTable* table : std::vector<TQTable*>(users_)) table->CommandDestroyed(this);
+}
+
+TQTable* TQDBCommand::Table() const {
+  std::lock_guard lock(mutex_);
+  return FTable;
+}
+
+void TQDBCommand::SetTable(TQTable* table) {
+  std::lock_guard lock(mutex_);
+  FTable = table;
+}
+
+void TQDBCommand::SetResult(PQPacket packet) {
+  {
+    std::lock_guard lock(mutex_);
+    if (FTable) {
+      // nullptr tells the table that its query was aborted.
+      FTable->PacketArrived(std::move(packet));
+      return;
+    }
+  }
+  TQCommand::SetResult(std::move(packet));
+}
+
+void TQDBCommand::AddUser(TQTable* table) {
+  if (std::find(users_.begin(), users_.end(), table) == users_.end()) users_.push_back(table);
+}
+
+void TQDBCommand::RemoveUser(TQTable* table) { std::erase(users_, table); }
+
+// ---------------------------------------------------------------------------------------------
+// TQEvent
+
+TQEvent::~TQEvent() { Detach(); }
+
+void TQEvent::SetResult(PQPacket /*packet*/) {}
+
+void TQEvent::EventArrived(PQRecordEvent event) {
+  if (OnEventProc) OnEventProc(event);
+}
+
+}  // namespace client

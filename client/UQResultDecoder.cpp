@@ -1,0 +1,406 @@
+#include "client/UQResultDecoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
+
+#include "client/UQMemTable.h"
+#include "platform/Cp1251.h"
+
+namespace client {
+
+using namespace platform;
+
+const char* const kUnknownFieldTypeText = "TQTable.SetActive: Неизвесный тип поля";
+const char* const kDBConnectErrorText = "Ошибка при получении соединения с базой данных";
+const char* const kBadResultText = "TQTable.SetActive: Неверный формат ответа сервера: ";
+
+namespace {
+
+uint32_t ReadU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+// UTF-8 forms of the 1251 bytes, built once from the platform codec.
+struct Utf8Of1251 {
+  std::array<uint8_t, 256> length{};
+  std::array<std::array<char, 4>, 256> bytes{};
+  Utf8Of1251() {
+    for (int b = 0; b < 256; ++b) {
+      std::string s;
+      AppendUtf8(s, Cp1251ToUnicode(static_cast<unsigned char>(b)));
+      length[b] = static_cast<uint8_t>(s.size());
+      std::copy(s.begin(), s.end(), bytes[b].begin());
+    }
+  }
+};
+
+const Utf8Of1251& Utf8Table() {
+  static const Utf8Of1251 table;
+  return table;
+}
+
+bool AllAscii(const uint8_t* p, size_t n) {
+  size_t i = 0;
+  uint64_t acc = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    acc |= w;
+  }
+  for (; i < n; ++i) acc |= p[i];
+  return (acc & 0x8080808080808080ull) == 0;
+}
+
+// A text value in code page 1251 as a block of UTF-8.
+TValueBlock* TextBlock(const uint8_t* p, size_t n) {
+  if (AllAscii(p, n)) return TValueBlock::Create(p, n);
+  const Utf8Of1251& t = Utf8Table();
+  size_t out = 0;
+  for (size_t i = 0; i < n; ++i) out += t.length[p[i]];
+  TValueBlock* block = TValueBlock::Create(nullptr, out);
+  char* w = block->Bytes();
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t len = t.length[p[i]];
+    std::memcpy(w, t.bytes[p[i]].data(), len);
+    w += len;
+  }
+  return block;
+}
+
+}  // namespace
+
+size_t ResultSlotSize(TFieldType type) {
+  switch (type) {
+    case ftSmallint:
+    case ftWord:
+    case ftBoolean: return 2;
+    case ftInteger:
+    case ftDate:
+    case ftTime:
+    case ftAutoInc: return 4;
+    case ftFloat:
+    case ftCurrency:
+    case ftDateTime:
+    case ftLargeint: return 8;
+    case ftString:
+    case ftBlob:
+    case ftMemo:
+    case ftGraphic: return sizeof(TValueBlock*);
+    default: return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TResultDecoder
+
+TResultDecoder::TResultDecoder(IResultSink& sink, TResultLimits limits) : sink_(sink), limits_(limits) {}
+
+TResultDecoder::~TResultDecoder() { DropRecord(); }
+
+bool TResultDecoder::Fail(std::string text) {
+  DropRecord();
+  failed_ = true;
+  error_ = std::move(text);
+  return false;
+}
+
+void TResultDecoder::DropRecord() {
+  if (!record_) return;
+  uint8_t* record = record_;
+  record_ = nullptr;
+  sink_.FreeRecord(record);
+  pieces_.clear();
+}
+
+void TResultDecoder::Abandon() { DropRecord(); }
+
+bool TResultDecoder::Header(std::span<const uint8_t> payload) {
+  if (failed_) return false;
+  if (headerDone_) return Fail(std::string(kBadResultText) + "повторный заголовок результата");
+  const uint8_t* p = payload.data();
+  size_t left = payload.size();
+  auto bad = [&](const char* what) { return Fail(std::string(kBadResultText) + what); };
+  if (left < 4) return bad("заголовок результата короче 4 байт");
+  const uint32_t count = ReadU32(p);
+  p += 4;
+  left -= 4;
+  // Every column takes at least six bytes: type, size and the length of its name.
+  if (count > limits_.MaxColumns || count > left / 6) return bad("недопустимое число полей в заголовке");
+  std::vector<TResultColumn> columns;
+  columns.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (left < 6) return bad("заголовок результата обрывается");
+    TResultColumn c;
+    c.DataType = static_cast<TFieldType>(p[0]);
+    c.Size = ReadU32(p + 1);
+    const size_t nameLength = p[5];
+    p += 6;
+    left -= 6;
+    if (nameLength > left) return bad("заголовок результата обрывается");
+    if (ResultSlotSize(c.DataType) == 0) return Fail(kUnknownFieldTypeText);
+    if (c.Size > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+      return bad("недопустимый размер поля в заголовке");
+    c.Name = Cp1251ToUtf8(std::string_view(reinterpret_cast<const char*>(p), nameLength));
+    p += nameLength;
+    left -= nameLength;
+    columns.push_back(std::move(c));
+  }
+
+  std::vector<Column> layout;
+  std::vector<size_t> offsets;
+  layout.reserve(count);
+  offsets.reserve(count);
+  const size_t bitmap = (count + 7) / 8;
+  size_t position = bitmap;
+  for (const TResultColumn& c : columns) {
+    Column col{};
+    col.offset = position;
+    col.width = static_cast<uint32_t>(ResultSlotSize(c.DataType));
+    switch (c.DataType) {
+      case ftString:
+      case ftMemo: col.kind = Kind::Text; break;
+      case ftBlob:
+      case ftGraphic: col.kind = Kind::Bytes; break;
+      case ftBoolean: col.kind = Kind::Bool; break;
+      default: col.kind = Kind::Fixed; break;
+    }
+    layout.push_back(col);
+    offsets.push_back(position);
+    position += col.width;
+  }
+  try {
+    sink_.ResultHeader(columns, offsets, position);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  columns_ = std::move(columns);
+  layout_ = std::move(layout);
+  bitmapSize_ = bitmap;
+  lastBitmapMask_ = count % 8 == 0 ? 0xFF : static_cast<uint8_t>((1u << (count % 8)) - 1);
+  headerDone_ = true;
+  stage_ = Stage::Bitmap;
+  return true;
+}
+
+void TResultDecoder::NextColumn(size_t from) {
+  const size_t n = layout_.size();
+  for (size_t k = from; k < n; ++k) {
+    if ((record_[k >> 3] >> (k & 7)) & 1u) {
+      column_ = k;
+      gathered_ = 0;
+      const Kind kind = layout_[k].kind;
+      stage_ = kind == Kind::Text || kind == Kind::Bytes ? Stage::Length : Stage::Value;
+      return;
+    }
+  }
+  // Handed over before anything else can fail, so the record is owned by exactly one side.
+  uint8_t* record = record_;
+  record_ = nullptr;
+  stage_ = Stage::Bitmap;
+  gathered_ = 0;
+  sink_.AppendRecord(record);
+  ++rows_;
+}
+
+void TResultDecoder::StoreValue(const uint8_t* bytes, size_t length) {
+  const Column& c = layout_[column_];
+  TValueBlock* block = c.kind == Kind::Text ? TextBlock(bytes, length) : TValueBlock::Create(bytes, length);
+  std::memcpy(record_ + c.offset, &block, sizeof block);
+}
+
+void TResultDecoder::StoreFixed(const uint8_t* bytes) {
+  const Column& c = layout_[column_];
+  uint8_t* slot = record_ + c.offset;
+  if (c.kind == Kind::Bool) {
+    // Any non-zero value is true; the stored form is exactly 1 or 0.
+    slot[0] = (bytes[0] | bytes[1]) ? 1 : 0;
+    slot[1] = 0;
+  } else {
+    std::memcpy(slot, bytes, c.width);
+  }
+}
+
+bool TResultDecoder::Data(std::span<const uint8_t> payload, bool final) {
+  if (failed_) return false;
+  if (!headerDone_) return Fail(std::string(kBadResultText) + "строки результата пришли до заголовка");
+  if (finished_) return Fail(std::string(kBadResultText) + "строки после последней части результата");
+  const uint8_t* p = payload.data();
+  const uint8_t* const end = p + payload.size();
+  if (layout_.empty() && p != end) return Fail(std::string(kBadResultText) + "строки результата без полей");
+  try {
+    while (p < end) {
+      const size_t avail = static_cast<size_t>(end - p);
+      switch (stage_) {
+        case Stage::Bitmap: {
+          if (!record_) {
+            record_ = sink_.NewRecord();
+            gathered_ = 0;
+          }
+          const size_t n = std::min(bitmapSize_ - gathered_, avail);
+          std::memcpy(record_ + gathered_, p, n);
+          p += n;
+          gathered_ += n;
+          if (gathered_ == bitmapSize_) {
+            record_[bitmapSize_ - 1] &= lastBitmapMask_;  // bits past the last column mean nothing
+            NextColumn(0);
+          }
+          break;
+        }
+        case Stage::Value: {
+          const uint32_t width = layout_[column_].width;
+          if (gathered_ == 0 && avail >= width) {
+            StoreFixed(p);
+            p += width;
+            NextColumn(column_ + 1);
+            break;
+          }
+          const size_t n = std::min<size_t>(width - gathered_, avail);
+          std::memcpy(word_ + gathered_, p, n);
+          p += n;
+          gathered_ += n;
+          if (gathered_ == width) {
+            StoreFixed(word_);
+            NextColumn(column_ + 1);
+          }
+          break;
+        }
+        case Stage::Length: {
+          if (gathered_ == 0 && avail >= 4) {
+            length_ = ReadU32(p);
+            p += 4;
+            gathered_ = 4;
+          } else {
+            const size_t n = std::min<size_t>(4 - gathered_, avail);
+            std::memcpy(word_ + gathered_, p, n);
+            p += n;
+            gathered_ += n;
+            if (gathered_ < 4) break;
+            length_ = ReadU32(word_);
+          }
+          if (length_ > limits_.MaxValueLength)
+            return Fail(std::string(kBadResultText) + "длина значения " + std::to_string(length_) +
+                        " байт превышает допустимую");
+          if (length_ == 0) {
+            // An empty value is present but holds no block.
+            NextColumn(column_ + 1);
+            break;
+          }
+          stage_ = Stage::Chars;
+          gathered_ = 0;
+          break;
+        }
+        case Stage::Chars: {
+          if (gathered_ == 0 && avail >= length_) {
+            StoreValue(p, length_);
+            p += length_;
+            NextColumn(column_ + 1);
+            break;
+          }
+          // Split between parts: gathered as it arrives, so memory follows the bytes present.
+          const size_t n = std::min<size_t>(length_ - gathered_, avail);
+          pieces_.append(reinterpret_cast<const char*>(p), n);
+          p += n;
+          gathered_ += n;
+          if (gathered_ == length_) {
+            StoreValue(reinterpret_cast<const uint8_t*>(pieces_.data()), length_);
+            if (pieces_.capacity() > (1u << 20)) std::string().swap(pieces_);
+            else pieces_.clear();
+            NextColumn(column_ + 1);
+          }
+          break;
+        }
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return Fail(std::string(kBadResultText) + "недостаточно памяти для результата");
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  if (final) {
+    if (record_ || stage_ != Stage::Bitmap || gathered_ != 0)
+      return Fail(std::string(kBadResultText) + "последняя часть результата обрывает запись");
+    finished_ = true;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQueryReplyAssembler
+
+TQueryReplyAssembler::TQueryReplyAssembler(IResultSink& sink, TResultLimits limits)
+    : decoder_(sink, limits), limits_(limits) {}
+
+bool TQueryReplyAssembler::Arrived(PQPacket packet) {
+  if (Ended() || !packet) return Ended();
+  pendingBytes_ += packet->PayloadSize();
+  pending_.push_back(std::move(packet));
+  while (!Ended()) {
+    PQPacket next = TakeNext();
+    if (!next) break;
+    Consume(std::move(next));
+  }
+  if (!Ended() && (pendingBytes_ > limits_.MaxPendingBytes || pending_.size() > limits_.MaxPendingParts))
+    Finish(TQueryEnd::Failed, std::string(kBadResultText) + "слишком много частей результата не по порядку");
+  return Ended();
+}
+
+PQPacket TQueryReplyAssembler::TakeNext() {
+  const bool header = decoder_.HasHeader();
+  for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+    TQPacket& p = **it;
+    // Row parts wait for the header and then for their turn; every other reply is taken at once.
+    if (p.Kind() == pkQueryData && (!header || p.Seq() != expectedSeq_)) continue;
+    PQPacket taken = std::move(*it);
+    pending_.erase(it);
+    pendingBytes_ -= taken->PayloadSize();
+    return taken;
+  }
+  return nullptr;
+}
+
+void TQueryReplyAssembler::Consume(PQPacket packet) {
+  const auto payload = std::as_const(*packet).Payload();
+  switch (packet->Kind()) {
+    case pkQueryHeader:
+      if (!decoder_.Header(payload)) Finish(TQueryEnd::Failed, decoder_.Error());
+      return;
+    case pkQueryData:
+      ++expectedSeq_;
+      if (!decoder_.Data(payload, packet->Final() == kFinalMark)) Finish(TQueryEnd::Failed, decoder_.Error());
+      else if (decoder_.Finished()) Finish(TQueryEnd::Rows);
+      return;
+    case pkQueryDone:
+      Finish(TQueryEnd::NoResult);
+      return;
+    case pkQueryError: {
+      std::string text;
+      if (payload.size() >= 4) {
+        // The text is bounded by the bytes present, whatever its length word says.
+        const size_t length = std::min<size_t>(ReadU32(payload.data()), payload.size() - 4);
+        text = Cp1251ToUtf8(std::string_view(reinterpret_cast<const char*>(payload.data()) + 4, length));
+      }
+      Finish(TQueryEnd::ServerError, std::move(text));
+      return;
+    }
+    case pkDBConnectError:
+      Finish(TQueryEnd::DBConnectError, kDBConnectErrorText);
+      return;
+    default:
+      return;  // not an answer to a query
+  }
+}
+
+void TQueryReplyAssembler::Finish(TQueryEnd end, std::string message) {
+  end_ = end;
+  message_ = std::move(message);
+  if (end != TQueryEnd::Rows) decoder_.Abandon();
+  pending_.clear();
+  pendingBytes_ = 0;
+}
+
+}  // namespace client

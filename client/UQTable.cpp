@@ -1,0 +1,314 @@
+#include "client/UQTable.h"
+
+#include <cstring>
+
+#include "platform/Cp1251.h"
+#include "platform/DataSet.h"
+
+namespace client {
+
+using namespace platform;
+
+const char* const kUnknownParamTypeText = "TQServerAccept.Execute: Uncknown type of SQL parametr";
+const char* const kExecNotSentText = "TQTable.ExecSQL: Запрос не отправлен: нет соединения с сервером";
+const char* const kExecNoAnswerText = "TQTable.ExecSQL: Ответ на запрос не получен: соединение с сервером потеряно";
+
+// ---------------------------------------------------------------------------------------------
+// Query payload
+
+namespace {
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+template <typename T>
+void PutRaw(std::vector<uint8_t>& out, T v) {
+  uint8_t bytes[sizeof(T)];
+  std::memcpy(bytes, &v, sizeof(T));
+  out.insert(out.end(), bytes, bytes + sizeof(T));
+}
+
+void PutBytes(std::vector<uint8_t>& out, std::string_view bytes) {
+  if (bytes.size() > UINT32_MAX) throw EDatabaseError("A query value is too long to send");
+  PutU32(out, static_cast<uint32_t>(bytes.size()));
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+void PutParam(std::vector<uint8_t>& out, const TParam& p) {
+  const TFieldType type = p.DataType;
+  switch (type) {
+    case ftString:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftBoolean:
+    case ftFloat:
+    case ftCurrency:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftAutoInc:
+    case ftBlob:
+    case ftMemo:
+    case ftGraphic: break;
+    default:
+      if (p.IsNull()) break;
+      throw EDatabaseError(kUnknownParamTypeText);
+  }
+  if (p.IsNull()) {
+    out.push_back(static_cast<uint8_t>(type + 128));
+    return;
+  }
+  out.push_back(type);
+  switch (type) {
+    case ftString:
+    case ftMemo: PutBytes(out, Utf8ToCp1251(p.AsString())); break;
+    case ftBlob:
+    case ftGraphic: PutBytes(out, p.AsString()); break;
+    case ftSmallint: PutRaw(out, static_cast<int16_t>(p.AsInteger())); break;
+    case ftWord: PutRaw(out, static_cast<uint16_t>(p.AsInteger())); break;
+    case ftBoolean: PutRaw(out, static_cast<uint16_t>(p.AsBoolean() ? 1 : 0)); break;
+    case ftInteger:
+    case ftAutoInc: PutRaw(out, p.AsInteger()); break;
+    case ftFloat:
+    case ftCurrency: PutRaw(out, p.AsFloat()); break;
+    case ftDate: PutRaw(out, DateTimeToTimeStamp(p.AsDateTime()).Date); break;
+    case ftTime: PutRaw(out, DateTimeToTimeStamp(p.AsDateTime()).Time); break;
+    case ftDateTime: PutRaw(out, TimeStampToMSecs(DateTimeToTimeStamp(p.AsDateTime()))); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeQueryPayload(std::string_view sqlText, const TParams& params) {
+  const std::string sql = Utf8ToCp1251(sqlText);
+  std::vector<uint8_t> out;
+  out.reserve(4 + sql.size() + 16 * static_cast<size_t>(params.Count()));
+  PutBytes(out, sql);
+  for (int i = 0; i < params.Count(); ++i) PutParam(out, params[i]);
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQTable: properties
+
+TQTable::TQTable(std::string name) : TQMemTable(std::move(name)) {}
+
+TQTable::~TQTable() {
+  if (Active()) Close();
+  SetQDBCommand(nullptr);
+}
+
+void TQTable::SetQDBCommand(TQDBCommand* command) {
+  if (FQDBCommand == command) return;
+  if (FQDBCommand) FQDBCommand->RemoveUser(this);
+  FQDBCommand = command;
+  if (command) command->AddUser(this);
+}
+
+void TQTable::CommandDestroyed(TQDBCommand* command) {
+  if (FQDBCommand == command) FQDBCommand = nullptr;
+}
+
+std::string TQTable::SQLText() const {
+  std::string text;
+  for (const std::string& line : FSQL) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void TQTable::SetSQL(const std::vector<std::string>& lines) {
+  if (Active()) Close();
+  if (lines == FSQL) return;
+  FSQL = lines;
+  RebuildParams();
+}
+
+void TQTable::SetSQL(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      break;
+    }
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  }
+  SetSQL(lines);
+}
+
+void TQTable::RebuildParams() { FParams.ParseSQL(SQLText(), true); }
+
+// ---------------------------------------------------------------------------------------------
+// TQTable: opening
+
+void TQTable::SetActive(bool value) {
+  if (!value) {
+    TDataSet::SetActive(false);
+    return;
+  }
+  if (Active()) return;
+  try {
+    TDataSet::SetActive(true);
+  } catch (const EQueryStaysClosed&) {
+    // Closed without an error; LastQueryEnd() tells why.
+  }
+}
+
+void TQTable::ExecSQL() {
+  if (OnBeforeExecSQL) OnBeforeExecSQL(*this);
+  if (Active()) return;
+  Open();
+  if (lastEnd_ == TQueryEnd::NotSent) throw EDatabaseError(kExecNotSentText);
+  if (lastEnd_ == TQueryEnd::Aborted) throw EDatabaseError(kExecNoAnswerText);
+}
+
+void TQTable::InternalOpen() {
+  // The framework calls this inside Open: the rows are loaded first, then the table opens on them.
+  RunQuery();
+  TQMemTable::InternalOpen();
+  const std::string detail = FieldMismatch();
+  if (!detail.empty()) throw EDatabaseError("TQTable.CheckValidFields (" + Name() + "): " + detail);
+}
+
+void TQTable::PacketArrived(PQPacket packet) {
+  {
+    std::lock_guard lock(packetLock_);
+    if (packet) FPackets.push_back(std::move(packet));
+    else FAborted = true;
+  }
+  packetArrived_.notify_all();
+}
+
+void TQTable::RunQuery() {
+  lastEnd_ = TQueryEnd::None;
+  TQDBCommand* command = FQDBCommand;
+  TQClient* client = command ? command->QClient() : nullptr;
+  if (!client || !client->Active()) {
+    lastEnd_ = TQueryEnd::NotSent;
+    throw EQueryStaysClosed("TQTable.SetActive: the statement was not sent");
+  }
+  const std::vector<uint8_t> payload = EncodeQueryPayload(SQLText(), FParams);
+
+  // Whatever a failed load left behind goes before new rows come in.
+  InternalClose();
+
+  std::lock_guard queryLock(command->QueryLock());
+  {
+    std::lock_guard lock(packetLock_);
+    FPackets.clear();
+    FAborted = false;
+  }
+  struct Release {
+    TQTable& table;
+    TQDBCommand& command;
+    ~Release() {
+      command.SetTable(nullptr);
+      // Replies the query left unread (parts passed over, late answers) never reach the next one.
+      std::lock_guard lock(table.packetLock_);
+      table.FPackets.clear();
+      table.FAborted = false;
+    }
+  } release{*this, *command};
+  command->SetTable(this);
+
+  PQPacket request = client->BuildPacket(pkQuery, payload.data(), static_cast<uint32_t>(payload.size()));
+  PushRoute(*request, command->Reference());
+  client->PostPacket(std::move(request));
+
+  TQueryReplyAssembler replies(*this, limits_);
+  std::vector<PQPacket> arrived;
+  bool aborted = false;
+  while (!replies.Ended() && !aborted) {
+    {
+      std::unique_lock lock(packetLock_);
+      packetArrived_.wait(lock, [this] { return !FPackets.empty() || FAborted; });
+      arrived.swap(FPackets);
+      aborted = FAborted;
+    }
+    for (PQPacket& packet : arrived) {
+      if (replies.Arrived(std::move(packet))) break;
+    }
+    arrived.clear();
+  }
+
+  lastEnd_ = replies.Ended() ? replies.End() : TQueryEnd::Aborted;
+  switch (lastEnd_) {
+    case TQueryEnd::Rows: return;
+    case TQueryEnd::NoResult: throw EQueryStaysClosed("TQTable.SetActive: the statement returned no result set");
+    case TQueryEnd::Aborted: throw EQueryStaysClosed("TQTable.SetActive: the query was aborted");
+    default: throw EDatabaseError(replies.Message());
+  }
+}
+
+void TQTable::ResultHeader(const std::vector<TResultColumn>& columns, const std::vector<size_t>& offsets,
+                           size_t recordSize) {
+  FieldDefs().Clear();
+  FFieldDefs.clear();
+  for (const TResultColumn& c : columns) {
+    FieldDefs().Add(c.Name, c.DataType, c.Size);
+    TMemFieldDef d;
+    d.Name = c.Name;
+    d.DataType = c.DataType;
+    d.Size = c.Size;
+    d.FieldKind = fkData;
+    FFieldDefs.push_back(std::move(d));
+  }
+  // Calculated fields live only in record buffers; they keep their own column entries.
+  for (int i = 0; i < FieldCount(); ++i) {
+    TField& f = Fields(i);
+    if (!f.Calculated()) continue;
+    TMemFieldDef d;
+    d.Field = &f;
+    d.Name = f.FieldName();
+    d.DataType = f.DataType();
+    d.Size = f.Size();
+    d.Required = f.Required();
+    d.FieldKind = fkCalculated;
+    FFieldDefs.push_back(std::move(d));
+  }
+  CalcFieldOffset();
+  // The decoder writes records in the table's own layout; both must agree to the byte.
+  bool same = FDataSize == recordSize;
+  for (size_t i = 0; same && i < columns.size(); ++i) same = FFieldDefs[i].Offset == offsets[i];
+  if (!same) throw EDatabaseError("TQTable.SetActive: record layout mismatch");
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQTable: field check
+
+std::string TQTable::FieldMismatch() const {
+  for (int i = 0; i < FieldCount(); ++i) {
+    const TField& f = Fields(i);
+    const TMemFieldDef* column = nullptr;
+    for (const TMemFieldDef& d : FFieldDefs) {
+      if (SameFieldName(d.Name, f.FieldName())) {
+        column = &d;
+        break;
+      }
+    }
+    if (!column) return "Задано лишнее поле: " + f.Name();
+    if (!FieldTypesMatch(f.DataType(), column->DataType))
+      return "Несовпадение типа у заданного и табличного полей " + column->Name;
+    if (f.Size() != 0 && f.Size() != column->Size)
+      return "Несовпадение размера у заданного и табличного полей " + column->Name;
+    if (f.Required() != column->Required)
+      return "Несовпадение признака обязательности у заданного и табличного полей " + column->Name;
+  }
+  return {};
+}
+
+void TQTable::CheckValidFields() {
+  const std::string detail = FieldMismatch();
+  if (detail.empty()) return;
+  Close();
+  throw EDatabaseError("TQTable.CheckValidFields (" + Name() + "): " + detail);
+}
+
+}  // namespace client
