@@ -242,8 +242,8 @@ void DateOfFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_null(ctx);
     return;
   }
-  const std::string date = StoredDate(day);
-  sqlite3_result_text(ctx, date.c_str(), static_cast<int>(date.size()), SQLITE_TRANSIENT);
+  // A valid stored date or time stamp begins with its date, "YYYY-MM-DD".
+  sqlite3_result_text(ctx, text, 10, SQLITE_TRANSIENT);
 }
 
 struct StmtGuard {
@@ -251,12 +251,22 @@ struct StmtGuard {
   ~StmtGuard() { sqlite3_finalize(stmt); }
 };
 
-// One SQLite value, either read in place from a statement or kept from an earlier row.
+// One SQLite value as read from a statement: TEXT and BLOB bytes point into the statement's own
+// buffer and stay valid until it steps on.
 struct Cell {
   int storage = SQLITE_NULL;
   int64_t integer = 0;
   double real = 0.0;
-  std::string bytes;  // TEXT (UTF-8) or BLOB
+  std::string_view bytes;  // TEXT (UTF-8) or BLOB
+};
+
+// A value kept beyond its row, for results whose column types depend on all their values.
+struct OwnedCell {
+  int storage = SQLITE_NULL;
+  int64_t integer = 0;
+  double real = 0.0;
+  std::string bytes;
+  Cell View() const { return {storage, integer, real, bytes}; }
 };
 
 Cell ReadCell(sqlite3_stmt* stmt, int col) {
@@ -271,19 +281,27 @@ Cell ReadCell(sqlite3_stmt* stmt, int col) {
       break;
     case SQLITE_TEXT: {
       const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-      c.bytes.assign(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
+      if (p != nullptr) c.bytes = std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
       break;
     }
     case SQLITE_BLOB: {
       const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-      const auto n = static_cast<size_t>(sqlite3_column_bytes(stmt, col));
-      if (p != nullptr) c.bytes.assign(p, n);
+      if (p != nullptr) c.bytes = std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
       break;
     }
     default:
       break;
   }
   return c;
+}
+
+OwnedCell Own(const Cell& c) { return {c.storage, c.integer, c.real, std::string(c.bytes)}; }
+
+bool IsAscii(std::string_view text) {
+  for (char ch : text) {
+    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  }
+  return true;
 }
 
 std::string NumberText(const Cell& c) {
@@ -294,7 +312,7 @@ std::string NumberText(const Cell& c) {
 }
 
 std::string Quoted(const Cell& c) {
-  std::string text = c.storage == SQLITE_TEXT ? c.bytes : NumberText(c);
+  std::string text = c.storage == SQLITE_TEXT ? std::string(c.bytes) : NumberText(c);
   if (text.size() > 40) text = std::string(Utf8Left(text, 40)) + "...";
   return "\"" + text + "\"";
 }
@@ -356,12 +374,23 @@ bool EncodeCell(RecordStreamEncoder& enc, const ColumnDesc& col, const Cell& c, 
   };
   switch (col.type) {
     case ftString:
-    case ftMemo:
-      enc.AddBytes(Utf8ToCp1251(c.storage == SQLITE_TEXT || c.storage == SQLITE_BLOB ? c.bytes : NumberText(c)));
+    case ftMemo: {
+      if (c.storage != SQLITE_TEXT && c.storage != SQLITE_BLOB) {
+        enc.AddBytes(NumberText(c));
+      } else if (IsAscii(c.bytes)) {
+        enc.AddBytes(c.bytes);  // the same bytes in 1251
+      } else {
+        enc.AddBytes(Utf8ToCp1251(c.bytes));
+      }
       return true;
+    }
     case ftBlob:
     case ftGraphic:
-      enc.AddBytes(c.storage == SQLITE_TEXT || c.storage == SQLITE_BLOB ? c.bytes : NumberText(c));
+      if (c.storage == SQLITE_TEXT || c.storage == SQLITE_BLOB) {
+        enc.AddBytes(c.bytes);
+      } else {
+        enc.AddBytes(NumberText(c));
+      }
       return true;
     case ftSmallint:
     case ftInteger:
@@ -699,11 +728,11 @@ QueryOutcome SqlEngine::Run(std::string_view sql, const std::vector<QueryParam>&
     return out;
   }
 
-  std::vector<std::vector<Cell>> rows;
+  std::vector<std::vector<OwnedCell>> rows;
   while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) {
-    std::vector<Cell> row;
+    std::vector<OwnedCell> row;
     row.reserve(static_cast<size_t>(columnCount));
-    for (int i = 0; i < columnCount; ++i) row.push_back(ReadCell(g.stmt, i));
+    for (int i = 0; i < columnCount; ++i) row.push_back(Own(ReadCell(g.stmt, i)));
     rows.push_back(std::move(row));
   }
   if (rc != SQLITE_DONE) return fetchError();
@@ -716,7 +745,7 @@ QueryOutcome SqlEngine::Run(std::string_view sql, const std::vector<QueryParam>&
     size_t longest = 0;
     bool wide = false;
     for (const auto& row : rows) {
-      const Cell& c = row[i];
+      const Cell c = row[i].View();
       if (c.storage == SQLITE_NULL) continue;
       if (c.storage == SQLITE_TEXT || c.storage == SQLITE_BLOB) {
         longest = std::max(longest, c.storage == SQLITE_TEXT ? Utf8Length(c.bytes) : c.bytes.size());
@@ -757,7 +786,7 @@ QueryOutcome SqlEngine::Run(std::string_view sql, const std::vector<QueryParam>&
   for (const auto& row : rows) {
     enc.BeginRecord();
     for (size_t i = 0; i < row.size(); ++i) {
-      if (!EncodeCell(enc, out.columns[i], row[i], error)) return Failure(error);
+      if (!EncodeCell(enc, out.columns[i], row[i].View(), error)) return Failure(error);
     }
     enc.EndRecord();
   }
