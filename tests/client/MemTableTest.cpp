@@ -873,3 +873,16 @@ TEST(MemTableLifecycle, ReopenStartsEmptyAndPersistentFieldsStay) {
   t.Close();
   EXPECT_EQ(ErrorOf([&] { t.RecordCount(); }), "T: Cannot perform this operation on a closed dataset");
 }
+
+TEST(MemTableLocate, CalculatedKeyIsRefused) {
+  // A calculated value lives only in record buffers: a stored row has nothing to compare.
+  TQMemTable t("T");
+  t.AddField("A", ftInteger);
+  TField& c = t.AddField("C", ftInteger, 0, fkCalculated);
+  t.OnCalcFields = [&](TDataSet&) { c.SetAsInteger(1); };
+  t.Open();
+  t.Append();
+  t.Post();
+  EXPECT_EQ(ErrorOf([&] { t.Locate("C", Variant::Integer(1), 0); }),
+            "TQMemTable.Locate.GetFieldSize(T): Неизвесный тип поля");
+}
