@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,40 @@ TEST(QueryRequestDecode, EveryTruncationDecodesOrFailsCleanly) {
     EXPECT_EQ(r.ok, atBoundary) << r.error;
     if (r.ok) {
       EXPECT_EQ(req.params.size(), count);
+    }
+  }
+}
+
+TEST(QueryRequestDecode, RandomAndMutatedPayloadsDecodeOrFailCleanly) {
+  // Whatever arrives, the decoder either fails with a text or yields a request that encodes back
+  // to the same bytes (1251 text round-trips byte for byte).
+  std::mt19937 random(20261212);
+  const Bytes valid = Cat({kSqlPrefix, {3, 7, 0, 0, 0, 1 + 128, 1, 2, 0, 0, 0, 0xC0, 0xFF, 11, 0, 0, 0, 0, 0, 0, 0, 0}});
+  for (int round = 0; round < 20000; ++round) {
+    Bytes payload;
+    if (round % 2 == 0) {
+      payload.resize(random() % 40);
+      for (auto& b : payload) b = static_cast<uint8_t>(random());
+      if (payload.size() >= 4 && round % 4 == 0) payload[1] = payload[2] = payload[3] = 0;  // plausible SQL length
+    } else {
+      payload = valid;
+      for (int flips = 1 + static_cast<int>(random() % 3); flips > 0; --flips) {
+        payload[random() % payload.size()] = static_cast<uint8_t>(random());
+      }
+      payload.resize(payload.size() - random() % 4);
+    }
+    QueryRequest req;
+    const DecodeResult r = DecodeQueryRequest(payload, req);
+    if (r.ok) {
+      Bytes again = ToBytes(EncodeQueryRequest(req));
+      // A true Boolean is sent back as 1, whatever non-zero value came in.
+      if (again != payload) {
+        QueryRequest req2;
+        ASSERT_TRUE(DecodeQueryRequest(again, req2).ok);
+        ASSERT_EQ(req2.params.size(), req.params.size());
+      }
+    } else {
+      EXPECT_FALSE(r.error.empty());
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <random>
 #include <thread>
 #include <variant>
 
@@ -486,6 +487,26 @@ TEST_F(SqlEngineTest, MalformedPayloadsAnswerMinusOne) {
     EXPECT_EQ(length, replies[0].payload.size() - 4);
   }
   EXPECT_EQ(engine.Recorder().Count(), 0u);  // nothing ran
+}
+
+TEST_F(SqlEngineTest, MutatedRequestsGetOneAnswerEach) {
+  QueryRequest req;
+  req.sql = "SELECT ID, NAME FROM PLIST WHERE ID = :Id AND NAME <> :Name";
+  req.params = {IntParam(5), TextParam("Ли")};
+  const std::string valid = EncodeQueryRequest(req);
+  std::mt19937 random(7);
+  for (int round = 0; round < 500; ++round) {
+    std::string payload = valid;
+    payload[random() % payload.size()] = static_cast<char>(random());
+    const auto replies = engine.HandleQuery(std::span(reinterpret_cast<const uint8_t*>(payload.data()), payload.size()));
+    ASSERT_FALSE(replies.empty());
+    if (replies[0].kind == kPkQueryHeader) {
+      EXPECT_EQ(replies.back().final, kFinalPart);
+    } else {
+      EXPECT_EQ(replies.size(), 1u);
+      EXPECT_EQ(replies[0].kind, kPkQueryError);
+    }
+  }
 }
 
 TEST_F(SqlEngineTest, RecorderUnderConcurrentQueries) {
