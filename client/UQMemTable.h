@@ -110,10 +110,13 @@ class TQMemTable : public platform::TDataSet, public IFilterDataSet {
   size_t FieldBitIndex(const platform::TField& field);
 
  protected:
-  // Loading rows from outside (the remote table): fill FFieldDefs and the framework's field
-  // definitions, call CalcFieldOffset, then for each row AllocStoredRecord, write the present
-  // values at their Offset (blocks made by TValueBlock::Create), set their bits with SetNullBit and
-  // AppendStoredRecord; finally open the table, which keeps the column table.
+  // Loading rows from outside (the remote table): fill FFieldDefs (Field nullptr, data columns
+  // first, then any calculated ones) and the framework's field definitions, call CalcFieldOffset,
+  // then for each row AllocStoredRecord (zeroed), write the present values at their Offset in the
+  // native forms of Field.h (text and blobs as a TValueBlock pointer made by TValueBlock::Create,
+  // text in UTF-8; nullptr for an empty one), set their bits with SetNullBit (bit BitIndex of the
+  // record's start) and AppendStoredRecord; finally open the table, which keeps the column table.
+  // A load that fails before opening calls InternalClose, which frees the rows and the columns.
   void CalcFieldOffset();
   uint8_t* AllocStoredRecord() const;
   void AppendStoredRecord(uint8_t* record);  // the table takes the record over
