@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <exception>
 
 #include "client/UQPacketIo.h"
 #include "client/USarvelTCPConnection.h"
@@ -275,7 +276,12 @@ void Server::HandleRequest(const std::shared_ptr<Link>& link, const TQPacket& pa
   }
   std::vector<TQPacket> replies;
   if (handler) {
-    replies = handler(Request{link->guid, link->mode, packet});
+    // A failing handler answers with an error reply; it never takes the server down.
+    try {
+      replies = handler(Request{link->guid, link->mode, packet});
+    } catch (const std::exception& e) {
+      replies.assign(1, MakeReply(client::pkQueryError, ErrorPayload(e.what())));
+    }
   } else {
     replies.push_back(MakeReply(client::pkQueryError,
                                 ErrorPayload("Unsupported request kind " + std::to_string(kind))));

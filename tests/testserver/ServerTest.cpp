@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -208,15 +209,25 @@ TEST_F(ServerTest, RequestLinkGetsOneReplyPerRequestAndPollsForTheRest) {
   EXPECT_EQ(r.Packets[0].Route, std::vector<uint32_t>{42});
 }
 
-TEST_F(ServerTest, UnhandledRequestGetsAnErrorReply) {
+TEST_F(ServerTest, UnhandledOrFailingRequestGetsAnErrorReply) {
+  server->SetRequestHandler(77, [](const Request&) -> std::vector<client::TQPacket> {
+    throw std::runtime_error("broken");
+  });
   auto link = LoggedIn();
-  ASSERT_TRUE(link->Send(client::pkQuery, {}, {3}));
+  for (int32_t kind : {client::pkQuery, 77}) {
+    ASSERT_TRUE(link->Send(kind, {}, {3}));
+    PQPacket reply = link->Receive();
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->Kind(), client::pkQueryError);
+    EXPECT_EQ(client::TopRoute(*reply), 3u);
+    ASSERT_GE(reply->PayloadSize(), 4u);
+    EXPECT_EQ(reply->Payload()[0] + 4u, reply->PayloadSize());
+  }
+  // The link still serves.
+  ASSERT_TRUE(link->Send(client::pkPoll));
   PQPacket reply = link->Receive();
   ASSERT_NE(reply, nullptr);
-  EXPECT_EQ(reply->Kind(), client::pkQueryError);
-  EXPECT_EQ(client::TopRoute(*reply), 3u);
-  ASSERT_GE(reply->PayloadSize(), 4u);
-  EXPECT_EQ(reply->Payload()[0] + 4u, reply->PayloadSize());
+  EXPECT_EQ(reply->Kind(), client::pkNoMore);
 }
 
 TEST_F(ServerTest, EventsGoThroughAReceiveLinkOrWaitForAPoll) {
