@@ -63,9 +63,7 @@ class TQTable : public TQMemTable, private IResultSink {
   // client or an inactive client, when the statement returns no result set, and when the client
   // drops while waiting; it raises the server's error text (-1), the database-connection text (-3),
   // the unknown-type texts and a text for a malformed reply.
-  void SetActive(bool value);
-  void Open() { SetActive(true); }
-  void Close() { SetActive(false); }
+  void SetActive(bool value) override;
 
   // Calls OnBeforeExecSQL, then opens unless already open. Unlike Open it raises when nothing was
   // sent (no command, no client, inactive client) and when no answer came (the client dropped),
