@@ -3,6 +3,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "client/UQTable.h"
+
 namespace model {
 
 // ---------------------------------------------------------------------------------------------
@@ -264,6 +266,17 @@ void TProgramParamsUrv::SetDialogConnected(bool connected) const {
   d.ServerLabelEnabled = !connected;
   d.ServerNameEnabled = !connected;
   d.SelectServerButtonEnabled = !connected;
+}
+
+// ---------------------------------------------------------------------------------------------
+// SetParamsDateTime
+
+void SetParamsDateTime(client::TQTable& table) {
+  platform::TParams& params = table.Params();
+  for (int i = 0; i < params.Count(); ++i) {
+    params[i].ParamType = platform::ptInput;
+    params[i].DataType = platform::ftDateTime;
+  }
 }
 
 }  // namespace model

@@ -13,6 +13,10 @@
 #include "platform/DateTime.h"
 #include "platform/SettingsStore.h"
 
+namespace client {
+class TQTable;
+}
+
 namespace model {
 
 // The one key that holds every setting of the program.
@@ -227,5 +231,10 @@ class TProgramParamsUrv {
   bool IncludeOvertimeInAll_ = false;
   bool NotDinnerAsUptime_ = false;
 };
+
+// Makes every parameter of the table's statement, in order, an input parameter of type date-time.
+// Reports and the reasons window call it after setting the SQL text and before giving values to
+// parameters such as ":Start" and ":Finish".
+void SetParamsDateTime(client::TQTable& table);
 
 }  // namespace model

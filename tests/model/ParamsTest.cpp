@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 
+#include "client/UQTable.h"
 #include "model/DataInterface.h"
 #include "model/uparams.h"
 #include "platform/SettingsStore.h"
@@ -475,6 +476,30 @@ TEST(Params, AFreshObjectIsZeroFilledAndKeepsTheOperator) {
   ASSERT_NE(params.GetSecurityInfo(), nullptr);
   EXPECT_EQ(params.GetSecurityInfo()->FIO, "Иванов И. И.");
   EXPECT_TRUE(params.Authorized);
+}
+
+TEST(SetParamsDateTime, EveryParameterBecomesAnInputDateTimeInOrder) {
+  client::TQTable table;
+  table.SetSQL(
+      "SELECT * FROM REASON WHERE  (CAST(DateStart as Date) <= :DateTo ) AND (CAST(DateEnd AS "
+      "Date) >= :DateFrom) ORDER BY EmployeeID, DateStart");
+  ASSERT_EQ(table.Params().Count(), 2);
+  table.Params()[1].SetAsString("left over");  // a type given before is replaced as well
+  SetParamsDateTime(table);
+  const char* names[] = {"DateTo", "DateFrom"};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(table.Params()[i].Name, names[i]);
+    EXPECT_EQ(table.Params()[i].ParamType, platform::ptInput);
+    EXPECT_EQ(table.Params()[i].DataType, platform::ftDateTime);
+  }
+  EXPECT_TRUE(table.Params()[0].IsNull());
+
+  client::TQTable plain;
+  plain.SetSQL("SELECT DISTINCT ID, NAME FROM Groups ORDER BY ID");
+  const std::string before = plain.SQLText();
+  SetParamsDateTime(plain);
+  EXPECT_EQ(plain.Params().Count(), 0);
+  EXPECT_EQ(plain.SQLText(), before);
 }
 
 }  // namespace
