@@ -124,6 +124,21 @@ TEST(TcpConnection, ReadCollectsPiecesAndWriteSendsEverything) {
   EXPECT_EQ(peer.get(), data);
 }
 
+TEST(TcpConnection, WriteHandsOverChunksOfPacketSize) {
+  // A packet socket keeps the boundary of every send, which shows the chunks.
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
+  TSarvelTCPConnection connection(fds[0], 8192);
+  std::vector<char> data(20000, 'x');
+  EXPECT_EQ(connection.Write(data.data(), 20000), 20000);
+  EXPECT_EQ(connection.LastError(), "");
+  std::vector<ssize_t> chunks;
+  std::vector<char> buffer(65536);
+  for (int i = 0; i < 3; ++i) chunks.push_back(::recv(fds[1], buffer.data(), buffer.size(), 0));
+  EXPECT_EQ(chunks, (std::vector<ssize_t>{8192, 8192, 3616}));
+  ::close(fds[1]);
+}
+
 TEST(TcpConnection, PeerCloseReportsCodeZero) {
   Listener listener;
   Pair pair(listener);
