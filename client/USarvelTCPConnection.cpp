@@ -13,7 +13,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <functional>
 #include <map>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 namespace client {
 
@@ -74,6 +80,61 @@ const std::map<int, const char*>& ErrorTable() {
 }
 
 std::string ErrnoText(int err) { return WSAErrorText(WSAErrorFromErrno(err)); }
+
+// Resolves a host name or dotted address to its first IPv4 address; returns 0 or the WinSock
+// code of the failure. The system resolver can take far longer than a connect when the name
+// server is unreachable, so a name is looked up on a helper thread that this call waits for
+// only until the deadline or a cancel; a late lookup finishes on its own and is discarded.
+int ResolveIPv4(const std::string& host, std::chrono::steady_clock::time_point deadline,
+                const std::function<bool()>& cancelled, in_addr& out) {
+  if (host.empty()) return 11001;
+  if (::inet_aton(host.c_str(), &out) != 0) return 0;  // a dotted address needs no lookup
+
+  struct Lookup {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    int code = 0;
+    in_addr address{};
+  };
+  auto lookup = std::make_shared<Lookup>();
+  try {
+    std::thread([lookup, host] {
+      addrinfo hints{};
+      hints.ai_family = AF_INET;
+      hints.ai_socktype = SOCK_STREAM;
+      hints.ai_protocol = IPPROTO_TCP;
+      addrinfo* found = nullptr;
+      errno = 0;
+      const int gai = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+      const int err = errno;
+      std::lock_guard lock(lookup->mutex);
+      if (gai != 0 || found == nullptr) {
+        lookup->code = WSAErrorFromResolver(gai != 0 ? gai : EAI_NONAME, err);
+      } else {
+        lookup->address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+      }
+      if (found != nullptr) ::freeaddrinfo(found);
+      lookup->finished = true;
+      lookup->done.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return 10055;  // no thread to look the name up with
+  }
+
+  std::unique_lock lock(lookup->mutex);
+  for (;;) {
+    if (lookup->finished) break;
+    if (cancelled()) return 10004;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return 11002;  // the name server did not answer in time
+    // Short slices so a cancel is seen soon.
+    lookup->done.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(100)));
+  }
+  if (lookup->code != 0) return lookup->code;
+  out = lookup->address;
+  return 0;
+}
 
 }  // namespace
 
@@ -305,24 +366,17 @@ TSarvelAbstractConnection* TSarvelTCPClientConnectionFactory::CreateConnection()
     uint64_t value;
     (void)!::read(cancelEvent_, &value, sizeof value);
   }
-  auto cancelled = [&] { return cancelGeneration_.load() != generation; };
+  const std::function<bool()> cancelled = [&] { return cancelGeneration_.load() != generation; };
 
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
-  addrinfo* found = nullptr;
-  errno = 0;
-  int gai = host.empty() ? EAI_NONAME : ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
-  if (gai != 0 || found == nullptr) {
-    SetLastError("Не найден хост: " + WSAErrorText(WSAErrorFromResolver(gai ? gai : EAI_NONAME, errno)));
-    if (found) ::freeaddrinfo(found);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  const int resolveCode = ResolveIPv4(host, deadline, cancelled, address.sin_addr);
+  if (resolveCode != 0) {
+    SetLastError("Не найден хост: " + WSAErrorText(resolveCode));
     return nullptr;
   }
-  sockaddr_in address{};
-  address = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
   address.sin_port = htons(port);
-  ::freeaddrinfo(found);
 
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
   if (fd < 0) {
@@ -345,7 +399,6 @@ TSarvelAbstractConnection* TSarvelTCPClientConnectionFactory::CreateConnection()
 
   if (rc < 0) {
     // Wait for the connect to finish, a cancel, or the time bound.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
       if (cancelled()) return fail(kWsaEintr);
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -24,6 +24,7 @@ class TSarvelTCPConnection : public TSarvelAbstractConnection {
   static constexpr int kDefaultPacketSize = 8192;
 
   // Takes ownership of an already connected socket; the descriptor is closed by the destructor.
+  // A packet size of 0 or less, which could never make progress, is taken as 8192.
   TSarvelTCPConnection(int socket, int32_t packetSize);
   ~TSarvelTCPConnection() override;
 

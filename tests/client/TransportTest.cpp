@@ -210,9 +210,10 @@ TEST(TcpFactory, UnknownHostAndRefusedPort) {
   EXPECT_EQ(factory.CreateConnection(), nullptr);
   EXPECT_EQ(factory.LastError(), "Соединение: Соединение отвергнуто");
 
-  // A later success clears the text.
+  // A later success clears the text; a host name is looked up too.
   Listener listener;
   factory.SetPort(listener.Port());
+  factory.SetIPAddress("localhost");
   std::unique_ptr<TSarvelAbstractConnection> connection(factory.CreateConnection());
   EXPECT_NE(connection, nullptr);
   EXPECT_EQ(factory.LastError(), "");
