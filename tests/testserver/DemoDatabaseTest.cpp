@@ -9,8 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "client/UQClient.h"
+#include "client/UQCommand.h"
+#include "client/UQTable.h"
+#include "client/USarvelTCPConnection.h"
 #include "platform/DateTime.h"
+#include "platform/Dispatcher.h"
 #include "testserver/DemoDatabase.h"
+#include "testserver/QueryHandler.h"
+#include "testserver/Server.h"
+#include "testserver/SqlEngine.h"
 
 using namespace testserver;
 namespace fs = std::filesystem;
@@ -376,6 +384,207 @@ TEST(DemoDatabase, WritesANewFileAndNeverReplacesOne) {
                std::runtime_error);
   EXPECT_FALSE(fs::exists(dir / "missing"));
   fs::remove_all(dir);
+}
+
+// The program's own loading statements, sent by the real client through the remote table to the
+// stand-in server over loopback, on a generated demo database.
+class DemoThroughTheRemoteTable : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("wt-demo-e2e-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const std::string path = (dir_ / "demo.db").string();
+    WriteDemoDatabase(path, Options(21, 40, 10));
+    local_ = std::make_unique<Db>(path);
+
+    std::string error;
+    ASSERT_TRUE(engine_.Open(path, error)) << error;
+    InstallQueryHandler(server_, engine_);
+    ASSERT_TRUE(server_.Start()) << server_.LastError();
+
+    factory_.SetIPAddress("127.0.0.1");
+    factory_.SetPort(server_.Port());
+    client_.SetConnectionFactory(&factory_);
+    client_.SetClientName("WT/test");
+    client_.SetActive(true);
+    ASSERT_TRUE(dispatcher_.drainUntil([&] { return client_.Connected(); }, std::chrono::seconds(10)));
+    command_.SetQClient(&client_);
+  }
+  void TearDown() override {
+    command_.SetQClient(nullptr);
+    client_.SetActive(false);
+    dispatcher_.drain();
+    server_.Stop();
+    local_.reset();
+    fs::remove_all(dir_);
+  }
+
+  // Opens a statement as the program does; the table is open afterwards or the test fails.
+  std::unique_ptr<client::TQTable> Open(const std::string& sql,
+                                        const std::function<void(client::TQTable&)>& params = {}) {
+    auto table = std::make_unique<client::TQTable>();
+    table->SetQDBCommand(&command_);
+    table->SetSQL(sql);
+    if (params) params(*table);
+    table->Open();
+    EXPECT_TRUE(table->Active()) << sql;
+    return table;
+  }
+  static void ExpectField(client::TQTable& table, const char* name, platform::TFieldType type,
+                          size_t size = 0) {
+    platform::TField& field = table.FieldByName(name);
+    EXPECT_EQ(field.DataType(), type) << name;
+    if (size) {
+      EXPECT_EQ(field.Size(), size) << name;
+    }
+  }
+
+  fs::path dir_;
+  std::unique_ptr<Db> local_;  // the same database, read directly for the expected counts
+  SqlEngine engine_;
+  Server server_;
+  platform::ManualDispatcher dispatcher_;
+  client::TSarvelTCPClientConnectionFactory factory_;
+  client::TQClient client_{dispatcher_};
+  client::TQDBCommand command_;
+};
+
+TEST_F(DemoThroughTheRemoteTable, ConnectAndLoginStatementsAnswerWithTheExpectedTypesAndRows) {
+  using namespace platform;
+  {
+    auto t = Open("SELECT DISTINCT * FROM SYSPARAM WHERE ID = 201");
+    EXPECT_EQ(t->RecordCount(), 1);
+    ExpectField(*t, "VALUE", ftInteger);
+    t->First();
+    EXPECT_EQ(t->FieldByName("VALUE").AsInteger(), 0);
+  }
+  {
+    // The probe finds an up-to-date table: OPERATOR a string of 32, TIMESTART and BUTNOTCALC there.
+    auto t = Open("SELECT DISTINCT * FROM REASON WHERE TRUE = FALSE");
+    EXPECT_EQ(t->RecordCount(), 0);
+    ExpectField(*t, "OPERATOR", ftString, 32);
+    ExpectField(*t, "TIMESTART", ftTime);
+    ExpectField(*t, "TIMEEND", ftTime);
+    ExpectField(*t, "BUTNOTCALC", ftInteger);
+    ExpectField(*t, "DATESTART", ftDate);
+    ExpectField(*t, "GOODTIME", ftBoolean);
+  }
+  {
+    auto t = Open("SELECT DISTINCT ID, NAME, CALENDAR FROM \"TIME.DB\" ORDER BY ID");
+    EXPECT_EQ(t->RecordCount(), 5);
+    ExpectField(*t, "ID", ftInteger);
+    ExpectField(*t, "NAME", ftString, 60);
+    ExpectField(*t, "CALENDAR", ftBlob);
+    t->First();
+    // Read through a blob stream, as the loader reads it.
+    auto stream = t->CreateBlobStream(t->FieldByName("CALENDAR"), bmRead);
+    ASSERT_EQ(stream->Size(), 192u);
+    std::vector<uint8_t> bytes(192);
+    ASSERT_EQ(stream->Read(bytes.data(), bytes.size()), 192u);
+    EXPECT_EQ(DecodedDayType(bytes, 1, 1), 15);
+    EXPECT_EQ(DecodedDayType(bytes, 1, 12), 16);
+  }
+  {
+    auto t = Open("SELECT DISTINCT TIMEID, NUM, START, FINISH, DAYS FROM TIMECONT ORDER BY TIMEID, START");
+    EXPECT_EQ(t->RecordCount(), 7);
+    ExpectField(*t, "START", ftTime);
+    ExpectField(*t, "FINISH", ftTime);
+    ExpectField(*t, "DAYS", ftInteger);
+    t->First();
+    int hour, minute, second, msec;
+    DecodeTime(t->FieldByName("FINISH").AsDateTime(), hour, minute, second, msec);
+    EXPECT_EQ(hour * 60 + minute, 13 * 60);  // the office morning ends at the lunch break
+  }
+  EXPECT_EQ(Open("SELECT DISTINCT ID, NAME FROM Groups ORDER BY ID")->RecordCount(), 6);
+  EXPECT_EQ(Open("SELECT DISTINCT Groups.ID, GrAccess.TimeID, AccessZone.Name, \"AccessZone\".\"Index\" "
+                 "From Groups, GrAccess, AccessZone WHERE (Groups.ID = GrAccess.GroupID) AND "
+                 "(GrAccess.Type = 1) And ((GrAccess.DoorID = AccessZone.ID) OR (GrAccess.DoorID = 0)) "
+                 "ORDER BY Groups.ID")
+                ->RecordCount(),
+            14);
+
+  const std::string departments =
+      "SELECT DISTINCT NAME, ID, GROUPID FROM PDIVISION, PLIST WHERE (PLIST.SECTION = PDIVISION.ID) ";
+  {
+    auto t = Open(departments);
+    EXPECT_EQ(t->RecordCount(),
+              local_->Count("SELECT count(DISTINCT SECTION) FROM PLIST"));
+    ExpectField(*t, "GROUPID", ftInteger);
+  }
+  const std::string company = "ООО Северный ветер";
+  auto setCompany = [&](client::TQTable& t) {
+    t.Params().ParamByName("Company").ParamType = ptInput;
+    t.Params().ParamByName("Company").SetAsString(company);
+  };
+  EXPECT_EQ(Open(departments + "\r\nAND (PLIST.COMPANY = :COMPANY)", setCompany)->RecordCount(),
+            local_->Count("SELECT count(DISTINCT SECTION) FROM PLIST WHERE COMPANY = '" + company + "'"));
+
+  const auto employees = [](const std::string& where) {
+    return "SELECT DISTINCT PL.TABNUMBER, (PL.NAME || \" \" || CAST(PL.FIRSTNAME AS CHAR(1)) || \". \" || "
+           "CAST(PL.MIDNAME AS CHAR(1)) || \".\") AS FIO, (PL.NAME || \" \" || PL.FIRSTNAME|| \" \" || "
+           "PL.MIDNAME) AS FULLFIO, PL.SCHEDULE, PL.SECTION, PL.ID, PL.SPACK, PL.COMPANY,  PD.NAME AS "
+           "DEPNAME FROM PLIST AS PL, PDIVISION AS PD " + where + " ORDER BY FIO";
+  };
+  {
+    auto t = Open(employees("WHERE (PL.SECTION = PD.ID) "));
+    EXPECT_EQ(t->RecordCount(), 40);
+    ExpectField(*t, "TABNUMBER", ftInteger);
+    ExpectField(*t, "SPACK", ftInteger);
+    ExpectField(*t, "COMPANY", ftString, 60);
+  }
+  const long long ofCompany = local_->Count("SELECT count(*) FROM PLIST WHERE COMPANY = '" + company + "'");
+  EXPECT_GT(ofCompany, 0);
+  EXPECT_LT(ofCompany, 40);
+  EXPECT_EQ(Open(employees("WHERE (PL.SECTION = PD.ID) AND (PL.COMPANY = :COMPANY) "), setCompany)
+                ->RecordCount(),
+            ofCompany);
+  const long long restrictedCount =
+      local_->Count("SELECT count(*) FROM PLIST WHERE ID = 2 AND COMPANY = '" + company + "'");
+  EXPECT_EQ(Open(employees("WHERE (PL.SECTION = PD.ID) AND (PL.ID = 2) AND (PL.COMPANY = :COMPANY) "),
+                 setCompany)
+                ->RecordCount(),
+            restrictedCount);
+
+  {
+    auto t = Open("SELECT PMARK.CODE, PMARK.CONFIG, PMARK.OWNER, PMARK.START, PMARK.FINISH, (PLIST.NAME || "
+                  "\" \" || CAST(PLIST.FIRSTNAME AS CHAR(1)) || \". \" || CAST(PLIST.MIDNAME AS CHAR(1)) || "
+                  "\".\") AS FIO, PLIST.COMPANY FROM PMARK, PLIST WHERE (PMARK.TYPE = 1) AND "
+                  "PMARK.OWNER = PLIST.ID ");
+    EXPECT_EQ(t->RecordCount(), 3);
+    ExpectField(*t, "CODE", ftBlob);
+    ExpectField(*t, "CONFIG", ftInteger);
+    ExpectField(*t, "START", ftDate);
+    ExpectField(*t, "FINISH", ftDate);
+  }
+}
+
+TEST_F(DemoThroughTheRemoteTable, ThePassLogOfADayWithDateParameters) {
+  using namespace platform;
+  const std::string sql =
+      "SELECT DISTINCT CAST(pLogData.TimeVal As DATE) As Data, pLogData.TimeVal, pLogData.HozOrgan, "
+      "pLogData.Mode, pLogData.Sign, pLogData.AccessZoneIndex, pLogData.Event, pLogData.Remark, "
+      "Doors.Name FROM pLogData, Doors WHERE (CAST(pLogData.TimeVal AS DATE) >= :Start) AND "
+      "(CAST(pLogData.TimeVal AS DATE) <= :Finish) AND (pLogData.DoorIndex = Doors.\"Index\")  AND "
+      "(pLogData.AccessZoneIndex <> -1) AND (pLogData.Event = 32) AND ((pLogData.Mode = 1) OR "
+      "(pLogData.Mode = 2))  ORDER BY pLogData.HozOrgan, pLogData.TimeVal";
+  auto t = Open(sql, [](client::TQTable& table) {
+    // As the reports type them: every parameter an input date-time.
+    for (int i = 0; i < table.Params().Count(); ++i) {
+      table.Params()[i].ParamType = platform::ptInput;
+      table.Params()[i].DataType = platform::ftDateTime;
+    }
+    // A start with a time of day still takes the whole first day.
+    table.Params().ParamByName("Start").SetAsDateTime(EncodeDateTime(2026, 1, 9, 10, 30, 0, 0));
+    table.Params().ParamByName("Finish").SetAsDateTime(EncodeDate(2026, 1, 10));
+  });
+  EXPECT_EQ(t->RecordCount(),
+            local_->Count("SELECT count(*) FROM pLogData WHERE date(TimeVal) BETWEEN '2026-01-09' AND "
+                          "'2026-01-10' AND AccessZoneIndex <> -1 AND Event = 32 AND Mode IN (1, 2)"));
+  EXPECT_GT(t->RecordCount(), 40);
+  ExpectField(*t, "TIMEVAL", ftDateTime);
+  ExpectField(*t, "DATA", ftDate);
+  ExpectField(*t, "NAME", ftString, 60);
 }
 
 }  // namespace
