@@ -1,0 +1,120 @@
+// The engine on the demo organisation: every stored value of every table has its wire form, and
+// the program's statements find what the generator wrote.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "platform/DateTime.h"
+#include "testserver/DemoDatabase.h"
+#include "testserver/SqlEngine.h"
+
+namespace testserver {
+namespace {
+
+using namespace platform;
+
+double Stamp(TDateTime date, int h, int mi, int s, int ms) {
+  return static_cast<double>(static_cast<int32_t>(date) + kDateDelta) * kMSecsPerDay +
+         ((h * 60 + mi) * 60 + s) * 1000 + ms;
+}
+
+QueryParam DateTimeParam(double msecs) {
+  QueryParam p;
+  p.type = ftDateTime;
+  p.isNull = false;
+  p.real = msecs;
+  return p;
+}
+
+int64_t Count(sqlite3* db, const char* sql) {
+  sqlite3_stmt* stmt = nullptr;
+  int64_t n = -1;
+  if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+    n = sqlite3_column_int64(stmt, 0);
+  }
+  sqlite3_finalize(stmt);
+  return n;
+}
+
+class DemoEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(engine.Open(":memory:", error)) << error;
+    options.Employees = 12;
+    options.Days = 7;
+    options.From = EncodeDate(2026, 3, 2);
+    summary = GenerateDemoDatabase(engine.Handle(), options);
+  }
+
+  SqlEngine engine;
+  DemoOptions options;
+  DemoSummary summary;
+};
+
+TEST_F(DemoEngine, EveryTableReadsWithWireTypes) {
+  for (const char* table : {"pLogData", "Doors", "PLIST", "PDIVISION", "\"TIME.DB\"", "TIMECONT", "Groups",
+                            "GrAccess", "AccessZone", "SYSPARAM", "PMARK", "REASON"}) {
+    SCOPED_TRACE(table);
+    const QueryOutcome out = engine.Execute(std::string("SELECT * FROM ") + table);
+    ASSERT_EQ(out.kind, QueryOutcome::Kind::Rows) << out.error;
+    EXPECT_GT(out.rowCount, 0u);
+    for (const ColumnDesc& c : out.columns) EXPECT_TRUE(IsColumnWireType(c.type)) << c.name;
+  }
+}
+
+TEST_F(DemoEngine, PassEventsOfThePeriod) {
+  const std::string sql =
+      "SELECT DISTINCT CAST(pLogData.TimeVal As DATE) As Data, pLogData.TimeVal, pLogData.HozOrgan, "
+      "pLogData.Mode, pLogData.Sign, pLogData.AccessZoneIndex, pLogData.Event, pLogData.Remark, Doors.Name "
+      "FROM pLogData, Doors  WHERE (CAST(pLogData.TimeVal AS DATE) >= :Start) AND (CAST(pLogData.TimeVal AS "
+      "DATE) <= :Finish) AND (pLogData.DoorIndex = Doors.\"Index\")  AND (pLogData.AccessZoneIndex <> -1) AND "
+      "(pLogData.Event = 32) AND ((pLogData.Mode = 1) OR (pLogData.Mode = 2))   ORDER BY pLogData.HozOrgan, "
+      "pLogData.TimeVal\r\n";
+  const TDateTime last = options.From + options.Days - 1;
+  const QueryOutcome out =
+      engine.Execute(sql, {DateTimeParam(Stamp(options.From, 0, 0, 1, 1)), DateTimeParam(Stamp(last, 23, 59, 59, 59))});
+  ASSERT_EQ(out.kind, QueryOutcome::Kind::Rows) << out.error;
+  // The same rows as plain SQLite finds on the stored texts, whole days included.
+  const int64_t expected = Count(engine.Handle(),
+                                 "SELECT COUNT(*) FROM (SELECT DISTINCT p.rowid FROM pLogData p, Doors d WHERE "
+                                 "p.DoorIndex = d.\"Index\" AND p.AccessZoneIndex <> -1 AND p.Event = 32 AND "
+                                 "p.Mode IN (1, 2) AND substr(p.TimeVal, 1, 10) BETWEEN '2026-03-02' AND '2026-03-08')");
+  EXPECT_GT(expected, 0);
+  EXPECT_EQ(static_cast<int64_t>(out.rowCount), expected);
+}
+
+TEST_F(DemoEngine, ConnectSequenceStatements) {
+  struct Case {
+    const char* sql;
+    int64_t rows;
+  };
+  const int64_t operators = Count(engine.Handle(), "SELECT COUNT(*) FROM PMARK WHERE TYPE = 1");
+  const Case cases[] = {
+      {"SELECT DISTINCT * FROM SYSPARAM WHERE ID = 201", 1},
+      {"SELECT DISTINCT ID, NAME, CALENDAR FROM \"TIME.DB\" ORDER BY ID", summary.TimeWindows},
+      {"SELECT DISTINCT ID, NAME FROM Groups ORDER BY ID", summary.Groups},
+      {"SELECT DISTINCT PL.TABNUMBER, (PL.NAME || \" \" || CAST(PL.FIRSTNAME AS CHAR(1)) || \". \" || "
+       "CAST(PL.MIDNAME AS CHAR(1)) || \".\") AS FIO, (PL.NAME || \" \" || PL.FIRSTNAME|| \" \" || PL.MIDNAME) AS "
+       "FULLFIO, PL.SCHEDULE, PL.SECTION, PL.ID, PL.SPACK, PL.COMPANY,  PD.NAME AS DEPNAME FROM PLIST AS PL, "
+       "PDIVISION AS PD WHERE (PL.SECTION = PD.ID)  ORDER BY FIO",
+       -1},
+      {"SELECT PMARK.CODE, PMARK.CONFIG, PMARK.OWNER, PMARK.START, PMARK.FINISH, (PLIST.NAME || \" \" || "
+       "CAST(PLIST.FIRSTNAME AS CHAR(1)) || \". \" || CAST(PLIST.MIDNAME AS CHAR(1)) || \".\") AS FIO, "
+       "PLIST.COMPANY FROM PMARK, PLIST WHERE (PMARK.TYPE = 1) AND PMARK.OWNER = PLIST.ID ",
+       operators},
+      {"SELECT DISTINCT NAME, ID, GROUPID FROM PDIVISION, PLIST WHERE (PLIST.SECTION = PDIVISION.ID) ", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const QueryOutcome out = engine.Execute(c.sql);
+    ASSERT_EQ(out.kind, QueryOutcome::Kind::Rows) << out.error;
+    if (c.rows >= 0) {
+      EXPECT_EQ(static_cast<int64_t>(out.rowCount), c.rows);
+    } else {
+      EXPECT_GT(out.rowCount, 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace testserver
