@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <system_error>
 
 #include "client/UQPacketIo.h"
 #include "client/USarvelTCPConnection.h"
@@ -156,10 +157,18 @@ void Server::AcceptLoop() {
   for (;;) {
     const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      std::lock_guard lock(stateMutex_);
-      if (stopping_) return;
-      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) continue;
+      const int err = errno;
+      if (err == EINTR || err == ECONNABORTED) continue;
+      {
+        std::lock_guard lock(stateMutex_);
+        if (stopping_) return;
+      }
+      if (err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM) {
+        // Out of resources for now: let finished links go and try again a little later.
+        ReapFinishedLinks();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        continue;
+      }
       return;
     }
     ReapFinishedLinks();
@@ -167,8 +176,12 @@ void Server::AcceptLoop() {
     link->connection = std::make_unique<client::TSarvelTCPConnection>(fd, 8192);
     std::lock_guard lock(stateMutex_);
     if (stopping_) return;  // the connection closes with the link
+    try {
+      link->thread = std::thread([this, link] { ServeLink(link); });
+    } catch (const std::system_error&) {
+      continue;  // no thread for this link: it is closed and the server goes on
+    }
     links_.push_back(link);
-    link->thread = std::thread([this, link] { ServeLink(link); });
   }
 }
 

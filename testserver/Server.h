@@ -41,7 +41,9 @@ struct ServerOptions {
 // Misbehaviour on purpose. Every knob applies to the packets written after it is set.
 struct Faults {
   bool RefuseLogin = false;                       // login replies carry Final 0
-  int64_t CloseAfterBytes = -1;                   // of the replies to one request: then close
+  // Cuts the packets written for one request (or login, poll, event) after this many bytes and
+  // closes the link; -1 is off.
+  int64_t CloseAfterBytes = -1;
   bool CorruptCheck = false;                      // Check = Size + 8735420
   bool CorruptChecksum = false;                   // Sum does not match the payload
   std::optional<uint32_t> HostileSize;            // Size (with a matching Check)
