@@ -28,6 +28,8 @@ constexpr const char* kKindBinary = "binary";
 constexpr double kMinDateTime = -693593.0;
 constexpr double kMaxDateTime = 2958466.0;
 
+constexpr std::uintmax_t kMaxFileSize = 4 * 1024 * 1024;
+
 std::string ToHex(const std::vector<uint8_t>& bytes) {
   static const char digits[] = "0123456789abcdef";
   std::string out;
@@ -186,6 +188,17 @@ SettingsStore::LoadResult SettingsStore::Load() {
     return LoadResult::Missing;
   }
   exists_ = true;
+  if (!fs::is_regular_file(file_, ec)) {
+    error_ = "The settings file " + file_.string() + " is not a regular file";
+    return LoadResult::Unreadable;
+  }
+  // Settings are a few kilobytes; anything this large is not ours and is not read into memory.
+  if (fs::file_size(file_, ec) > kMaxFileSize || ec) {
+    error_ = "The settings file " + file_.string() +
+             " is too large; it is read as empty and will be kept as " + file_.string() + ".bad";
+    unreadableOnDisk_ = !ec;
+    return LoadResult::Unreadable;
+  }
   std::ifstream in(file_, std::ios::binary);
   std::stringstream buffer;
   if (in) buffer << in.rdbuf();

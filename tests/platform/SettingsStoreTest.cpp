@@ -176,6 +176,30 @@ TEST_F(SettingsStoreTest, ADamagedFileReadsEmptyAndIsKeptAside) {
   EXPECT_EQ(again.ReadText("Сервер:Имя"), "new");
 }
 
+TEST_F(SettingsStoreTest, AFolderInPlaceOfTheFileIsNeverMovedOrReplaced) {
+  fs::create_directories(file_);
+  SettingsStore store(file_);
+  EXPECT_EQ(store.Load(), SettingsStore::LoadResult::Unreadable);
+  EXPECT_NE(store.LastError().find("not a regular file"), std::string::npos);
+  store.WriteNumber("x", 1);
+  EXPECT_FALSE(store.Save());
+  EXPECT_TRUE(fs::is_directory(file_));
+  EXPECT_EQ(std::distance(fs::directory_iterator(file_.parent_path()), fs::directory_iterator()), 1)
+      << "no temporary file is left behind";
+}
+
+TEST_F(SettingsStoreTest, AHugeFileIsNotReadButKeptAside) {
+  WriteFile("{\"values\": {}, \"pad\": \"" + std::string(5 * 1024 * 1024, 'x') + "\"}");
+  SettingsStore store(file_);
+  EXPECT_EQ(store.Load(), SettingsStore::LoadResult::Unreadable);
+  EXPECT_NE(store.LastError().find("too large"), std::string::npos);
+  ASSERT_TRUE(store.Save());
+  fs::path bad = file_;
+  bad += ".bad";
+  EXPECT_GT(fs::file_size(bad), 5u * 1024 * 1024);
+  EXPECT_LT(fs::file_size(file_), 100u);
+}
+
 TEST_F(SettingsStoreTest, EntriesNotUnderstoodReadAsMissingAndSurviveASave) {
   WriteFile(R"({"values": {
     "odd": {"kind": "qword", "value": 1},
