@@ -197,9 +197,15 @@ bool ParseStoredTimeStamp(std::string_view text, double& msecs) {
 // ---------------------------------------------------------------------------------------------
 // Recorder
 
+void StatementRecorder::SetEnabled(bool enabled) {
+  std::lock_guard lock(mutex_);
+  enabled_ = enabled;
+}
+
 void StatementRecorder::Record(RecordedStatement statement) {
   {
     std::lock_guard lock(mutex_);
+    if (!enabled_) return;
     statements_.push_back(std::move(statement));
   }
   changed_.notify_all();
@@ -609,6 +615,11 @@ void SqlEngine::SetPartOptions(PartOptions options) {
   partOptions_ = std::move(options);
 }
 
+void SqlEngine::SetMaxResultBytes(size_t bytes) {
+  std::lock_guard lock(mutex_);
+  maxResultBytes_ = bytes;
+}
+
 PartOptions SqlEngine::GetPartOptions() const {
   std::lock_guard lock(mutex_);
   return partOptions_;
@@ -710,6 +721,10 @@ QueryOutcome SqlEngine::Run(std::string_view sql, const std::vector<QueryParam>&
   }
 
   auto fetchError = [&]() { return Failure(sqlite3_errmsg(db_)); };
+  const size_t maxBytes = maxResultBytes_;
+  const auto tooLarge = [maxBytes] {
+    return Failure("The result exceeds " + std::to_string(maxBytes) + " bytes");
+  };
   int rc;
   if (!needValues) {
     std::vector<TFieldType> types;
@@ -721,6 +736,7 @@ QueryOutcome SqlEngine::Run(std::string_view sql, const std::vector<QueryParam>&
         if (!EncodeCell(enc, out.columns[static_cast<size_t>(i)], ReadCell(g.stmt, i), error)) return Failure(error);
       }
       enc.EndRecord();
+      if (enc.Stream().size() > maxBytes) return tooLarge();
     }
     if (rc != SQLITE_DONE) return fetchError();
     out.rowCount = enc.RecordCount();
@@ -729,10 +745,15 @@ QueryOutcome SqlEngine::Run(std::string_view sql, const std::vector<QueryParam>&
   }
 
   std::vector<std::vector<OwnedCell>> rows;
+  size_t kept = 0;
   while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) {
     std::vector<OwnedCell> row;
     row.reserve(static_cast<size_t>(columnCount));
-    for (int i = 0; i < columnCount; ++i) row.push_back(Own(ReadCell(g.stmt, i)));
+    for (int i = 0; i < columnCount; ++i) {
+      row.push_back(Own(ReadCell(g.stmt, i)));
+      kept += sizeof(OwnedCell) + row.back().bytes.size();
+    }
+    if (kept > maxBytes) return tooLarge();
     rows.push_back(std::move(row));
   }
   if (rc != SQLITE_DONE) return fetchError();
@@ -789,6 +810,7 @@ QueryOutcome SqlEngine::Run(std::string_view sql, const std::vector<QueryParam>&
       if (!EncodeCell(enc, out.columns[i], row[i].View(), error)) return Failure(error);
     }
     enc.EndRecord();
+    if (enc.Stream().size() > maxBytes) return tooLarge();
   }
   out.rowCount = enc.RecordCount();
   out.stream = enc.TakeStream();

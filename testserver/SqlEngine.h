@@ -52,6 +52,8 @@ struct RecordedStatement {
 // Every statement the engine was asked to run, in arrival order. Thread-safe.
 class StatementRecorder {
  public:
+  // On by default; a long-running server turns it off so that it does not grow without end.
+  void SetEnabled(bool enabled);
   void Record(RecordedStatement statement);
   std::vector<RecordedStatement> Snapshot() const;
   size_t Count() const;
@@ -63,6 +65,7 @@ class StatementRecorder {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<RecordedStatement> statements_;
+  bool enabled_ = true;
 };
 
 // What a statement produced.
@@ -74,6 +77,9 @@ struct QueryOutcome {
   size_t rowCount = 0;              // Rows
   std::string error;                // Error (UTF-8)
 };
+
+// By default, a result whose record stream would grow beyond this answers -1 instead.
+inline constexpr size_t kMaxResultBytes = size_t{1} << 30;
 
 class SqlEngine {
  public:
@@ -108,6 +114,8 @@ class SqlEngine {
   // Knobs.
   void SetDBConnectFailure(bool fail);
   void SetPartOptions(PartOptions options);
+  // Bytes a result may hold (the record stream, or the values kept to type its columns).
+  void SetMaxResultBytes(size_t bytes);
   PartOptions GetPartOptions() const;
 
   StatementRecorder& Recorder() { return recorder_; }
@@ -119,6 +127,7 @@ class SqlEngine {
   sqlite3* db_ = nullptr;
   bool failConnection_ = false;
   PartOptions partOptions_;
+  size_t maxResultBytes_ = kMaxResultBytes;
   std::map<std::string, ColumnTypeHint> overrides_;  // by upper-case name
   StatementRecorder recorder_;
 };

@@ -428,6 +428,18 @@ TEST_F(SqlEngineTest, StoredValueWithoutWireFormIsAnError) {
   EXPECT_TRUE(out.stream.empty());
 }
 
+TEST_F(SqlEngineTest, ResultSizeIsBounded) {
+  engine.SetMaxResultBytes(40);
+  // Typed by declaration (streamed) and by value (kept first): both stop at the bound.
+  for (const char* sql : {"SELECT * FROM pLogData", "SELECT Remark || '' AS R FROM pLogData"}) {
+    SCOPED_TRACE(sql);
+    const QueryOutcome out = engine.Execute(sql);
+    EXPECT_EQ(out.kind, QueryOutcome::Kind::Error);
+    EXPECT_EQ(out.error, "The result exceeds 40 bytes");
+  }
+  EXPECT_EQ(engine.Execute("SELECT ID FROM PLIST").kind, QueryOutcome::Kind::Rows);
+}
+
 TEST_F(SqlEngineTest, ConnectionFailureKnobAndNoDatabase) {
   engine.SetDBConnectFailure(true);
   auto replies = engine.HandleQuery(std::vector<uint8_t>{8, 0, 0, 0, 'S', 'E', 'L', 'E', 'C', 'T', ' ', '1'});
@@ -535,6 +547,9 @@ TEST_F(SqlEngineTest, RecorderUnderConcurrentQueries) {
     for (int i = 0; i < kEach; ++i) EXPECT_EQ(seen[static_cast<size_t>(t * 100 + i)], 1);
   }
   engine.Recorder().Clear();
+  EXPECT_EQ(engine.Recorder().Count(), 0u);
+  engine.Recorder().SetEnabled(false);
+  engine.Execute("SELECT 1");
   EXPECT_EQ(engine.Recorder().Count(), 0u);
   EXPECT_FALSE(engine.Recorder().WaitForCount(1, std::chrono::milliseconds(1)));
 }
