@@ -49,8 +49,8 @@ struct DemoSummary {
   int TimeWindows = 0;
   int Intervals = 0;
   int Credentials = 0;
-  int Passes = 0;  // every row of pLogData, the noise included
-  int Reasons = 0;
+  int64_t Passes = 0;  // every row of pLogData, the noise included
+  int64_t Reasons = 0;
 };
 
 // Passwords of the demo operators.

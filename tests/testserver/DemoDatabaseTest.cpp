@@ -587,4 +587,36 @@ TEST_F(DemoThroughTheRemoteTable, ThePassLogOfADayWithDateParameters) {
   ExpectField(*t, "NAME", ftString, 60);
 }
 
+TEST_F(DemoThroughTheRemoteTable, TheReasonsOfAPeriodWithTheirFlags) {
+  using namespace platform;
+  auto t = Open(
+      "SELECT * FROM REASON WHERE  (CAST(DateStart as Date) <= :DateTo ) AND (CAST(DateEnd AS "
+      "Date) >= :DateFrom) ORDER BY EmployeeID, DateStart",
+      [](client::TQTable& table) {
+        for (int i = 0; i < table.Params().Count(); ++i) {
+          table.Params()[i].ParamType = platform::ptInput;
+          table.Params()[i].DataType = platform::ftDateTime;
+        }
+        table.Params().ParamByName("DateFrom").SetAsDateTime(EncodeDate(2026, 1, 1));
+        table.Params().ParamByName("DateTo").SetAsDateTime(EncodeDate(2026, 1, 10));
+      });
+  EXPECT_EQ(t->RecordCount(), local_->Count("SELECT count(*) FROM REASON WHERE DATESTART <= "
+                                            "'2026-01-10' AND DATEEND >= '2026-01-01'"));
+  ASSERT_GT(t->RecordCount(), 0);
+  // GOODTIME arrives as a Boolean that matches the text stored, BUTNOTCALC as 0 or 1, and the
+  // times of day as times.
+  int good = 0, bad = 0;
+  for (t->First(); !t->Eof(); t->Next()) {
+    const bool stored = local_->Rows("SELECT GOODTIME FROM REASON WHERE ID = " +
+                                     t->FieldByName("ID").AsString())[0] == "True";
+    EXPECT_EQ(t->FieldByName("GOODTIME").AsBoolean(), stored);
+    (stored ? good : bad)++;
+    const int notCalc = t->FieldByName("BUTNOTCALC").AsInteger();
+    EXPECT_TRUE(notCalc == 0 || notCalc == 1);
+    EXPECT_LT(t->FieldByName("TIMESTART").AsDateTime(), 1.0);
+    EXPECT_GE(t->FieldByName("DATEEND").AsDateTime(), t->FieldByName("DATESTART").AsDateTime());
+  }
+  EXPECT_EQ(good + bad, t->RecordCount());
+}
+
 }  // namespace

@@ -83,9 +83,9 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf(
         "%s: %d employees, %d departments, %d groups, %d time windows, %d credentials, "
-        "%d pass log rows, %d absence reasons (%.1f s)\n",
-        out.c_str(), s.Employees, s.Departments, s.Groups, s.TimeWindows, s.Credentials, s.Passes,
-        s.Reasons, seconds);
+        "%lld pass log rows, %lld absence reasons (%.1f s)\n",
+        out.c_str(), s.Employees, s.Departments, s.Groups, s.TimeWindows, s.Credentials,
+        static_cast<long long>(s.Passes), static_cast<long long>(s.Reasons), seconds);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "wt-demodb: %s\n", e.what());
     return 1;
