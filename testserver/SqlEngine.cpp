@@ -580,6 +580,11 @@ bool SqlEngine::Open(const std::string& path, std::string& error) {
   sqlite3_create_function_v2(db, std::string(kDateOfFunction).c_str(), 1,
                              SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, DateOfFunction, nullptr,
                              nullptr, nullptr);
+  // Called every few thousand steps of a statement: non-zero interrupts it.
+  sqlite3_progress_handler(
+      db, 10000,
+      [](void* self) { return std::chrono::steady_clock::now() > static_cast<SqlEngine*>(self)->deadline_ ? 1 : 0; },
+      this);
   db_ = db;
   return true;
 }
@@ -615,6 +620,11 @@ void SqlEngine::SetPartOptions(PartOptions options) {
   partOptions_ = std::move(options);
 }
 
+void SqlEngine::SetStatementTimeout(std::chrono::milliseconds timeout) {
+  std::lock_guard lock(mutex_);
+  timeout_ = timeout;
+}
+
 void SqlEngine::SetMaxResultBytes(size_t bytes) {
   std::lock_guard lock(mutex_);
   maxResultBytes_ = bytes;
@@ -644,6 +654,11 @@ QueryOutcome SqlEngine::Run(std::string_view sql, const std::vector<QueryParam>&
     return out;
   }
 
+  deadline_ = std::chrono::steady_clock::now() + timeout_;
+  struct ClearDeadline {
+    std::chrono::steady_clock::time_point& deadline;
+    ~ClearDeadline() { deadline = std::chrono::steady_clock::time_point::max(); }
+  } clearDeadline{deadline_};
   const AdaptedSql adapted = AdaptSql(sql);
   std::string text = adapted.sql;
   record.adapted = text;

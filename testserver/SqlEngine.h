@@ -116,6 +116,9 @@ class SqlEngine {
   void SetPartOptions(PartOptions options);
   // Bytes a result may hold (the record stream, or the values kept to type its columns).
   void SetMaxResultBytes(size_t bytes);
+  // Time a statement may run before it is interrupted and answered with -1 (default 60 s), so
+  // that an endless statement cannot hold the engine, and the server's link, for good.
+  void SetStatementTimeout(std::chrono::milliseconds timeout);
   PartOptions GetPartOptions() const;
 
   StatementRecorder& Recorder() { return recorder_; }
@@ -128,6 +131,9 @@ class SqlEngine {
   bool failConnection_ = false;
   PartOptions partOptions_;
   size_t maxResultBytes_ = kMaxResultBytes;
+  std::chrono::milliseconds timeout_{60000};
+  // Of the running statement; none while the connection is used directly through Handle().
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
   std::map<std::string, ColumnTypeHint> overrides_;  // by upper-case name
   StatementRecorder recorder_;
 };

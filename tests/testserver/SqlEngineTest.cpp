@@ -440,6 +440,17 @@ TEST_F(SqlEngineTest, ResultSizeIsBounded) {
   EXPECT_EQ(engine.Execute("SELECT ID FROM PLIST").kind, QueryOutcome::Kind::Rows);
 }
 
+TEST_F(SqlEngineTest, EndlessStatementIsInterrupted) {
+  engine.SetStatementTimeout(std::chrono::milliseconds(50));
+  const QueryOutcome out =
+      engine.Execute("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT COUNT(*) FROM c");
+  EXPECT_EQ(out.kind, QueryOutcome::Kind::Error);
+  EXPECT_EQ(out.error, "interrupted");
+  // The next statement gets its own time, and direct use of the connection has no limit.
+  EXPECT_EQ(engine.Execute("SELECT COUNT(*) FROM PLIST").kind, QueryOutcome::Kind::Rows);
+  Exec("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000) SELECT COUNT(*) FROM c");
+}
+
 TEST_F(SqlEngineTest, ConnectionFailureKnobAndNoDatabase) {
   engine.SetDBConnectFailure(true);
   auto replies = engine.HandleQuery(std::vector<uint8_t>{8, 0, 0, 0, 'S', 'E', 'L', 'E', 'C', 'T', ' ', '1'});
