@@ -30,9 +30,7 @@ ColumnTypeHint WireTypeOfDeclaredType(std::string_view declared) {
   if (open != std::string::npos) {
     size_t k = open + 1;
     while (k < up.size() && up[k] == ' ') ++k;
-    const auto [ptr, ec] = std::from_chars(up.data() + k, up.data() + up.size(), size);
-    if (ec != std::errc()) size = 0;
-    (void)ptr;
+    if (std::from_chars(up.data() + k, up.data() + up.size(), size).ec != std::errc()) size = 0;
   }
   struct Entry {
     std::string_view name;

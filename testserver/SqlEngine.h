@@ -25,11 +25,12 @@ struct sqlite3;
 
 namespace testserver {
 
-// Wire type of a declared column type: CHAR(n), VARCHAR(n), CHARACTER(n) -> ftString of size n;
-// INTEGER, INT -> ftInteger; SMALLINT -> ftSmallint; BIGINT -> ftLargeint; BOOLEAN ->
-// ftBoolean; FLOAT, DOUBLE, REAL, NUMERIC, DECIMAL -> ftFloat; CURRENCY, MONEY -> ftCurrency;
-// DATE -> ftDate; TIME -> ftTime; TIMESTAMP, DATETIME -> ftDateTime; BLOB -> ftBlob; MEMO,
-// TEXT -> ftMemo; GRAPHIC -> ftGraphic. ftUnknown for anything else (the values decide).
+// Wire type of a declared column type: CHAR(n), VARCHAR(n), CHARACTER(n) -> ftString of size n
+// (TEXT, or no n: size 0, which the engine replaces by the longest value); INTEGER, INT ->
+// ftInteger; SMALLINT -> ftSmallint; BIGINT -> ftLargeint; BOOLEAN -> ftBoolean; FLOAT, DOUBLE,
+// REAL, NUMERIC, DECIMAL -> ftFloat; CURRENCY, MONEY -> ftCurrency; DATE -> ftDate; TIME ->
+// ftTime; TIMESTAMP, DATETIME -> ftDateTime; BLOB -> ftBlob; MEMO -> ftMemo; GRAPHIC ->
+// ftGraphic. ftUnknown for anything else (the values decide).
 ColumnTypeHint WireTypeOfDeclaredType(std::string_view declared);
 
 // Date, time and time-stamp values as the database stores them: ISO 8601 text, which sorts and
