@@ -213,9 +213,14 @@ std::string EncodeQueryRequest(const QueryRequest& request) {
       case ftDateTime:
         Put<double>(out, p.real);
         break;
-      default:
-        PutLengthPrefixed(out, IsTextType(p.type) ? Utf8ToCp1251(p.bytes) : p.bytes);
+      case ftLargeint:  // no parameter type; written so that tests can send it
+        Put<int64_t>(out, p.integer);
         break;
+      default:
+        if (IsLengthPrefixedType(p.type)) {
+          PutLengthPrefixed(out, IsTextType(p.type) ? Utf8ToCp1251(p.bytes) : p.bytes);
+        }
+        break;  // a code without a value form goes out alone
     }
   }
   return out;

@@ -73,7 +73,8 @@ struct DecodeResult {
 DecodeResult DecodeQueryRequest(std::span<const uint8_t> payload, QueryRequest& out);
 
 // Builds a request payload (tests and tools that play the client). Text parameters are given in
-// UTF-8 and sent in 1251.
+// UTF-8 and sent in 1251. Types a request may not carry are written as given (ftLargeint with
+// 8 bytes, others as the code alone), so that tests can send them.
 std::string EncodeQueryRequest(const QueryRequest& request);
 
 // One column of a result.
