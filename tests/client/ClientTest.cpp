@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "client/UQClient.h"
+#include "platform/Cp1251.h"
+#include "platform/Dispatcher.h"
+#include "tests/client/ClientTestSupport.h"
+
+using namespace client;
+using namespace clienttest;
+
+namespace {
+
+class ClientTest : public ::testing::Test {
+ protected:
+  ClientTest() {
+    client->SetTiming({std::chrono::milliseconds(20), std::chrono::milliseconds(2)});
+    client->SetConnectionFactory(&server);
+    client->SetClientType(TClientType::WorkTimes);
+    client->SetTimeControlOut(0);  // no keep-alives unless a test wants them
+    client->SetTimeControlIn(0);
+    client->OnConnect = [this](TQClient&) { notes.push_back("connect"); };
+    client->OnDisconnect = [this](TQClient&) { notes.push_back("disconnect"); };
+    client->OnError = [this](TQClient&, const std::string& text) { notes.push_back("error:" + text); };
+  }
+
+  bool DrainUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 10s) {
+    return gui.drainUntil(pred, timeout);
+  }
+  int CountNotes(const std::string& what) { return static_cast<int>(std::count(notes.begin(), notes.end(), what)); }
+  bool WaitConnected() {
+    return DrainUntil([&] { return client->Connected() && server.Count(pkLogin) >= 1; });
+  }
+
+  platform::ManualDispatcher gui;
+  ScriptedServer server;  // outlives the client
+  std::unique_ptr<TQClient> client = std::make_unique<TQClient>(gui);
+  std::vector<std::string> notes;
+};
+
+TEST_F(ClientTest, PublishedDefaults) {
+  TQClient fresh(gui);
+  EXPECT_FALSE(fresh.Active());
+  EXPECT_EQ(fresh.ConnectionFactory(), nullptr);
+  EXPECT_TRUE(fresh.AsyncConnect());
+  EXPECT_TRUE(fresh.DisconnectOnError());
+  EXPECT_EQ(fresh.ClientName(), "");
+  EXPECT_EQ(fresh.ClientType(), TClientType{0});
+  EXPECT_EQ(fresh.PassWord(), "");
+  EXPECT_EQ(fresh.MaxConnecion(), 2u);
+  EXPECT_EQ(fresh.TimeControlOut(), 5);
+  EXPECT_EQ(fresh.TimeControlIn(), 20);
+  EXPECT_THROW(fresh.SetMaxConnecion(0), std::invalid_argument);
+  EXPECT_THROW(fresh.SetMaxConnecion(65), std::invalid_argument);
+  EXPECT_EQ(fresh.MaxConnecion(), 2u);
+}
+
+TEST_F(ClientTest, ActivationWithoutFactoryStartsNothing) {
+  TQClient bare(gui);
+  bare.SetActive(true);
+  EXPECT_FALSE(bare.Active());
+  EXPECT_EQ(gui.pending(), 0u);
+}
+
+TEST_F(ClientTest, SendQueueTakesHighestPriorityThenOldest) {
+  // Inactive: nothing takes packets, so the queue keeps them all.
+  const std::vector<std::pair<int32_t, uint8_t>> posted = {{1, 5}, {2, 9}, {3, 9}, {4, 1}, {5, 9}};
+  for (auto [kind, priority] : posted) {
+    auto packet = client->BuildPacket(kind);
+    packet->SetQueuePriority(priority);
+    client->PostPacket(std::move(packet));
+  }
+  std::vector<int32_t> order;
+  while (auto packet = client->NextPacket()) order.push_back(packet->Kind());
+  EXPECT_EQ(order, (std::vector<int32_t>{2, 3, 5, 1, 4}));
+}
+
+TEST_F(ClientTest, LinkModesFollowMaxConnecion) {
+  const std::map<uint32_t, std::vector<uint8_t>> cases = {
+      {1, {0}}, {2, {0, 2}}, {3, {0, 2, 1}}, {4, {0, 2, 1, 2}}};
+  for (const auto& [count, modes] : cases) {
+    SCOPED_TRACE(count);
+    ScriptedServer local;
+    TQClient c(gui);
+    c.SetTiming({20ms, 2ms});
+    c.SetConnectionFactory(&local);
+    c.SetClientType(TClientType::WorkTimes);
+    c.SetPassWord("секрет");
+    c.SetMaxConnecion(count);
+    c.SetActive(true);
+    ASSERT_TRUE(local.WaitCount(pkLogin, static_cast<int>(count)));
+    std::vector<uint8_t> seen;
+    std::set<client::TSessionGUID> guids;
+    for (const auto& r : local.Log()) {
+      if (r.kind != pkLogin) continue;
+      seen.push_back(r.mode);
+      guids.insert(r.login.Guid);
+      EXPECT_EQ(r.login.ClientType, 4);
+      EXPECT_EQ(r.login.Password1251, platform::Utf8ToCp1251("секрет"));
+    }
+    EXPECT_EQ(guids.size(), 1u);  // one session for every link of the activation
+    std::sort(seen.begin(), seen.end());
+    auto expected = modes;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected);
+    c.SetActive(false);
+    gui.drain();
+  }
+}
+
+TEST_F(ClientTest, ClientNameIsCutToTwentyOneCharacters) {
+  const std::string name = "Учёт рабочего времени 12";  // 24 characters, 1251 bytes each
+  const std::string longer = name + "X";              // 25
+  client->SetClientName(longer);
+  EXPECT_EQ(client->ClientName(), std::string(platform::Utf8Left(longer, 21)));
+  client->SetActive(true);
+  ASSERT_TRUE(server.WaitCount(pkLogin, 2));
+  for (const auto& r : server.Log())
+    EXPECT_EQ(r.sender1251, platform::Utf8ToCp1251(platform::Utf8Left(longer, 21)));
+}
+
+TEST_F(ClientTest, RequestLinkPollsAfterEachReplyUntilNoMore) {
+  server.eventsForPolls = 2;
+  RecordingEvents events;
+  events.SetQClient(client.get());
+  RecordingCommand command;
+  command.SetQClient(client.get());
+  client->SetActive(true);
+  ASSERT_TRUE(WaitConnected());
+  ASSERT_TRUE(server.WaitLog([](auto& log) {
+    return std::any_of(log.begin(), log.end(), [](auto& r) { return r.mode == 0 && r.kind == pkLogin; });
+  }));
+  command.Send();
+  // Reply 142, then two polls answered with events, then a poll answered 268: then silence.
+  ASSERT_TRUE(server.WaitCount(pkPoll, 3));
+  // Every unrouted reply is broadcast, the closing 268 included.
+  ASSERT_TRUE(DrainUntil([&] { return command.Replies() == 1 && events.events.size() == 3; }));
+  std::vector<int32_t> onRequestLink;
+  for (const auto& r : server.Log())
+    if (r.mode == 0) onRequestLink.push_back(r.kind);
+  EXPECT_EQ(onRequestLink, (std::vector<int32_t>{pkLogin, pkServerVersion, pkPoll, pkPoll, pkPoll}));
+  {
+    std::lock_guard lock(command.mutex);
+    EXPECT_EQ(command.replies[0]->Kind(), pkServerVersionReply);
+    EXPECT_EQ(command.replies[0]->RouteCount(), 0u);  // its own entry popped
+  }
+  EXPECT_EQ(events.events[0].EventType, evDBParamsChanged);
+  EXPECT_EQ(events.events[1].EventType, evDBParamsChanged);
+  EXPECT_EQ(events.events[2].EventType, pkNoMore);
+  EXPECT_EQ(events.events[0].SenderName, "SERVER");
+}
+
+TEST_F(ClientTest, ReplyForADestroyedCommandArrivesAsUndeliveredEvent) {
+  RecordingEvents first, second;
+  first.SetQClient(client.get());
+  second.SetQClient(client.get());
+  auto command = std::make_unique<RecordingCommand>();
+  command->SetQClient(client.get());
+  const uint32_t ref = command->Reference();
+  server.holdReplies = true;
+  client->SetActive(true);
+  ASSERT_TRUE(WaitConnected());
+  command->Send();
+  ASSERT_TRUE(server.WaitCount(pkServerVersion, 1));
+  command.reset();
+  server.ReleaseHeld();
+  // The poll after it brings a 268 too: the undelivered reply comes first.
+  ASSERT_TRUE(DrainUntil([&] { return !first.events.empty() && !second.events.empty(); }));
+  for (auto* component : {&first, &second}) {
+    const TQRecordEvent& e = component->events[0];
+    EXPECT_EQ(e.EventType, evUndelivered);
+    ASSERT_EQ(e.DataSize(), kPacketHeaderSize);  // the whole packet, header included
+    auto whole = TQPacket::FromBytes(e.Data);
+    EXPECT_EQ(whole.Kind(), pkServerVersionReply);
+    EXPECT_EQ(whole.RouteCount(), 1u);
+    EXPECT_EQ(whole.Route(0), ref);
+  }
+}
+
+TEST_F(ClientTest, DeactivatingAConnectedClientLogsOutAndDisconnectsOnceAfterTheSetter) {
+  client->SetActive(true);
+  ASSERT_TRUE(DrainUntil([&] { return CountNotes("connect") == 1 && server.Count(pkLogin) == 2; }));
+  client->SetActive(false);
+  EXPECT_FALSE(client->Active());
+  EXPECT_FALSE(client->Connected());
+  EXPECT_EQ(CountNotes("disconnect"), 0);  // handlers run only when the GUI thread dispatches
+  // Every link thread has ended, so all that will ever be posted is queued now.
+  gui.drain();
+  EXPECT_EQ(notes, (std::vector<std::string>{"connect", "disconnect"}));
+  ASSERT_TRUE(server.WaitCount(pkLogout, 1));
+  for (const auto& r : server.Log()) {
+    if (r.kind == pkLogout) {
+      EXPECT_EQ(r.mode, lmRequest);  // only the request link logs out
+    }
+  }
+  EXPECT_EQ(server.Count(pkLogout), 1);
+}
+
+TEST_F(ClientTest, ChangingAConnectionSettingDeactivates) {
+  client->SetActive(true);
+  ASSERT_TRUE(WaitConnected());
+  client->SetPassWord("другой");
+  EXPECT_FALSE(client->Active());
+  EXPECT_EQ(client->PassWord(), "другой");
+  gui.drain();
+  EXPECT_EQ(CountNotes("disconnect"), 1);
+}
+
+TEST_F(ClientTest, ANeverConnectedClientPostsNothingOnDeactivation) {
+  server.refuseConnect = true;
+  client->SetActive(true);
+  EXPECT_TRUE(client->Active());
+  client->SetActive(false);
+  EXPECT_EQ(gui.pending(), 0u);
+  EXPECT_TRUE(notes.empty());
+}
+
+TEST_F(ClientTest, SynchronousActivation) {
+  client->SetAsyncConnect(false);
+  client->SetActive(true);  // returns once connected
+  EXPECT_TRUE(client->Active());
+  EXPECT_TRUE(client->Connected());
+  client->SetActive(false);
+
+  // No server: the supervisor gives up at its third unconnected check.
+  server.refuseConnect = true;
+  RecordingCommand command;
+  command.SetQClient(client.get());
+  client->SetActive(true);
+  EXPECT_FALSE(client->Active());
+  EXPECT_FALSE(client->Connected());
+  EXPECT_GE(command.Released(), 1);
+}
+
+TEST_F(ClientTest, KeepAliveAfterSilence) {
+  client->SetTimeControlOut(1);
+  client->SetMaxConnecion(1);
+  client->SetActive(true);
+  ASSERT_TRUE(WaitConnected());
+  // More than one second without a send: the supervisor queues a keep-alive, the request link
+  // sends it and reads the answer.
+  EXPECT_TRUE(server.WaitCount(pkKeepAlive, 1, 10s));
+  EXPECT_TRUE(client->Connected());
+}
+
+TEST_F(ClientTest, SilenceLongerThanTimeControlInDropsAllLinksAndTheyReconnect) {
+  server.silent = true;
+  client->SetTimeControlIn(1);
+  client->SetActive(true);
+  ASSERT_TRUE(WaitConnected());
+  ASSERT_TRUE(DrainUntil([&] { return CountNotes("disconnect") == 1; }, 10s));
+  // Both links log in again, under a new session.
+  ASSERT_TRUE(server.WaitCount(pkLogin, 4));
+  std::set<client::TSessionGUID> guids;
+  for (const auto& r : server.Log())
+    if (r.kind == pkLogin) guids.insert(r.login.Guid);
+  EXPECT_EQ(guids.size(), 2u);
+  ASSERT_TRUE(DrainUntil([&] { return CountNotes("connect") == 2; }));
+  // Our own closing of the links is no error for the user.
+  for (const auto& n : notes) EXPECT_EQ(n.rfind("error:", 0), std::string::npos) << n;
+}
+
+TEST_F(ClientTest, AFailedSendPutsThePacketBackForTheNextConnection) {
+  client->SetMaxConnecion(1);
+  client->SetActive(true);
+  ASSERT_TRUE(WaitConnected());
+  // The server end goes away while the request link is idle: only the next write notices.
+  server.DropAll();
+  client->PostPacket(client->BuildPacket(pkServerVersion));
+  ASSERT_TRUE(server.WaitLog([](auto& log) {
+    return std::any_of(log.begin(), log.end(), [](auto& r) { return r.peer == 1 && r.kind == pkServerVersion; });
+  }));
+  ASSERT_TRUE(DrainUntil([&] { return CountNotes("connect") == 2; }));
+  EXPECT_EQ(CountNotes("disconnect"), 1);
+  ASSERT_GE(notes.size(), 2u);
+  EXPECT_EQ(notes[1].rfind("error:", 0), 0u);  // the write's error text, then the drop
+  EXPECT_EQ(notes[2], "disconnect");
+}
+
+TEST_F(ClientTest, ADropReleasesWaitingCommandsAndDiscardsTheirQueuedRequests) {
+  server.holdReplies = true;
+  client->SetMaxConnecion(1);
+  client->SetActive(true);
+  ASSERT_TRUE(WaitConnected());
+  RecordingCommand sent, queued, later;
+  for (auto* c : {&sent, &queued, &later}) c->SetQClient(client.get());
+  sent.Send();
+  ASSERT_TRUE(server.WaitCount(pkServerVersion, 1));
+  queued.Send();  // the request link waits for the held reply: this one stays queued
+  server.DropAll();
+  ASSERT_TRUE(DrainUntil([&] { return CountNotes("disconnect") == 1; }));
+  EXPECT_EQ(sent.Released(), 1);
+  EXPECT_EQ(queued.Released(), 1);
+  EXPECT_EQ(sent.Replies() + queued.Replies(), 0u);
+  server.ReleaseHeld();
+  ASSERT_TRUE(DrainUntil([&] { return CountNotes("connect") == 2; }));
+  later.Send();
+  ASSERT_TRUE(DrainUntil([&] { return later.Replies() == 1; }));
+  // The second connection carried the later request only: the released one never went out.
+  for (const auto& r : server.Log()) {
+    if (r.peer == 1 && r.kind == pkServerVersion) {
+      EXPECT_EQ(r.route, later.Reference());
+    }
+  }
+  EXPECT_EQ(queued.Replies(), 0u);
+}
+
+TEST_F(ClientTest, RejectedLoginDropsWithoutErrorText) {
+  server.rejectLogin = true;
+  client->SetMaxConnecion(1);
+  client->SetActive(true);
+  ASSERT_TRUE(server.WaitCount(pkLogin, 2));  // it keeps trying
+  ASSERT_TRUE(DrainUntil([&] { return CountNotes("disconnect") >= 1; }));
+  client->SetActive(false);
+  gui.drain();
+  ASSERT_GE(notes.size(), 2u);
+  EXPECT_EQ(notes[0], "connect");  // the connection came before the login
+  EXPECT_EQ(notes[1], "disconnect");
+  for (const auto& n : notes) EXPECT_EQ(n.rfind("error:", 0), std::string::npos) << n;
+}
+
+TEST_F(ClientTest, EventsReachComponentsInOrderAndNeverAfterDestruction) {
+  RecordingEvents kept;
+  auto gone = std::make_unique<RecordingEvents>();
+  kept.SetQClient(client.get());
+  gone->SetQClient(client.get());
+  client->SetActive(true);
+  ASSERT_TRUE(server.WaitLog([](auto& log) {
+    return std::any_of(log.begin(), log.end(), [](auto& r) { return r.mode == lmReceiveOnly; });
+  }));
+  for (uint8_t i = 1; i <= 20; ++i)
+    ASSERT_TRUE(server.PushEvent(lmReceiveOnly, 40 + i, std::vector<uint8_t>(i, i), platform::Utf8ToCp1251("Сервер")));
+  // Wait until the client has posted them all, without running any.
+  ASSERT_TRUE(server.WaitLog([&](auto&) { return gui.pending() >= 21; }));
+  gone.reset();
+  ASSERT_TRUE(DrainUntil([&] { return kept.events.size() == 20; }));
+  for (uint8_t i = 1; i <= 20; ++i) {
+    const auto& e = kept.events[i - 1];
+    EXPECT_EQ(e.EventType, 40 + i);
+    EXPECT_EQ(e.Data, std::vector<uint8_t>(i, i));
+    EXPECT_EQ(e.SenderName, "Сервер");
+  }
+  // Destroying the client drops what it posted and what its deactivation posts.
+  ASSERT_TRUE(server.PushEvent(lmReceiveOnly, 99, {}, "S"));
+  ASSERT_TRUE(server.WaitLog([&](auto&) { return gui.pending() >= 1; }));
+  notes.clear();
+  client.reset();
+  gui.drain();
+  EXPECT_TRUE(notes.empty());
+  EXPECT_EQ(kept.events.size(), 21u);  // the event component itself is still alive
+  EXPECT_EQ(kept.QClient(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+#pragma once
+// A scripted server for the client's tests: the factory hands out one end of a socket pair and
+// serves the other end on a thread of its own, answering as the security server would (login,
+// poll, keep-alive, routed replies) with knobs for the faults the tests need.
+#include <sys/socket.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/UQClient.h"
+#include "client/UQPacket.h"
+#include "client/UQPacketIo.h"
+#include "client/USarvelTCPConnection.h"
+
+namespace clienttest {
+
+using namespace std::chrono_literals;
+
+struct Received {
+  int peer;      // connection number, from 0
+  uint8_t mode;  // link mode announced in the login
+  int32_t kind;
+  uint32_t routeCount;
+  uint32_t route;  // top entry
+  std::string sender1251;
+  client::TLoginRequest login;  // for kind 0
+};
+
+class ScriptedServer : public client::TSarvelClientConnectionFactory {
+ public:
+  ~ScriptedServer() override {
+    std::vector<std::unique_ptr<Peer>> peers;
+    {
+      std::lock_guard lock(mutex_);
+      peers.swap(peers_);
+    }
+    for (auto& p : peers) p->connection->Close();
+    {
+      std::lock_guard lock(mutex_);
+      holdReplies = false;
+      changed_.notify_all();
+    }
+    for (auto& p : peers) p->thread.join();
+  }
+
+  client::TSarvelAbstractConnection* CreateConnection() override {
+    if (refuseConnect) {
+      SetLastError("Соединение: " + client::WSAErrorText(10061));
+      return nullptr;
+    }
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) {
+      SetLastError("socketpair");
+      return nullptr;
+    }
+    auto peer = std::make_unique<Peer>();
+    peer->connection = std::make_unique<client::TSarvelTCPConnection>(fds[1], 8192);
+    Peer* raw = peer.get();
+    {
+      std::lock_guard lock(mutex_);
+      raw->index = static_cast<int>(peers_.size());
+      peers_.push_back(std::move(peer));
+    }
+    raw->thread = std::thread([this, raw] { Serve(*raw); });
+    return new client::TSarvelTCPConnection(fds[0], 8192);
+  }
+
+  // Waits, with a time bound, until pred holds over the log of received packets.
+  bool WaitLog(const std::function<bool(const std::vector<Received>&)>& pred,
+               std::chrono::milliseconds timeout = 10s) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return pred(log_); });
+  }
+  std::vector<Received> Log() {
+    std::lock_guard lock(mutex_);
+    return log_;
+  }
+  int Count(int32_t kind) {
+    std::lock_guard lock(mutex_);
+    return CountLocked(kind);
+  }
+  bool WaitCount(int32_t kind, int atLeast, std::chrono::milliseconds timeout = 10s) {
+    return WaitLog(
+        [&](const std::vector<Received>& log) {
+          int n = 0;
+          for (auto& r : log) n += r.kind == kind;
+          return n >= atLeast;
+        },
+        timeout);
+  }
+
+  // Shuts the server end of every open connection down.
+  void DropAll() {
+    std::lock_guard lock(mutex_);
+    for (auto& p : peers_) p->connection->Close();
+    changed_.notify_all();
+  }
+
+  // Lets held replies go out.
+  void ReleaseHeld() {
+    std::lock_guard lock(mutex_);
+    holdReplies = false;
+    changed_.notify_all();
+  }
+
+  // Writes an unrouted packet (a server event) on the first open connection of the given mode.
+  bool PushEvent(uint8_t mode, int32_t kind, const std::vector<uint8_t>& payload, const std::string& sender) {
+    std::lock_guard lock(mutex_);
+    for (auto& p : peers_) {
+      if (p->loggedIn && p->mode == mode && p->connection->Socket() != -1) {
+        auto packet = client::BuildPacket(kind, payload, sender, 17);
+        std::string error;
+        return p->connection->Write(packet->Data(), static_cast<int32_t>(packet->Size()), error) ==
+               static_cast<int32_t>(packet->Size());
+      }
+    }
+    return false;
+  }
+
+  int Connections() {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(peers_.size());
+  }
+
+  // Knobs, set before the client connects (or under the test's own ordering).
+  std::atomic<bool> refuseConnect{false};
+  std::atomic<bool> rejectLogin{false};
+  std::atomic<bool> silent{false};  // answers logins only
+  bool holdReplies = false;         // routed replies wait for ReleaseHeld (guarded by mutex_)
+  std::atomic<int> eventsForPolls{0};  // polls answered with an event before the 268
+
+ private:
+  struct Peer {
+    int index = 0;
+    uint8_t mode = 255;
+    bool loggedIn = false;
+    std::unique_ptr<client::TSarvelTCPConnection> connection;
+    std::thread thread;
+  };
+  struct NoActivity : client::TLinkActivity {
+    void NoteSend() override {}
+    void NoteReceipt() override {}
+    void PostError(const std::string&) override {}
+  };
+
+  int CountLocked(int32_t kind) {
+    int n = 0;
+    for (auto& r : log_) n += r.kind == kind;
+    return n;
+  }
+
+  void Reply(Peer& peer, int32_t kind, const client::TQPacket* routeFrom, uint8_t final = 0xFF) {
+    auto packet = client::BuildPacket(kind, {}, "SERVER", 3);
+    packet->SetFinal(final);
+    if (routeFrom) {
+      packet->SetRouteCount(routeFrom->RouteCount());
+      for (uint32_t i = 0; i < routeFrom->RouteCount(); ++i) packet->SetRoute(i, routeFrom->Route(i));
+    }
+    std::string error;
+    peer.connection->Write(packet->Data(), static_cast<int32_t>(packet->Size()), error);
+  }
+
+  void Serve(Peer& peer) {
+    NoActivity activity;
+    for (;;) {
+      client::PQPacket packet;
+      if (!client::ReceivePacket(*peer.connection, packet, activity)) return;
+      Received r{};
+      r.peer = peer.index;
+      r.kind = packet->Kind();
+      r.routeCount = packet->RouteCount();
+      r.route = client::TopRoute(*packet);
+      r.sender1251 = packet->SenderName();
+      if (r.kind == client::pkLogin) {
+        client::ParseLoginPayload(packet->Payload(), r.login);
+        peer.mode = r.login.Mode;
+      }
+      r.mode = peer.mode;
+      const bool reject = rejectLogin;
+      // A login is answered before it shows in the log, so a test that saw it may push events.
+      if (r.kind == client::pkLogin) Reply(peer, client::pkLoginReply, nullptr, reject ? 0 : 0xFF);
+      {
+        std::lock_guard lock(mutex_);
+        log_.push_back(r);
+        if (r.kind == client::pkLogin) peer.loggedIn = !reject;
+        changed_.notify_all();
+      }
+      switch (r.kind) {
+        case client::pkLogin:
+          break;
+        case client::pkLogout:
+          break;
+        case client::pkPoll:
+        case client::pkKeepAlive:
+          if (silent) break;
+          if (r.kind == client::pkPoll && eventsForPolls > 0) {
+            --eventsForPolls;
+            Reply(peer, client::evDBParamsChanged, nullptr);
+          } else {
+            Reply(peer, client::pkNoMore, nullptr);
+          }
+          break;
+        default: {
+          if (silent) break;
+          {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return !holdReplies || peer.connection->Socket() == -1; });
+          }
+          Reply(peer, r.kind + 123, packet.get());  // 19 -> 142, as the version request
+        }
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::unique_ptr<Peer>> peers_;
+  std::vector<Received> log_;
+};
+
+// A command that records what the client hands it.
+class RecordingCommand : public client::TQAbstractCommand {
+ public:
+  ~RecordingCommand() override { Detach(); }
+  void SetResult(client::PQPacket packet) override {
+    std::lock_guard lock(mutex);
+    if (packet)
+      replies.push_back(std::move(packet));
+    else
+      ++released;
+  }
+  size_t Replies() {
+    std::lock_guard lock(mutex);
+    return replies.size();
+  }
+  int Released() {
+    std::lock_guard lock(mutex);
+    return released;
+  }
+  // Sends a request routed to this command (as a command would), kind 19 unless told otherwise.
+  void Send(int32_t kind = client::pkServerVersion) {
+    auto packet = QClient()->BuildPacket(kind);
+    client::PushRoute(*packet, Reference());
+    QClient()->PostPacket(std::move(packet));
+  }
+
+  std::mutex mutex;
+  std::vector<client::PQPacket> replies;
+  int released = 0;
+};
+
+// An event component that records every event it is handed on the dispatching thread.
+class RecordingEvents : public client::TQAbstractCommand {
+ public:
+  ~RecordingEvents() override { Detach(); }
+  void SetResult(client::PQPacket) override {}
+  std::vector<client::TQRecordEvent> events;
+
+ protected:
+  bool IsEventComponent() const override { return true; }
+  void EventArrived(client::PQRecordEvent event) override { events.push_back(*event); }
+};
+
+}  // namespace clienttest
