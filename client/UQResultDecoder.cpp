@@ -25,16 +25,18 @@ uint32_t ReadU32(const uint8_t* p) {
          static_cast<uint32_t>(p[3]) << 24;
 }
 
-// UTF-8 forms of the 1251 bytes, built once from the platform codec.
+// UTF-8 forms of the 1251 bytes, built once from the platform codec: up to three bytes in the
+// low bytes of a word and their count in the top byte, so that one load and one store convert a
+// character.
 struct Utf8Of1251 {
-  std::array<uint8_t, 256> length{};
-  std::array<std::array<char, 4>, 256> bytes{};
+  std::array<uint32_t, 256> packed{};
   Utf8Of1251() {
     for (int b = 0; b < 256; ++b) {
       std::string s;
       AppendUtf8(s, Cp1251ToUnicode(static_cast<unsigned char>(b)));
-      length[b] = static_cast<uint8_t>(s.size());
-      std::copy(s.begin(), s.end(), bytes[b].begin());
+      uint32_t word = static_cast<uint32_t>(s.size()) << 24;
+      for (size_t i = 0; i < s.size() && i < 3; ++i) word |= static_cast<uint32_t>(static_cast<uint8_t>(s[i])) << (8 * i);
+      packed[b] = word;
     }
   }
 };
@@ -44,31 +46,73 @@ const Utf8Of1251& Utf8Table() {
   return table;
 }
 
-bool AllAscii(const uint8_t* p, size_t n) {
-  size_t i = 0;
-  uint64_t acc = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    acc |= w;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// Text of ASCII and the Cyrillic letters 0xC0..0xFF only, the common case: every letter is two
+// UTF-8 bytes (D0 90..D0 BF, D1 80..D1 8F), so the exact size is known from a count that
+// vectorises, and the bytes go straight into the block, two at a time.
+struct CyrillicPairs {
+  std::array<uint16_t, 256> pair{};
+  CyrillicPairs() {
+    for (int b = 0; b < 0x80; ++b) pair[b] = static_cast<uint16_t>(b);
+    for (int b = 0xC0; b < 0x100; ++b) {
+      const int lead = b < 0xF0 ? 0xD0 : 0xD1;
+      const int trail = b < 0xF0 ? b - 0x30 : b - 0x70;
+      pair[b] = static_cast<uint16_t>(lead | trail << 8);
+    }
   }
-  for (; i < n; ++i) acc |= p[i];
-  return (acc & 0x8080808080808080ull) == 0;
+};
+
+TValueBlock* LetterTextBlock(const uint8_t* p, size_t n, size_t high) {
+  static const CyrillicPairs table;
+  TValueBlock* block = TValueBlock::Create(nullptr, n + high);
+  char* w = block->Bytes();
+  // Two bytes are stored for every character but the last, which is always followed by at least
+  // one more byte of output, so no store passes the end of the block.
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const uint8_t b = p[i];
+    std::memcpy(w, &table.pair[b], 2);
+    w += 1 + (b >> 7);
+  }
+  const uint8_t last = p[n - 1];
+  std::memcpy(w, &table.pair[last], 1 + (last >> 7));
+  return block;
 }
 
 // A text value in code page 1251 as a block of UTF-8.
 TValueBlock* TextBlock(const uint8_t* p, size_t n) {
-  if (AllAscii(p, n)) return TValueBlock::Create(p, n);
-  const Utf8Of1251& t = Utf8Table();
-  size_t out = 0;
-  for (size_t i = 0; i < n; ++i) out += t.length[p[i]];
-  TValueBlock* block = TValueBlock::Create(nullptr, out);
-  char* w = block->Bytes();
+  size_t high = 0, other = 0;
   for (size_t i = 0; i < n; ++i) {
-    const uint8_t len = t.length[p[i]];
-    std::memcpy(w, t.bytes[p[i]].data(), len);
-    w += len;
+    high += p[i] >> 7;
+    other += (p[i] & 0xC0) == 0x80;  // punctuation, Ё, ё and the rest of 0x80..0xBF
   }
+  if (high == 0) return TValueBlock::Create(p, n);
+  if (other == 0) return LetterTextBlock(p, n, high);
+  // Anything else: converted into a scratch buffer with room for whole-word stores, then copied
+  // into a block of the exact size.
+  thread_local std::vector<char> scratch;
+  if (scratch.size() < 3 * n + 8) scratch.resize(3 * n + 8);
+  const auto& packed = Utf8Table().packed;
+  char* const start = scratch.data();
+  char* w = start;
+  size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n) {
+      uint64_t chunk;
+      std::memcpy(&chunk, p + i, 8);
+      if ((chunk & kHighBits) == 0) {
+        std::memcpy(w, &chunk, 8);
+        w += 8;
+        i += 8;
+        continue;
+      }
+    }
+    const uint32_t word = packed[p[i++]];
+    std::memcpy(w, &word, 4);
+    w += word >> 24;
+  }
+  TValueBlock* block = TValueBlock::Create(start, static_cast<size_t>(w - start));
+  if (scratch.size() > (1u << 20)) std::vector<char>().swap(scratch);  // do not keep a huge value's room
   return block;
 }
 
@@ -225,6 +269,54 @@ void TResultDecoder::StoreFixed(const uint8_t* bytes) {
   }
 }
 
+bool TResultDecoder::DecodeWholeRecord(const uint8_t*& p, const uint8_t* end) {
+  // First only measure: a record that does not lie whole in this part, or that holds a length
+  // beyond the limit, goes the incremental way, which gathers it or reports the fault.
+  const size_t n = layout_.size();
+  if (static_cast<size_t>(end - p) < bitmapSize_) return false;
+  const uint8_t* const bitmap = p;
+  const uint8_t* q = p + bitmapSize_;
+  for (size_t k = 0; k < n; ++k) {
+    if (!((bitmap[k >> 3] >> (k & 7)) & 1u)) continue;
+    const Column& c = layout_[k];
+    if (c.kind == Kind::Text || c.kind == Kind::Bytes) {
+      if (end - q < 4) return false;
+      const uint32_t length = ReadU32(q);
+      q += 4;
+      if (length > limits_.MaxValueLength || static_cast<size_t>(end - q) < length) return false;
+      q += length;
+    } else {
+      if (static_cast<size_t>(end - q) < c.width) return false;
+      q += c.width;
+    }
+  }
+  record_ = sink_.NewRecord();
+  std::memcpy(record_, bitmap, bitmapSize_);
+  record_[bitmapSize_ - 1] &= lastBitmapMask_;
+  q = p + bitmapSize_;
+  for (size_t k = 0; k < n; ++k) {
+    if (!((bitmap[k >> 3] >> (k & 7)) & 1u)) continue;
+    const Column& c = layout_[k];
+    column_ = k;
+    if (c.kind == Kind::Text || c.kind == Kind::Bytes) {
+      const uint32_t length = ReadU32(q);
+      q += 4;
+      if (length) StoreValue(q, length);
+      q += length;
+    } else {
+      StoreFixed(q);
+      q += c.width;
+    }
+  }
+  p = q;
+  uint8_t* record = record_;
+  record_ = nullptr;
+  gathered_ = 0;
+  sink_.AppendRecord(record);
+  ++rows_;
+  return true;
+}
+
 bool TResultDecoder::Data(std::span<const uint8_t> payload, bool final) {
   if (failed_) return false;
   if (!headerDone_) return Fail(std::string(kBadResultText) + "строки результата пришли до заголовка");
@@ -237,6 +329,7 @@ bool TResultDecoder::Data(std::span<const uint8_t> payload, bool final) {
       const size_t avail = static_cast<size_t>(end - p);
       switch (stage_) {
         case Stage::Bitmap: {
+          if (!record_ && DecodeWholeRecord(p, end)) break;
           if (!record_) {
             record_ = sink_.NewRecord();
             gathered_ = 0;

@@ -98,6 +98,8 @@ class TResultDecoder {
   void DropRecord();
   // Moves to the next present column of the record being built, appending it when none is left.
   void NextColumn(size_t from);
+  // Decodes a record that lies whole in [p, end) and advances p; false (nothing consumed) otherwise.
+  bool DecodeWholeRecord(const uint8_t*& p, const uint8_t* end);
   void StoreFixed(const uint8_t* bytes);
   void StoreValue(const uint8_t* bytes, size_t length);
 

@@ -86,6 +86,8 @@ class TQTable : public TQMemTable, private IResultSink {
 
  protected:
   void InternalOpen() override;
+  // Where the decoder puts rows: this table's row store (benchmarks feed it ready wire parts).
+  IResultSink& RowSink() { return *this; }
 
  private:
   friend class TQDBCommand;
