@@ -1,0 +1,274 @@
+// The client's links against the stand-in server on loopback: link modes, login refusal, keep-alive,
+// the silence drop, logout on deactivation, a drop with a request in flight, and a stress run of
+// activations and server-side drops that must leave no thread or descriptor behind.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/UQClient.h"
+#include "client/UQCommand.h"
+#include "client/USarvelTCPConnection.h"
+#include "platform/Dispatcher.h"
+#include "testserver/Server.h"
+
+namespace testserver {
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto kWait = 10s;
+
+size_t CountEntries(const char* dir) {
+  size_t n = 0;
+  if (DIR* d = ::opendir(dir)) {
+    while (dirent* e = ::readdir(d)) n += e->d_name[0] != '.';
+    ::closedir(d);
+  }
+  return n;
+}
+size_t Threads() { return CountEntries("/proc/self/task"); }
+size_t Descriptors() { return CountEntries("/proc/self/fd"); }
+
+// Waits, with a time bound, for the counts to come back to what they were.
+bool Settles(size_t threads, size_t fds) {
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (Threads() <= threads && Descriptors() <= fds) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+int Accepted(const Recording& r) {
+  int n = 0;
+  for (const auto& l : r.Logins) n += l.Accepted;
+  return n;
+}
+
+int CountKind(const Recording& r, int32_t kind) {
+  return static_cast<int>(std::count_if(r.Packets.begin(), r.Packets.end(), [&](auto& p) { return p.Kind == kind; }));
+}
+
+class ClientLinks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server = std::make_unique<Server>();
+    ASSERT_TRUE(server->Start()) << server->LastError();
+    factory.SetPort(server->Port());
+    client = std::make_unique<client::TQClient>(gui);
+    client->SetTiming({20ms, 2ms});
+    client->SetConnectionFactory(&factory);
+    client->SetClientType(client::TClientType::WorkTimes);
+    client->SetTimeControlOut(0);
+    client->SetTimeControlIn(0);
+    client->OnConnect = [this](client::TQClient&) { ++connects; };
+    client->OnDisconnect = [this](client::TQClient&) { ++disconnects; };
+    client->OnError = [this](client::TQClient&, const std::string& text) { errors.push_back(text); };
+  }
+  void TearDown() override {
+    command.SetQClient(nullptr);
+    client.reset();
+    server->Stop();
+  }
+
+  bool WaitLogins(int accepted) {
+    return server->WaitUntil([&](const Recording& r) { return Accepted(r) >= accepted; }, kWait);
+  }
+  bool WaitConnected() {
+    return gui.drainUntil([&] { return client->Connected(); }, kWait);
+  }
+
+  platform::ManualDispatcher gui;
+  std::unique_ptr<Server> server;
+  client::TSarvelTCPClientConnectionFactory factory;
+  std::unique_ptr<client::TQClient> client;
+  client::TQCommand command;
+  int connects = 0;
+  int disconnects = 0;
+  std::vector<std::string> errors;
+};
+
+TEST_F(ClientLinks, LinksAnnounceTheirModesUnderOneSession) {
+  const std::map<uint32_t, std::multiset<uint8_t>> cases = {{2, {0, 2}}, {3, {0, 2, 1}}, {4, {0, 2, 1, 2}}};
+  for (const auto& [count, modes] : cases) {
+    SCOPED_TRACE(count);
+    server->ClearRecording();
+    client->SetMaxConnecion(count);
+    client->SetActive(true);
+    ASSERT_TRUE(WaitLogins(static_cast<int>(count)));
+    const Recording r = server->Recorded();
+    std::multiset<uint8_t> seen;
+    std::set<client::TSessionGUID> guids;
+    for (const auto& l : r.Logins) {
+      seen.insert(l.Mode);
+      guids.insert(l.Guid);
+      EXPECT_EQ(l.ClientType, 4);
+    }
+    EXPECT_EQ(seen, modes);
+    EXPECT_EQ(guids.size(), 1u);
+    client->SetActive(false);
+  }
+}
+
+TEST_F(ClientLinks, VersionRequestIsAnsweredAndDeactivationLogsOut) {
+  client->SetActive(true);
+  ASSERT_TRUE(WaitConnected());
+  ASSERT_TRUE(WaitLogins(2));
+  command.SetQClient(client.get());
+  client::PQPacket reply = command.Execute(client::pkServerVersion);
+  ASSERT_NE(reply, nullptr);
+  EXPECT_EQ(reply->Kind(), client::pkServerVersionReply);
+  EXPECT_EQ(reply->RouteCount(), 0u);
+
+  client->SetActive(false);
+  EXPECT_EQ(disconnects, 0);  // not before the setter has returned
+  gui.drain();
+  EXPECT_EQ(connects, 1);
+  EXPECT_EQ(disconnects, 1);
+  ASSERT_TRUE(server->WaitUntil([](const Recording& r) { return CountKind(r, client::pkLogout) >= 1; }, kWait));
+  const Recording r = server->Recorded();
+  EXPECT_EQ(CountKind(r, client::pkLogout), 1);
+  for (const auto& p : r.Packets) {
+    if (p.Kind == client::pkLogout) {
+      EXPECT_EQ(p.Mode, client::lmRequest);
+    }
+  }
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(ClientLinks, RefusedLoginKeepsRetryingWithoutAnErrorText) {
+  Faults faults;
+  faults.RefuseLogin = true;
+  server->SetFaults(faults);
+  client->SetMaxConnecion(1);
+  client->SetActive(true);
+  ASSERT_TRUE(server->WaitUntil([](const Recording& r) { return r.Logins.size() >= 3; }, kWait));
+  ASSERT_TRUE(gui.drainUntil([&] { return disconnects >= 1; }, kWait));
+  EXPECT_GE(connects, 1);  // connected before the login was refused
+  client->SetActive(false);
+  gui.drain();
+  EXPECT_EQ(connects, disconnects);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(ClientLinks, KeepAliveAfterOneSecondOfSilence) {
+  client->SetTimeControlOut(1);
+  client->SetActive(true);
+  ASSERT_TRUE(WaitConnected());
+  EXPECT_TRUE(server->WaitUntil([](const Recording& r) { return CountKind(r, client::pkKeepAlive) >= 1; }, kWait));
+  EXPECT_EQ(disconnects, 0);
+}
+
+TEST_F(ClientLinks, SilentServerIsDroppedAndReconnected) {
+  Faults faults;
+  faults.Silent = true;
+  server->SetFaults(faults);
+  client->SetTimeControlIn(1);
+  client->SetActive(true);
+  ASSERT_TRUE(gui.drainUntil([&] { return connects >= 1; }, kWait));
+  ASSERT_TRUE(gui.drainUntil([&] { return disconnects >= 1; }, kWait));
+  server->SetFaults({});
+  ASSERT_TRUE(gui.drainUntil([&] { return connects >= 2 && client->Connected(); }, kWait));
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(ClientLinks, AsynchronousOffWithNoServerReturnsInactive) {
+  server->Stop();
+  client->SetAsyncConnect(false);
+  client->SetActive(true);
+  EXPECT_FALSE(client->Active());
+  EXPECT_FALSE(client->Connected());
+  gui.drain();
+  EXPECT_EQ(connects, 0);
+  EXPECT_EQ(disconnects, 0);
+}
+
+TEST_F(ClientLinks, ADropReleasesTheWaitingCommand) {
+  client->SetMaxConnecion(1);
+  client->SetActive(true);
+  ASSERT_TRUE(WaitConnected());
+  ASSERT_TRUE(WaitLogins(1));
+  command.SetQClient(client.get());
+  Faults faults;
+  faults.CloseAfterBytes = 20;  // the reply is cut short and the link closed
+  server->SetFaults(faults);
+  EXPECT_EQ(command.Execute(client::pkServerVersion), nullptr);
+  server->SetFaults({});
+  ASSERT_TRUE(gui.drainUntil([&] { return disconnects == 1 && client->Connected(); }, kWait));
+  EXPECT_FALSE(errors.empty());  // the short read is reported
+  EXPECT_NE(command.Execute(client::pkServerVersion), nullptr);
+}
+
+TEST_F(ClientLinks, StressLeavesNoThreadOrDescriptorBehind) {
+  // Counted without any server: the server reaps its finished links only now and then, so the
+  // comparison is made after it has stopped.
+  server->Stop();
+  const size_t threads = Threads();
+  const size_t fds = Descriptors();
+  server = std::make_unique<Server>();
+  ASSERT_TRUE(server->Start()) << server->LastError();
+  factory.SetPort(server->Port());
+  client->SetDisconnectOnError(true);
+
+  // Activation cycles, every other one deactivated before it could connect.
+  for (int i = 0; i < 200; ++i) {
+    client->SetActive(true);
+    if (i % 2 == 0) {
+      ASSERT_TRUE(WaitConnected()) << i;
+    }
+    client->SetActive(false);
+    gui.drain();
+  }
+  EXPECT_EQ(connects, disconnects);
+
+  // Server-side drops while requests are in flight on every link.
+  client->SetMaxConnecion(3);
+  client->SetActive(true);
+  command.SetQClient(client.get());
+  std::vector<std::unique_ptr<client::TQCommand>> others(4);
+  for (auto& c : others) {
+    c = std::make_unique<client::TQCommand>();
+    c->SetQClient(client.get());
+  }
+  std::atomic<bool> running{true};
+  // Other threads keep requests queued; their answers or releases do not matter here.
+  std::vector<std::thread> askers;
+  for (auto& c : others) {
+    askers.emplace_back([&, cmd = c.get()] {
+      while (running) {
+        if (!cmd->Execute(client::pkServerVersion)) std::this_thread::yield();
+      }
+    });
+  }
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_TRUE(WaitConnected()) << i;
+    Faults faults;
+    faults.CloseAfterBytes = 30;
+    server->SetFaults(faults);
+    command.Execute(client::pkServerVersion);  // cut short: released with no result
+    server->SetFaults({});
+    ASSERT_TRUE(gui.drainUntil([&] { return disconnects > i; }, kWait)) << i;
+  }
+  running = false;
+  client->SetActive(false);  // releases whatever still waits
+  for (auto& t : askers) t.join();
+  gui.drain();
+  EXPECT_EQ(connects, disconnects);
+  for (auto& c : others) c->SetQClient(nullptr);
+  others.clear();
+
+  server->Stop();
+  EXPECT_TRUE(Settles(threads, fds)) << "threads " << threads << " -> " << Threads() << ", descriptors " << fds
+                                     << " -> " << Descriptors();
+}
+
+}  // namespace
+}  // namespace testserver
