@@ -401,3 +401,29 @@ TEST(QueryReplyAssembler, TooManyPartsAheadOfTheirTurnFailTheQuery) {
   EXPECT_EQ(q.End(), TQueryEnd::Failed);
   EXPECT_EQ(q.Message(), std::string(kBadResultText) + "слишком много частей результата не по порядку");
 }
+
+TEST(ResultDecoder, TextColumnsArriveAsUtf8) {
+  struct Case {
+    Bytes cp1251;
+    std::string utf8;
+  };
+  const std::vector<Case> cases = {
+      {{}, ""},
+      {{0xDF}, "Я"},
+      {{'a', 0xFF}, "aя"},
+      {{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q'}, "abcdefghijklmnopq"},
+      {{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0xC6, 0xE5, 0xEB, 0xE5, 0xE7, 0xEE, ' ', '1'}, "abcdefghЖелезо 1"},
+      // Outside the letters: Ё ё № — « » € and the unassigned 0x98.
+      {{0xA8, 0xB8, 0xB9, 0x97, 0xAB, 0xBB, 0x88, 0x98, 'x'}, "Ёё№—«»€\u0098x"},
+  };
+  const Bytes header = Cat({U32(2), {1}, U32(40), {1, 'S'}, {16}, U32(0), {1, 'M'}});
+  for (const Case& c : cases) {
+    Bytes value = Cat({U32(static_cast<uint32_t>(c.cp1251.size())), c.cp1251});
+    RowSink sink;
+    TResultDecoder d(sink);
+    ASSERT_TRUE(d.Header(header));
+    ASSERT_TRUE(d.Data(Cat({{0x03}, value, value}), true)) << d.Error();
+    ASSERT_EQ(sink.rows.size(), 1u);
+    EXPECT_EQ(sink.Row(0), c.utf8 + "|" + c.utf8);
+  }
+}
