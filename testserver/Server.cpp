@@ -226,6 +226,9 @@ bool Server::HandleLogin(const std::shared_ptr<Link>& link, const TQPacket& pack
   if (packet.Kind() != client::pkLogin || !client::ParseLoginPayload(packet.Payload(), login)) {
     return false;  // anything but a login first ends the link
   }
+  // Nothing may reach the link before its login reply: an event pushed to the session as soon
+  // as the link joins it waits for this lock.
+  std::lock_guard writeLock(link->writeMutex);
   bool accepted;
   {
     std::lock_guard lock(stateMutex_);
@@ -247,7 +250,7 @@ bool Server::HandleLogin(const std::shared_ptr<Link>& link, const TQPacket& pack
   });
   TQPacket reply = MakeReply(client::pkLoginReply);
   if (!accepted) reply.SetFinal(0);
-  const bool written = WritePackets(*link, {reply});
+  const bool written = WritePackets(*link, {reply}, /*writeLockHeld=*/true);
   return written && accepted;
 }
 
@@ -360,7 +363,7 @@ bool Server::PushEvent(const TSessionGUID& guid, int32_t kind, std::vector<uint8
   return true;
 }
 
-bool Server::WritePackets(Link& link, const std::vector<TQPacket>& packets) {
+bool Server::WritePackets(Link& link, const std::vector<TQPacket>& packets, bool writeLockHeld) {
   Faults faults;
   std::string name;
   {
@@ -397,7 +400,8 @@ bool Server::WritePackets(Link& link, const std::vector<TQPacket>& packets) {
   }
   bool ok = true;
   {
-    std::lock_guard lock(link.writeMutex);
+    std::unique_lock lock(link.writeMutex, std::defer_lock);
+    if (!writeLockHeld) lock.lock();
     std::string error;
     if (!stream.empty()) {
       ok = link.connection->Write(stream.data(), static_cast<int32_t>(stream.size()), error) ==

@@ -131,7 +131,9 @@ class Server {
   bool HandleLogin(const std::shared_ptr<Link>& link, const client::TQPacket& packet);
   void HandleRequest(const std::shared_ptr<Link>& link, const client::TQPacket& packet);
   void Deliver(const std::shared_ptr<Link>& link, std::vector<client::TQPacket> replies);
-  bool WritePackets(Link& link, const std::vector<client::TQPacket>& packets);
+  // Masks the packets, applies the fault knobs and writes them in one piece. Lock order: a
+  // link's write lock, then the state lock.
+  bool WritePackets(Link& link, const std::vector<client::TQPacket>& packets, bool writeLockHeld = false);
   void DetachLink(const std::shared_ptr<Link>& link);
   void ReapFinishedLinks();
   void Record(std::function<void(Recording&)> change);
