@@ -354,4 +354,36 @@ TEST_F(ClientTest, EventsReachComponentsInOrderAndNeverAfterDestruction) {
   EXPECT_EQ(kept.QClient(), nullptr);
 }
 
+TEST_F(ClientTest, AHangingConnectHoldsUpNeitherPostingNorDeactivation) {
+  HangingFactory hanging;
+  client->SetConnectionFactory(&hanging);
+  client->SetActive(true);
+  ASSERT_TRUE(hanging.WaitEntered());
+  // The connect runs outside the client lock: these return at once.
+  client->PostPacket(client->BuildPacket(pkServerVersion));
+  EXPECT_FALSE(client->Connected());
+  client->SetActive(false);  // cancels the connect instead of waiting for it
+  EXPECT_FALSE(client->Active());
+  EXPECT_EQ(gui.pending(), 0u);
+}
+
+TEST_F(ClientTest, WithoutDisconnectOnErrorOnlyTheFailingLinkReconnects) {
+  client->SetDisconnectOnError(false);
+  client->SetActive(true);
+  ASSERT_TRUE(server.WaitCount(pkLogin, 2));
+  server.DropMode(lmReceiveOnly);
+  ASSERT_TRUE(server.WaitCount(pkLogin, 3));
+  const auto log = server.Log();
+  EXPECT_EQ(log.back().kind, pkLogin);
+  EXPECT_EQ(log.back().mode, lmReceiveOnly);
+  EXPECT_TRUE(client->Connected());
+  // The request link stayed up and still answers.
+  RecordingCommand command;
+  command.SetQClient(client.get());
+  command.Send();
+  ASSERT_TRUE(DrainUntil([&] { return command.Replies() == 1; }));
+  EXPECT_EQ(CountNotes("disconnect"), 0);
+  EXPECT_EQ(CountNotes("connect"), 1);
+}
+
 }  // namespace

@@ -102,6 +102,14 @@ class ScriptedServer : public client::TSarvelClientConnectionFactory {
     changed_.notify_all();
   }
 
+  // Shuts the server end of the open connections of one link mode down.
+  void DropMode(uint8_t mode) {
+    std::lock_guard lock(mutex_);
+    for (auto& p : peers_)
+      if (p->mode == mode) p->connection->Close();
+    changed_.notify_all();
+  }
+
   // Lets held replies go out.
   void ReleaseHeld() {
     std::lock_guard lock(mutex_);
@@ -222,6 +230,39 @@ class ScriptedServer : public client::TSarvelClientConnectionFactory {
   std::condition_variable changed_;
   std::vector<std::unique_ptr<Peer>> peers_;
   std::vector<Received> log_;
+};
+
+// A factory whose connect hangs until it is cancelled, as a connect to a dead host does.
+class HangingFactory : public client::TSarvelClientConnectionFactory {
+ public:
+  client::TSarvelAbstractConnection* CreateConnection() override {
+    std::unique_lock lock(mutex_);
+    ++entered_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return cancelled_; });
+    cancelled_ = false;
+    SetLastError("Соединение: " + client::WSAErrorText(10004));
+    return nullptr;
+  }
+  void CancelConnect() override {
+    std::lock_guard lock(mutex_);
+    if (entered_ > finished_) {
+      cancelled_ = true;
+      ++finished_;
+      changed_.notify_all();
+    }
+  }
+  bool WaitEntered(std::chrono::milliseconds timeout = 10s) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return entered_ > 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int entered_ = 0;
+  int finished_ = 0;
+  bool cancelled_ = false;
 };
 
 // A command that records what the client hands it.
