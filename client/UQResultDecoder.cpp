@@ -52,30 +52,45 @@ constexpr uint64_t kHighBits = 0x8080808080808080ull;
 // UTF-8 bytes (D0 90..D0 BF, D1 80..D1 8F), so the exact size is known from a count that
 // vectorises, and the bytes go straight into the block, two at a time.
 struct CyrillicPairs {
-  std::array<uint16_t, 256> pair{};
-  CyrillicPairs() {
-    for (int b = 0; b < 0x80; ++b) pair[b] = static_cast<uint16_t>(b);
+  std::array<uint16_t, 256> one{};
+  // Two source bytes at once: their UTF-8 forms back to back (two to four bytes). 256 KiB.
+  std::vector<uint32_t> two;
+  CyrillicPairs() : two(65536) {
+    for (int b = 0; b < 0x80; ++b) one[b] = static_cast<uint16_t>(b);
     for (int b = 0xC0; b < 0x100; ++b) {
       const int lead = b < 0xF0 ? 0xD0 : 0xD1;
       const int trail = b < 0xF0 ? b - 0x30 : b - 0x70;
-      pair[b] = static_cast<uint16_t>(lead | trail << 8);
+      one[b] = static_cast<uint16_t>(lead | trail << 8);
+    }
+    for (int b0 = 0; b0 < 256; ++b0) {
+      for (int b1 = 0; b1 < 256; ++b1) {
+        const uint32_t first = one[b0], second = one[b1];
+        two[static_cast<size_t>(b0 | b1 << 8)] = first | second << (8 * (1 + (b0 >> 7)));
+      }
     }
   }
 };
 
 TValueBlock* LetterTextBlock(const uint8_t* p, size_t n, size_t high) {
   static const CyrillicPairs table;
-  TValueBlock* block = TValueBlock::Create(nullptr, n + high);
+  const size_t out = n + high;
+  TValueBlock* block = TValueBlock::Create(nullptr, out);
   char* w = block->Bytes();
-  // Two bytes are stored for every character but the last, which is always followed by at least
-  // one more byte of output, so no store passes the end of the block.
-  for (size_t i = 0; i + 1 < n; ++i) {
+  char* const end = w + out;
+  // Four bytes are stored for every two characters; stores stop while fewer than four bytes of
+  // the block are left, and the rest goes one character at a time.
+  size_t i = 0;
+  for (; i + 2 <= n && end - w >= 4; i += 2) {
+    uint16_t two;
+    std::memcpy(&two, p + i, 2);
+    std::memcpy(w, &table.two[two], 4);
+    w += 2 + (p[i] >> 7) + (p[i + 1] >> 7);
+  }
+  for (; i < n; ++i) {
     const uint8_t b = p[i];
-    std::memcpy(w, &table.pair[b], 2);
+    std::memcpy(w, &table.one[b], 1 + (b >> 7));
     w += 1 + (b >> 7);
   }
-  const uint8_t last = p[n - 1];
-  std::memcpy(w, &table.pair[last], 1 + (last >> 7));
   return block;
 }
 

@@ -411,6 +411,8 @@ TEST(ResultDecoder, TextColumnsArriveAsUtf8) {
       {{}, ""},
       {{0xDF}, "Я"},
       {{'a', 0xFF}, "aя"},
+      {{0xE0, 0xE1, 0xE2}, "абв"},
+      {{0xD2, 0xF3, 0xF0, 0xED, 0xE8, 0xEA, 0xE5, 0xF2, ' ', 0xC1}, "Турникет Б"},
       {{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q'}, "abcdefghijklmnopq"},
       {{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0xC6, 0xE5, 0xEB, 0xE5, 0xE7, 0xEE, ' ', '1'}, "abcdefghЖелезо 1"},
       // Outside the letters: Ё ё № — « » € and the unassigned 0x98.
