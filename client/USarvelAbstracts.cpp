@@ -60,7 +60,11 @@ void TSarvelAbstractConnection::StoreError(const std::string& error) {
 
 TSarvelClientConnectionFactory::TSarvelClientConnectionFactory() = default;
 
-TSarvelClientConnectionFactory::~TSarvelClientConnectionFactory() { SetEnumerator(nullptr); }
+TSarvelClientConnectionFactory::~TSarvelClientConnectionFactory() {
+  SetEnumerator(nullptr);
+  // Also leave the lists it joined through AddFactory alone.
+  while (!holders_.empty()) holders_.back()->RemoveFactory(this);
+}
 
 std::string TSarvelClientConnectionFactory::LastError() const {
   std::lock_guard lock(errorMutex_);
@@ -89,25 +93,35 @@ TSarvelClientFactoryEnumerator::~TSarvelClientFactoryEnumerator() {
       std::lock_guard lock(listMutex_);
       if (factories_.empty()) break;
       factory = factories_.front();
-      factories_.erase(factories_.begin());
     }
-    factory->enumerator_ = nullptr;
+    RemoveFactory(factory);
+    if (factory->enumerator_ == this) factory->enumerator_ = nullptr;
   }
 }
 
 void TSarvelClientFactoryEnumerator::AddFactory(TSarvelClientConnectionFactory* factory) {
   if (factory == nullptr || factory == this) return;
-  std::lock_guard lock(listMutex_);
-  auto pos = std::find_if(factories_.begin(), factories_.end(), [&](auto* f) {
-    return f->Priority() < factory->Priority();
-  });
-  factories_.insert(pos, factory);
+  {
+    std::lock_guard lock(listMutex_);
+    auto pos = std::find_if(factories_.begin(), factories_.end(), [&](auto* f) {
+      return f->Priority() < factory->Priority();
+    });
+    factories_.insert(pos, factory);
+  }
+  factory->holders_.push_back(this);
 }
 
 void TSarvelClientFactoryEnumerator::RemoveFactory(TSarvelClientConnectionFactory* factory) {
-  std::lock_guard lock(listMutex_);
-  auto pos = std::find(factories_.begin(), factories_.end(), factory);
-  if (pos != factories_.end()) factories_.erase(pos);
+  {
+    std::lock_guard lock(listMutex_);
+    auto pos = std::find(factories_.begin(), factories_.end(), factory);
+    if (pos == factories_.end()) return;
+    factories_.erase(pos);
+  }
+  // One entry per time it was added.
+  auto& holders = factory->holders_;
+  auto it = std::find(holders.begin(), holders.end(), this);
+  if (it != holders.end()) holders.erase(it);
 }
 
 std::vector<TSarvelClientConnectionFactory*> TSarvelClientFactoryEnumerator::Factories() const {

@@ -87,6 +87,9 @@ class TSarvelClientConnectionFactory {
   std::string lastError_;
   int32_t priority_ = 0;
   TSarvelClientFactoryEnumerator* enumerator_ = nullptr;
+  // Every enumerator whose list holds this factory (through Enumerator or AddFactory), so that
+  // destroying the factory takes it out of each list.
+  std::vector<TSarvelClientFactoryEnumerator*> holders_;
 };
 
 // Tries its factories from the highest Priority down and returns the first connection made.
@@ -100,7 +103,7 @@ class TSarvelClientFactoryEnumerator : public TSarvelClientConnectionFactory {
 
   // Inserts keeping descending Priority; among equal priorities the earlier-added stays first.
   void AddFactory(TSarvelClientConnectionFactory* factory);
-  // Removes by identity; an absent factory is ignored.
+  // Removes by identity; an absent factory is ignored. A factory that is destroyed removes itself.
   void RemoveFactory(TSarvelClientConnectionFactory* factory);
   std::vector<TSarvelClientConnectionFactory*> Factories() const;
 

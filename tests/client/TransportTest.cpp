@@ -366,6 +366,13 @@ TEST(FactoryEnumerator, DestructionOnEitherSideDetaches) {
     EXPECT_EQ(enumerator->Factories().size(), 2u);
   }
   EXPECT_EQ(enumerator->Factories(), (std::vector<TSarvelClientConnectionFactory*>{&kept}));
+  {
+    // Added without setting its Enumerator: still taken out of the list when destroyed.
+    StubFactory added(3, true, "added", log);
+    enumerator->AddFactory(&added);
+    EXPECT_EQ(enumerator->Factories().front(), &added);
+  }
+  EXPECT_EQ(enumerator->Factories(), (std::vector<TSarvelClientConnectionFactory*>{&kept}));
   enumerator.reset();
   EXPECT_EQ(kept.Enumerator(), nullptr);
 }
