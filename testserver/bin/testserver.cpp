@@ -1,6 +1,7 @@
 // The stand-in security server as a program: listens until interrupted.
-//   testserver [--listen HOST:PORT] [--password TEXT] [--build N]
+//   testserver [--listen HOST:PORT] [--password TEXT] [--build N] [--db FILE]
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -9,16 +10,20 @@
 #include <cstring>
 #include <string>
 
+#include "testserver/QueryHandler.h"
 #include "testserver/Server.h"
+#include "testserver/SqlEngine.h"
 
 namespace {
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: testserver [--listen HOST:PORT] [--password TEXT] [--build N]\n"
+               "usage: testserver [--listen HOST:PORT] [--password TEXT] [--build N] [--db FILE]\n"
                "  --listen    address to listen on (default 127.0.0.1:2001)\n"
                "  --password  password every login must carry (default empty)\n"
-               "  --build     build number in the version reply (default 31)\n");
+               "  --build     build number in the version reply (default 31)\n"
+               "  --db        SQLite database that queries run on (default: none, queries\n"
+               "              are answered as a database connection failure)\n");
 }
 
 bool ParseNumber(const std::string& text, unsigned long max, unsigned long& out) {
@@ -36,6 +41,7 @@ int main(int argc, char** argv) {
   unsigned long port = 2001;
   testserver::ServerOptions options;
   options.Record = false;
+  std::string dbPath;
 
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -58,6 +64,8 @@ int main(int argc, char** argv) {
       host = value.substr(0, colon);
     } else if (arg == "--password") {
       options.Password = value;
+    } else if (arg == "--db") {
+      dbPath = value;
     } else if (arg == "--build") {
       unsigned long build;
       if (!ParseNumber(value, 65535, build)) {
@@ -79,7 +87,23 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  // Declared before the server so that it outlives the server's use of it.
+  testserver::SqlEngine engine;
+  engine.Recorder().SetEnabled(false);  // a long-running server must not keep every statement
+  if (!dbPath.empty()) {
+    if (access(dbPath.c_str(), R_OK | W_OK) != 0) {
+      std::fprintf(stderr, "testserver: cannot open database %s: %s\n", dbPath.c_str(), std::strerror(errno));
+      return 1;
+    }
+    std::string error;
+    if (!engine.Open(dbPath, error)) {
+      std::fprintf(stderr, "testserver: cannot open database %s: %s\n", dbPath.c_str(), error.c_str());
+      return 1;
+    }
+  }
+
   testserver::Server server(options);
+  testserver::InstallQueryHandler(server, engine);
   if (!server.Start(host, static_cast<uint16_t>(port))) {
     std::fprintf(stderr, "testserver: %s\n", server.LastError().c_str());
     return 1;
