@@ -66,26 +66,7 @@ bool IsLengthPrefixedType(TFieldType type) {
   return type == ftString || type == ftBlob || type == ftMemo || type == ftGraphic;
 }
 
-size_t FixedValueSize(TFieldType type) {
-  switch (type) {
-    case ftSmallint:
-    case ftWord:
-    case ftBoolean:
-      return 2;
-    case ftInteger:
-    case ftDate:
-    case ftTime:
-    case ftAutoInc:
-      return 4;
-    case ftFloat:
-    case ftCurrency:
-    case ftDateTime:
-    case ftLargeint:
-      return 8;
-    default:
-      return 0;
-  }
-}
+size_t FixedValueSize(TFieldType type) { return platform::NativeDataSize(type); }
 
 bool IsColumnWireType(uint8_t code) {
   const auto type = static_cast<TFieldType>(code);
