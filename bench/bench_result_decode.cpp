@@ -2,9 +2,9 @@
 // The shape is the reports' pass-event result: date, date-time, three integers, two small
 // integers, a 90-character remark and a 25-character door name, in code page 1251.
 //
-// Every iteration frees its rows, and the C library hands that memory back to the system, so the
-// next one pays for fresh pages too, as a program does from one report to the next. To see the
-// decoding alone, keep the heap: GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000.
+// Every iteration frees its rows outside the timed part, and the large chunks that records and
+// values are carved from go back to the system, so the next one pays for fresh pages too (2 MiB
+// huge pages where the system gives them), as a program does from one report to the next.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -19,9 +19,11 @@ using namespace platform;
 TValueBlock* TValueBlock::Create(const void* bytes, size_t length) {
   if (length > std::numeric_limits<uint32_t>::max())
     throw EDatabaseError("Value of " + std::to_string(length) + " bytes is too long to store");
-  void* mem = std::malloc(sizeof(TValueBlock) + length);
+  // A heap block: a null owner ahead of the header tells Release to free it alone.
+  void* mem = std::malloc(TValueArena::kPrefix + sizeof(TValueBlock) + length);
   if (!mem) throw std::bad_alloc();
-  auto* block = static_cast<TValueBlock*>(mem);
+  std::memset(mem, 0, TValueArena::kPrefix);
+  auto* block = reinterpret_cast<TValueBlock*>(static_cast<char*>(mem) + TValueArena::kPrefix);
   block->RefCount = 1;
   block->Length = static_cast<uint32_t>(length);
   if (length) {
@@ -32,7 +34,13 @@ TValueBlock* TValueBlock::Create(const void* bytes, size_t length) {
 }
 
 void TValueBlock::Release(TValueBlock*& block) {
-  if (block && --block->RefCount == 0) std::free(block);
+  if (block && --block->RefCount == 0) {
+    char* start = reinterpret_cast<char*>(block) - TValueArena::kPrefix;
+    void* chunk;
+    std::memcpy(&chunk, start, sizeof chunk);
+    if (chunk) TValueArena::FreeBlock(chunk, block);
+    else std::free(start);
+  }
   block = nullptr;
 }
 
@@ -310,11 +318,7 @@ void TQMemTable::ReleaseRecordStrings(uint8_t* buffer) const {
 
 // --- stored records
 
-uint8_t* TQMemTable::AllocStoredRecord() const {
-  auto* rec = static_cast<uint8_t*>(std::calloc(1, std::max<size_t>(FDataSize, 1)));
-  if (!rec) throw std::bad_alloc();
-  return rec;
-}
+uint8_t* TQMemTable::AllocStoredRecord() const { return records_.Allocate(FDataSize); }
 
 void TQMemTable::AppendStoredRecord(uint8_t* record) {
   FRows.push_back(record);
@@ -324,7 +328,7 @@ void TQMemTable::AppendStoredRecord(uint8_t* record) {
 void TQMemTable::FreeStoredRecord(uint8_t* record) const {
   if (!record) return;
   ReleaseDataStrings(record);
-  std::free(record);
+  records_.Free(record);
 }
 
 uint8_t* TQMemTable::NewStoredCopy(const uint8_t* buffer) const {
@@ -409,7 +413,13 @@ void TQMemTable::InternalOpen() {
 void TQMemTable::InternalClose() {
   for (TQMemoryStream* s : streams_) s->Detach();
   streams_.clear();
-  for (uint8_t* rec : FRows) FreeStoredRecord(rec);
+  for (uint8_t* rec : FRows) ReleaseDataStrings(rec);
+  if (records_.LiveCount() == FRows.size()) {
+    records_.Clear();
+  } else {
+    // A loader still holds a record it has not appended; it frees that one itself later.
+    for (uint8_t* rec : FRows) records_.Free(rec);
+  }
   FRows.clear();
   FRows.shrink_to_fit();
   if (filterBuffer_) {

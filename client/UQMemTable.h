@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "client/FilterDataSet.h"
+#include "client/UQMemPool.h"
 #include "platform/DataSet.h"
 
 namespace client {
@@ -19,7 +20,9 @@ class TQFilterParser;
 class TQMemTable;
 
 // A shared text or blob value: reference count, length, then the bytes (no terminator). A record
-// slot holds a pointer to one or nullptr (no value, or an empty one loaded from the wire).
+// slot holds a pointer to one or nullptr (no value, or an empty one loaded from the wire). Blocks
+// come from Create or a TValueArena, which keep a word ahead of the header saying where the block
+// lives; Release is the only way to free one.
 struct TValueBlock {
   uint32_t RefCount;
   uint32_t Length;
@@ -113,13 +116,16 @@ class TQMemTable : public platform::TDataSet, public IFilterDataSet {
   // Loading rows from outside (the remote table): fill FFieldDefs (Field nullptr, data columns
   // first, then any calculated ones) and the framework's field definitions, call CalcFieldOffset,
   // then for each row AllocStoredRecord (zeroed), write the present values at their Offset in the
-  // native forms of Field.h (text and blobs as a TValueBlock pointer made by TValueBlock::Create,
-  // text in UTF-8; nullptr for an empty one), set their bits with SetNullBit (bit BitIndex of the
-  // record's start) and AppendStoredRecord; finally open the table, which keeps the column table.
+  // native forms of Field.h (text and blobs as a TValueBlock pointer made by TValueBlock::Create or
+  // a TValueArena, text in UTF-8; nullptr for an empty one), set their bits with SetNullBit (bit
+  // BitIndex of the record's start) and AppendStoredRecord; finally open the table, which keeps the
+  // column table.
   // A load that fails before opening calls InternalClose, which frees the rows and the columns.
   void CalcFieldOffset();
   uint8_t* AllocStoredRecord() const;
   void AppendStoredRecord(uint8_t* record);  // the table takes the record over
+  // A record from AllocStoredRecord that was not appended, or a row taken out of FRows; records are
+  // the table's own and are all released when it closes.
   void FreeStoredRecord(uint8_t* record) const;
   static void SetNullBit(uint8_t* bitmap, size_t bit, bool present);
   static bool GetNullBit(const uint8_t* bitmap, size_t bit);
@@ -191,6 +197,7 @@ class TQMemTable : public platform::TDataSet, public IFilterDataSet {
   bool scanErrorReported_ = false;
 
   std::vector<TQMemoryStream*> streams_;
+  mutable TRecordPool records_;  // every stored record of the table
 };
 
 }  // namespace client

@@ -10,6 +10,11 @@
 #include "client/UQMemTable.h"
 #include "platform/Cp1251.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define WT_TEXT_SSSE3 1
+#endif
+
 namespace client {
 
 using namespace platform;
@@ -48,9 +53,64 @@ const Utf8Of1251& Utf8Table() {
 
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
-// Text of ASCII and the Cyrillic letters 0xC0..0xFF only, the common case: every letter is two
-// UTF-8 bytes (D0 90..D0 BF, D1 80..D1 8F), so the exact size is known from a count that
-// vectorises, and the bytes go straight into the block, two at a time.
+// Texts up to this length are converted straight into room in the value arena, sized for the
+// longest form, and the block is closed at the length that came out; longer ones are measured
+// first and get a heap block of their exact size.
+constexpr size_t kRoomText = 16 * 1024;
+// Room past the longest form, so that conversion may store whole words and vectors.
+constexpr size_t kRoomSlack = 32;
+
+// Bytes [i, n) of a value, fewer than eight, in the low bytes of a word with zeros above; never
+// read past the value's end, where the part may end.
+inline uint64_t LoadTail(const uint8_t* p, size_t i, size_t n) {
+  const size_t left = n - i;
+  uint64_t x = 0;
+  if (n >= 8) {
+    std::memcpy(&x, p + n - 8, 8);
+    return x >> (8 * (8 - left));
+  }
+  for (size_t j = 0; j < left; ++j) x |= static_cast<uint64_t>(p[i + j]) << (8 * j);
+  return x;
+}
+
+// Any text through the table: ASCII runs eight bytes at a time, the rest a character at a time
+// with a whole-word store. Needs three bytes of room per character and four to spare.
+size_t ConvertAny(const uint8_t* p, size_t n, char* w) {
+  const auto& packed = Utf8Table().packed;
+  char* const start = w;
+  size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n) {
+      uint64_t chunk;
+      std::memcpy(&chunk, p + i, 8);
+      if ((chunk & kHighBits) == 0) {
+        std::memcpy(w, &chunk, 8);
+        w += 8;
+        i += 8;
+        continue;
+      }
+    }
+    const uint32_t word = packed[p[i++]];
+    std::memcpy(w, &word, 4);
+    w += word >> 24;
+  }
+  return static_cast<size_t>(w - start);
+}
+
+// The same with only the stores that fit in exactly size bytes, for a block of the measured size.
+void ConvertAnyExact(const uint8_t* p, size_t n, char* w, size_t size) {
+  const auto& packed = Utf8Table().packed;
+  char* const end = w + size;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t word = packed[p[i]];
+    const size_t length = word >> 24;
+    if (end - w >= 4) std::memcpy(w, &word, 4);
+    else std::memcpy(w, &word, length);
+    w += length;
+  }
+}
+
+// UTF-8 forms of the bytes of ConvertLetters, one and two characters at a time.
 struct CyrillicPairs {
   std::array<uint16_t, 256> one{};
   // Two source bytes at once: their UTF-8 forms back to back (two to four bytes). 256 KiB.
@@ -71,63 +131,125 @@ struct CyrillicPairs {
   }
 };
 
-TValueBlock* LetterTextBlock(const uint8_t* p, size_t n, size_t high) {
+// Text of ASCII and the Cyrillic letters 0xC0..0xFF only, the common case: every letter is two
+// UTF-8 bytes (D0 90..D0 BF, D1 80..D1 8F), written two characters (up to four bytes) at a time;
+// needs two bytes of room per character and two to spare. False, with nothing of use written,
+// when the text has another byte.
+bool ConvertLetters(const uint8_t* p, size_t n, char* w, size_t& size) {
+  for (size_t i = 0; i < n; ++i)
+    if ((p[i] & 0xC0) == 0x80) return false;  // punctuation, Ё, ё and the rest of 0x80..0xBF
   static const CyrillicPairs table;
-  const size_t out = n + high;
-  TValueBlock* block = TValueBlock::Create(nullptr, out);
-  char* w = block->Bytes();
-  char* const end = w + out;
-  // Four bytes are stored for every two characters; stores stop while fewer than four bytes of
-  // the block are left, and the rest goes one character at a time.
+  char* const start = w;
   size_t i = 0;
-  for (; i + 2 <= n && end - w >= 4; i += 2) {
+  for (; i + 2 <= n; i += 2) {
     uint16_t two;
     std::memcpy(&two, p + i, 2);
     std::memcpy(w, &table.two[two], 4);
     w += 2 + (p[i] >> 7) + (p[i + 1] >> 7);
   }
-  for (; i < n; ++i) {
-    const uint8_t b = p[i];
-    std::memcpy(w, &table.one[b], 1 + (b >> 7));
-    w += 1 + (b >> 7);
+  if (i < n) {
+    std::memcpy(w, &table.one[p[i]], 2);
+    w += 1 + (p[i] >> 7);
   }
-  return block;
+  size = static_cast<size_t>(w - start);
+  return true;
 }
 
-// A text value in code page 1251 as a block of UTF-8.
-TValueBlock* TextBlock(const uint8_t* p, size_t n) {
-  size_t high = 0, other = 0;
-  for (size_t i = 0; i < n; ++i) {
-    high += p[i] >> 7;
-    other += (p[i] & 0xC0) == 0x80;  // punctuation, Ё, ё and the rest of 0x80..0xBF
-  }
-  if (high == 0) return TValueBlock::Create(p, n);
-  if (other == 0) return LetterTextBlock(p, n, high);
-  // Anything else: converted into a scratch buffer with room for whole-word stores, then copied
-  // into a block of the exact size.
-  thread_local std::vector<char> scratch;
-  if (scratch.size() < 3 * n + 8) scratch.resize(3 * n + 8);
-  const auto& packed = Utf8Table().packed;
-  char* const start = scratch.data();
-  char* w = start;
-  size_t i = 0;
-  while (i < n) {
-    if (i + 8 <= n) {
-      uint64_t chunk;
-      std::memcpy(&chunk, p + i, 8);
-      if ((chunk & kHighBits) == 0) {
-        std::memcpy(w, &chunk, 8);
-        w += 8;
-        i += 8;
-        continue;
+#if WT_TEXT_SSSE3
+// The letters with SSSE3, sixteen characters a step: every byte becomes a pair (an ASCII byte and
+// a spare, or the lead and trail bytes of a letter), and for each half a shuffle chosen by which
+// of its eight characters are letters drops the spares.
+struct PairShuffles {
+  alignas(16) uint8_t mask[256][16];
+  uint8_t length[256];
+  PairShuffles() {
+    for (int m = 0; m < 256; ++m) {
+      int k = 0;
+      for (int j = 0; j < 8; ++j) {
+        mask[m][k++] = static_cast<uint8_t>(2 * j);
+        if ((m >> j) & 1) mask[m][k++] = static_cast<uint8_t>(2 * j + 1);
       }
+      length[m] = static_cast<uint8_t>(k);
+      for (; k < 16; ++k) mask[m][k] = 0x80;
     }
-    const uint32_t word = packed[p[i++]];
-    std::memcpy(w, &word, 4);
-    w += word >> 24;
   }
-  TValueBlock* block = TValueBlock::Create(start, static_cast<size_t>(w - start));
-  if (scratch.size() > (1u << 20)) std::vector<char>().swap(scratch);  // do not keep a huge value's room
+};
+
+// Needs two bytes of room per character and thirty-two to spare.
+__attribute__((target("ssse3"))) bool ConvertLettersSsse3(const uint8_t* p, size_t n, char* w, size_t& size) {
+  static const PairShuffles shuffles;
+  char* const start = w;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i belowC0 = _mm_set1_epi8(-64);  // 0x80..0xBF are the signed bytes below -64
+  const __m128i belowF0 = _mm_set1_epi8(-17);  // 0xF0..0xFF are the signed bytes above -17
+  const __m128i leadD0 = _mm_set1_epi8(static_cast<char>(0xD0));
+  const __m128i x30 = _mm_set1_epi8(0x30);
+  const __m128i x40 = _mm_set1_epi8(0x40);
+  size_t padding = 0;
+  for (size_t i = 0; i < n; i += 16) {
+    __m128i v;
+    if (i + 16 <= n) {
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    } else {
+      // A short last step, padded with zeros: each gives one byte past the text.
+      const uint64_t low = i + 8 <= n ? LoadTail(p, i, i + 8) : LoadTail(p, i, n);
+      const uint64_t high = i + 8 < n ? LoadTail(p, i + 8, n) : 0;
+      v = _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+      padding = i + 16 - n;
+    }
+    const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (m == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
+      w += 16;
+      continue;
+    }
+    if (_mm_movemask_epi8(_mm_cmplt_epi8(v, belowC0)) != 0) return false;
+    // C0..EF: D0 90..D0 BF; F0..FF: D1 80..D1 8F.
+    const __m128i letter = _mm_cmplt_epi8(v, zero);
+    const __m128i late = _mm_and_si128(letter, _mm_cmpgt_epi8(v, belowF0));
+    const __m128i lead = _mm_sub_epi8(leadD0, late);
+    const __m128i trail = _mm_sub_epi8(_mm_sub_epi8(v, x30), _mm_and_si128(late, x40));
+    const __m128i first = _mm_or_si128(_mm_and_si128(letter, lead), _mm_andnot_si128(letter, v));
+    const unsigned lo = m & 0xFF, hi = m >> 8;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w),
+                     _mm_shuffle_epi8(_mm_unpacklo_epi8(first, trail),
+                                      _mm_load_si128(reinterpret_cast<const __m128i*>(shuffles.mask[lo]))));
+    w += shuffles.length[lo];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(w),
+                     _mm_shuffle_epi8(_mm_unpackhi_epi8(first, trail),
+                                      _mm_load_si128(reinterpret_cast<const __m128i*>(shuffles.mask[hi]))));
+    w += shuffles.length[hi];
+  }
+  size = static_cast<size_t>(w - start) - padding;
+  return true;
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
+// A text value in code page 1251 as a block of UTF-8.
+TValueBlock* TextBlock(TValueArena& arena, const uint8_t* p, size_t n) {
+  if (n <= kRoomText) {
+    // Three bytes of room per character cover every form; sixteen characters a step may store
+    // sixteen bytes past the text's two per character, and the slack covers that.
+    char* room = arena.Reserve(3 * n + kRoomSlack);
+    size_t size = 0;
+#if WT_TEXT_SSSE3
+    if (HasSsse3() ? ConvertLettersSsse3(p, n, room, size) : ConvertLetters(p, n, room, size))
+      return arena.Commit(size);
+#else
+    if (ConvertLetters(p, n, room, size)) return arena.Commit(size);
+#endif
+    return arena.Commit(ConvertAny(p, n, room));
+  }
+  size_t size = 0;
+  const auto& packed = Utf8Table().packed;
+  for (size_t i = 0; i < n; ++i) size += packed[p[i]] >> 24;
+  TValueBlock* block = TValueBlock::Create(nullptr, size);
+  ConvertAnyExact(p, n, block->Bytes(), size);
   return block;
 }
 
@@ -268,7 +390,13 @@ void TResultDecoder::NextColumn(size_t from) {
 
 void TResultDecoder::StoreValue(const uint8_t* bytes, size_t length) {
   const Column& c = layout_[column_];
-  TValueBlock* block = c.kind == Kind::Text ? TextBlock(bytes, length) : TValueBlock::Create(bytes, length);
+  TValueBlock* block;
+  if (c.kind == Kind::Text) {
+    block = TextBlock(values_, bytes, length);
+  } else {
+    block = values_.Allocate(length);
+    std::memcpy(block->Bytes(), bytes, length);
+  }
   std::memcpy(record_ + c.offset, &block, sizeof block);
 }
 
@@ -339,11 +467,18 @@ bool TResultDecoder::Data(std::span<const uint8_t> payload, bool final) {
   const uint8_t* p = payload.data();
   const uint8_t* const end = p + payload.size();
   if (layout_.empty() && p != end) return Fail(std::string(kBadResultText) + "строки результата без полей");
+  // The part is asked into the cache a little ahead of the record being decoded: a big result comes
+  // from memory, and the decoder would otherwise wait on every line of it.
+  constexpr size_t kReadAhead = 1024;
+  const uint8_t* const begin = p;
+  size_t fetched = 0;
   try {
     while (p < end) {
       const size_t avail = static_cast<size_t>(end - p);
       switch (stage_) {
         case Stage::Bitmap: {
+          const size_t upto = std::min(payload.size(), static_cast<size_t>(p - begin) + kReadAhead);
+          for (; fetched < upto; fetched += 64) __builtin_prefetch(begin + fetched);
           if (!record_ && DecodeWholeRecord(p, end)) break;
           if (!record_) {
             record_ = sink_.NewRecord();

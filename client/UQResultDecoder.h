@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "client/UQMemPool.h"
 #include "client/UQPacket.h"
 #include "platform/Field.h"
 
@@ -123,6 +124,7 @@ class TResultDecoder {
   uint8_t word_[8] = {};  // a fixed value or length word split between parts
   uint32_t length_ = 0;   // length of the text or blob being read
   std::string pieces_;    // a text or blob split between parts
+  TValueArena values_;    // where the result's texts and blobs are put
 };
 
 // How a query ended.
