@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "client/UQClient.h"
 #include "platform/Cp1251.h"
@@ -29,6 +30,15 @@ class ClientTest : public ::testing::Test {
 
   bool DrainUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 10s) {
     return gui.drainUntil(pred, timeout);
+  }
+  // Polls the dispatcher's queue without running it, with a time bound.
+  bool WaitPending(size_t atLeast, std::chrono::milliseconds timeout = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (gui.pending() < atLeast) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
   }
   int CountNotes(const std::string& what) { return static_cast<int>(std::count(notes.begin(), notes.end(), what)); }
   bool WaitConnected() {
@@ -334,7 +344,7 @@ TEST_F(ClientTest, EventsReachComponentsInOrderAndNeverAfterDestruction) {
   for (uint8_t i = 1; i <= 20; ++i)
     ASSERT_TRUE(server.PushEvent(lmReceiveOnly, 40 + i, std::vector<uint8_t>(i, i), platform::Utf8ToCp1251("Сервер")));
   // Wait until the client has posted them all, without running any.
-  ASSERT_TRUE(server.WaitLog([&](auto&) { return gui.pending() >= 21; }));
+  ASSERT_TRUE(WaitPending(21));
   gone.reset();
   ASSERT_TRUE(DrainUntil([&] { return kept.events.size() == 20; }));
   for (uint8_t i = 1; i <= 20; ++i) {
@@ -345,7 +355,7 @@ TEST_F(ClientTest, EventsReachComponentsInOrderAndNeverAfterDestruction) {
   }
   // Destroying the client drops what it posted and what its deactivation posts.
   ASSERT_TRUE(server.PushEvent(lmReceiveOnly, 99, {}, "S"));
-  ASSERT_TRUE(server.WaitLog([&](auto&) { return gui.pending() >= 1; }));
+  ASSERT_TRUE(WaitPending(1));
   notes.clear();
   client.reset();
   gui.drain();
