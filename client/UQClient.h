@@ -82,12 +82,9 @@ class TQAbstractCommand {
   const std::weak_ptr<TQAbstractCommand*> aliveWeak_;  // read by link threads; never reassigned
 };
 
-// Enumeration of client kinds announced in the login; this program is WorkTimes.
+// The client kind announced in the login, one byte. Only this program's own kind has a name; the
+// other ordinals belong to other kinds of client.
 enum class TClientType : uint8_t {
-  ctUnknown0 = 0,
-  ctUnknown1 = 1,
-  ctUnknown2 = 2,
-  ctUnknown3 = 3,
   WorkTimes = 4,
 };
 
@@ -202,7 +199,7 @@ class TQClient {
 
   // Guarded by mutex_.
   TSarvelClientConnectionFactory* factory_ = nullptr;
-  TClientType clientType_ = TClientType::ctUnknown0;
+  TClientType clientType_ = TClientType{0};
   std::string password_;
   uint32_t maxConnecion_ = 2;
   TClientTiming timing_;
