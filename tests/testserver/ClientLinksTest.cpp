@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <map>
 #include <memory>
 #include <set>
@@ -205,6 +207,64 @@ TEST_F(ClientLinks, ADropReleasesTheWaitingCommand) {
   ASSERT_TRUE(gui.drainUntil([&] { return disconnects == 1 && client->Connected(); }, kWait));
   EXPECT_FALSE(errors.empty());  // the short read is reported
   EXPECT_NE(command.Execute(client::pkServerVersion), nullptr);
+}
+
+TEST_F(ClientLinks, ALateReplyForADestroyedCommandIsBroadcastAsUndelivered) {
+  // The server holds the reply until the command that asked is gone.
+  std::mutex gateMutex;
+  std::condition_variable gateCv;
+  bool open = false;
+  server->SetRequestHandler(client::pkServerVersion, [&](const Request&) {
+    std::unique_lock lock(gateMutex);
+    gateCv.wait(lock, [&] { return open; });
+    return std::vector<client::TQPacket>{MakeReply(client::pkServerVersionReply, std::vector<uint8_t>{7, 8})};
+  });
+  // Opens the gate on every way out, so a failing test cannot leave the server's thread waiting.
+  struct Opener {
+    std::mutex& m;
+    std::condition_variable& cv;
+    bool& flag;
+    ~Opener() {
+      {
+        std::lock_guard lock(m);
+        flag = true;
+      }
+      cv.notify_all();
+    }
+  } opener{gateMutex, gateCv, open};
+  std::vector<client::TQRecordEvent> events;
+  client::TQEvent listener;
+  listener.OnEventProc = [&](client::PQRecordEvent e) { events.push_back(*e); };
+  listener.SetQClient(client.get());
+  client->SetActive(true);
+  ASSERT_TRUE(WaitConnected());
+  ASSERT_TRUE(WaitLogins(2));
+
+  auto asker = std::make_unique<client::TQCommand>();
+  asker->SetQClient(client.get());
+  const uint32_t ref = asker->Reference();
+  // Sent as the command would send it, without blocking this thread in Execute.
+  auto request = client->BuildPacket(client::pkServerVersion);
+  client::PushRoute(*request, ref);
+  client->PostPacket(std::move(request));
+  ASSERT_TRUE(server->WaitUntil(
+      [](const Recording& r) { return CountKind(r, client::pkServerVersion) >= 1; }, kWait));
+  asker.reset();
+  {
+    std::lock_guard lock(gateMutex);
+    open = true;
+  }
+  gateCv.notify_all();
+  ASSERT_TRUE(gui.drainUntil([&] { return !events.empty(); }, kWait));
+  const client::TQRecordEvent& e = events.front();
+  EXPECT_EQ(e.EventType, client::evUndelivered);
+  ASSERT_EQ(e.DataSize(), client::kPacketHeaderSize + 2);  // the whole packet, header included
+  const auto whole = client::TQPacket::FromBytes(e.Data);
+  EXPECT_EQ(whole.Kind(), client::pkServerVersionReply);
+  EXPECT_EQ(whole.RouteCount(), 1u);
+  EXPECT_EQ(whole.Route(0), ref);
+  EXPECT_EQ(whole.Payload()[0], 7);
+  listener.SetQClient(nullptr);
 }
 
 TEST_F(ClientLinks, StressLeavesNoThreadOrDescriptorBehind) {
