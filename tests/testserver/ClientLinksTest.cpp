@@ -267,6 +267,29 @@ TEST_F(ClientLinks, ALateReplyForADestroyedCommandIsBroadcastAsUndelivered) {
   listener.SetQClient(nullptr);
 }
 
+TEST_F(ClientLinks, RequestLinkPollsUntilTheServerHasNoMore) {
+  client->SetMaxConnecion(1);  // no receive link: the server keeps events for the polls
+  std::vector<int32_t> kinds;
+  client::TQEvent listener;
+  listener.OnEventProc = [&](client::PQRecordEvent e) { kinds.push_back(e->EventType); };
+  listener.SetQClient(client.get());
+  command.SetQClient(client.get());
+  client->SetActive(true);
+  ASSERT_TRUE(WaitConnected());
+  ASSERT_TRUE(WaitLogins(1));
+  const auto sessions = server->Sessions();
+  ASSERT_EQ(sessions.size(), 1u);
+  ASSERT_TRUE(server->PushEvent(sessions[0], client::evDBParamsChanged, {1}));
+  ASSERT_TRUE(server->PushEvent(sessions[0], client::evDBParamsChanged, {2}));
+  ASSERT_NE(command.Execute(client::pkServerVersion), nullptr);
+  ASSERT_TRUE(gui.drainUntil([&] { return kinds.size() >= 3; }, kWait));
+  EXPECT_EQ(kinds, (std::vector<int32_t>{client::evDBParamsChanged, client::evDBParamsChanged, client::pkNoMore}));
+  std::vector<int32_t> sent;
+  for (const auto& p : server->Recorded().Packets) sent.push_back(p.Kind);
+  EXPECT_EQ(sent, (std::vector<int32_t>{client::pkServerVersion, client::pkPoll, client::pkPoll, client::pkPoll}));
+  listener.SetQClient(nullptr);
+}
+
 TEST_F(ClientLinks, StressLeavesNoThreadOrDescriptorBehind) {
   // Counted without any server: the server reaps its finished links only now and then, so the
   // comparison is made after it has stopped.
