@@ -210,19 +210,20 @@ bool TQMemTable::GetNullBit(const uint8_t* bitmap, size_t bit) {
 
 // --- layout and binding
 
+TMemFieldDef TMemFieldDef::Of(TField& field, TFieldKind kind) {
+  TMemFieldDef d;
+  d.Field = &field;
+  d.Name = field.FieldName();
+  d.DataType = field.DataType();
+  d.Size = field.Size();
+  d.Required = field.Required();
+  d.FieldKind = kind;
+  return d;
+}
+
 void TQMemTable::CalcFieldOffset() {
   if (FFieldDefs.empty()) {
-    for (int i = 0; i < FieldCount(); ++i) {
-      TField& f = Fields(i);
-      TMemFieldDef d;
-      d.Field = &f;
-      d.Name = f.FieldName();
-      d.DataType = f.DataType();
-      d.Size = f.Size();
-      d.Required = f.Required();
-      d.FieldKind = f.FieldKind();
-      FFieldDefs.push_back(std::move(d));
-    }
+    for (int i = 0; i < FieldCount(); ++i) FFieldDefs.push_back(TMemFieldDef::Of(Fields(i), Fields(i).FieldKind()));
   }
   size_t ndata = 0, ncalc = 0;
   for (auto& d : FFieldDefs) {

@@ -48,6 +48,9 @@ struct TMemFieldDef {
   platform::TFieldKind FieldKind = platform::fkData;
   size_t Offset = 0;    // position of the value within a record buffer
   size_t BitIndex = 0;  // null-bit number among the columns of the same kind
+
+  // The column entry of a dataset field: its name, type, size and required flag, bound to it.
+  static TMemFieldDef Of(platform::TField& field, platform::TFieldKind kind);
 };
 
 // Blob stream over one field of the active record buffer.

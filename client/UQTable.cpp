@@ -263,15 +263,7 @@ void TQTable::ResultHeader(const std::vector<TResultColumn>& columns, const std:
   // Calculated fields live only in record buffers; they keep their own column entries.
   for (int i = 0; i < FieldCount(); ++i) {
     TField& f = Fields(i);
-    if (!f.Calculated()) continue;
-    TMemFieldDef d;
-    d.Field = &f;
-    d.Name = f.FieldName();
-    d.DataType = f.DataType();
-    d.Size = f.Size();
-    d.Required = f.Required();
-    d.FieldKind = fkCalculated;
-    FFieldDefs.push_back(std::move(d));
+    if (f.Calculated()) FFieldDefs.push_back(TMemFieldDef::Of(f, fkCalculated));
   }
   CalcFieldOffset();
   // The decoder writes records in the table's own layout; both must agree to the byte.
