@@ -1,0 +1,177 @@
+#pragma once
+// Every user-visible text of the desktop application, once. Texts with arguments keep their
+// positional markers and are filled with platform::Format.
+#include <array>
+#include <string_view>
+
+namespace res {
+
+using Text = std::string_view;
+
+// ---------------------------------------------------------------------------------------------
+// Common
+
+inline constexpr Text kAppTitle = "Учёт рабочего времени";
+inline constexpr Text kCaptionError = "Ошибка";
+inline constexpr Text kButtonOk = "Ok";
+inline constexpr Text kButtonYes = "Да";
+inline constexpr Text kButtonNo = "Нет";
+inline constexpr Text kButtonCancel = "Отмена";
+inline constexpr Text kUnexpectedError =
+    "При выполнении функции произошла неожиданная ошибка.\r\n\r\nДополнительная информация:\r\n"
+    "ФУНКЦИЯ : %s\r\nФОРМА : %s\r\nОПИСАНИЕ: %s";
+// An exception that carries no message of its own.
+inline constexpr Text kUnknownException = "Неизвестная ошибка";
+
+// ---------------------------------------------------------------------------------------------
+// Main window
+
+inline constexpr Text kMainMenuBar = "Главное меню";
+inline constexpr Text kParamsPanel = "Параметры отчёта";
+inline constexpr Text kPageQueryParams = "Отчет";
+inline constexpr Text kPagePeoples = "Сотрудни&ки";
+inline constexpr Text kTypeLabel = "Ти&п:";
+inline constexpr Text kFromLabel = "&С";
+inline constexpr Text kToLabel = "&По";
+inline constexpr Text kOverTimeLabel = "Пе&реработка";
+inline constexpr Text kTardinessLabel = "Опо&здание";
+inline constexpr Text kSmokeTimeLabel = "\"Перекур\"";
+inline constexpr Text kMinuteLabel = "минут";
+inline constexpr Text kDeptDescLabel = "&Отдел";
+inline constexpr Text kPeoplesCount = "&Сотрудники (%d человек)";
+inline constexpr Text kColumnTabNumber = "Таб.№";
+inline constexpr Text kColumnName = "Фамилия";
+inline constexpr Text kSelectAllHint = "Выбрать всех";
+inline constexpr Text kDeSelectAllHint = "Снять выделение со всех";
+inline constexpr Text kInvertHint = "Инвертировать выделение";
+inline constexpr Text kFindLabel = "Поиск:";
+inline constexpr Text kRunButton = "Сформировать";
+inline constexpr Text kAllDepartments = "( --- Все отделы --- )";
+inline constexpr Text kPeopleTip = "%s\r\nработает в отделе: \"%s\"\r\nфирмы \"%s\"";
+inline constexpr Text kFutureDate = "Нельзя генерировать отчеты за будущие даты";
+inline constexpr Text kThresholdRange = "Можно вводить только цифры в диапазоне от 0 до %d";
+inline constexpr Text kOperationDeptChange = "Выбор отдела в списке";
+inline constexpr Text kMainWindowName = "Основное окно приложения";
+inline constexpr Text kClosingConnections = "Закрытие сетевых подключений";
+inline constexpr Text kDefaultWindowBounds = "Размер и положение окна по умолчанию";
+
+// Menus: caption and hint.
+struct MenuText {
+  Text Caption;
+  Text Hint;
+};
+inline constexpr MenuText kMenuFile = {"Файл", "Меню служебых действий"};
+inline constexpr MenuText kMenuServer = {"Сервер", "Меню операций с сервером БД"};
+inline constexpr MenuText kMenuExport = {"Экспорт", "Меню экспорта отчетов в другие программы"};
+inline constexpr MenuText kMenuWindow = {"Окно", "Меню для работы с окнами"};
+inline constexpr MenuText kMenuHelp = {"Справка", "Меню справочной информации"};
+
+// Actions: caption and hint.
+struct ActionText {
+  Text Caption;
+  Text Hint;
+};
+inline constexpr ActionText kActionOptionDlg = {"&Параметры", "Установка параметров программы"};
+inline constexpr ActionText kActionQuitProg = {"В&ыход", "Завершение работы программы"};
+inline constexpr ActionText kActionConnectToServer = {
+    "&Установить соединение", "Установить соединение с сервером \"Sarvel\""};
+inline constexpr ActionText kActionDisconnectFromServer = {
+    "&Разорвать соединение", "Разорвать соединение с сервером \"Sarvel\""};
+inline constexpr ActionText kActionExportToExcel = {"Э&кспорт в Microsoft Excel",
+                                                    "Экспорт текущего отчета в Microsoft Excel"};
+inline constexpr ActionText kActionExportToText = {"Эк&спорт в текстовый файл",
+                                                   "Экспорт текущего отчета в текстовый файл"};
+inline constexpr ActionText kActionExportToHTML = {"Экспорт в HTML",
+                                                   "Экспорт текущего отчета в файл HTML"};
+inline constexpr ActionText kActionWindowArrange = {"&Упорядочить", "Упорядочить окна"};
+inline constexpr ActionText kActionWindowCascade = {"&Каскадом", "Упорядочить окна каскадом"};
+inline constexpr ActionText kActionWindowClose = {"&Закрыть", "Закрыть текущее окно"};
+inline constexpr ActionText kActionWindowMinimizeAll = {"Свернуть &все", "Свернуть все окна"};
+inline constexpr ActionText kActionWindowTileHorizontal = {
+    "&Горизонтально", "Упорядочить окна горизонтальной плиткой"};
+inline constexpr ActionText kActionWindowTileVertical = {"&Вертикально",
+                                                         "Упорядочить окна вертикальной плиткой"};
+inline constexpr ActionText kActionNextWindow = {"Следующее окно", "Перейти к следующему окну"};
+inline constexpr ActionText kActionWindowList = {"&Список окон", "Показать список окон"};
+inline constexpr ActionText kActionHideShowParams = {
+    "Убрать/Показать панель", "Убирать или показать панель параметров отчета"};
+inline constexpr ActionText kActionHelpIndex = {"&Вызов справки", "Показать оглавление справки"};
+inline constexpr ActionText kActionAbout = {
+    "&О программе", "Вывод сведений о программе, ее версии и авторских правах"};
+inline constexpr ActionText kActionEmployeeInfo = {"Информация о сотруднике",
+                                                   "Учётная информация о выбранном сотруднике"};
+inline constexpr ActionText kActionLegitimateReasons = {
+    "Причины отсутствия", "Управление причинами отсутствия выбранного сотрудника"};
+
+// The report kinds of the parameter panel, in list order, with the kind each stands for.
+struct ReportTypeText {
+  Text Caption;
+  int Kind;
+};
+inline constexpr std::array<ReportTypeText, 7> kReportTypes = {{
+    {"Отработанное время", 0},
+    {"Список нарушителей", 1},
+    {"Отчет о сотруднике", 2},
+    {"О сотруднике (подробно)", 5},
+    {"Стандартный табель", 3},
+    {"Опоздавшие и ушедшие", 6},
+    {"Оставшиеся на работе", 7},
+}};
+
+// ---------------------------------------------------------------------------------------------
+// About box
+
+inline constexpr Text kAboutCaption = "О программе";
+inline constexpr Text kAboutVersion = "Версия %d.%d (выпуск %d, постройка %d)";
+inline constexpr Text kAboutProduct = "%s";
+inline constexpr Text kAboutProductVersion = "Версия %d.%d (выпуск %d.%d)";
+// The product texts the about box shows (the program's own version resource).
+inline constexpr Text kProductName = "Учёт рабочего времени для системы контроля доступа";
+inline constexpr Text kProductCopyright = "Программа учёта рабочего времени сотрудников по проходам";
+
+// ---------------------------------------------------------------------------------------------
+// Window list
+
+inline constexpr Text kWindowListCaption = "Список окон";
+inline constexpr Text kWindowListColumn = "Окно";
+inline constexpr Text kCloseWindowButton = "&Закрыть";
+inline constexpr Text kCloseAllButton = "Закрыть &все";
+inline constexpr Text kHelpButton = "&Помощь";
+
+// ---------------------------------------------------------------------------------------------
+// Employee card
+
+inline constexpr Text kEmployeeCaption = "Данные о сотруднике";
+inline constexpr Text kEmployeeOk = "Ок";
+inline constexpr Text kEmployeeHelp = "Справка";
+inline constexpr Text kEmployeePage = "Сотрудник";
+inline constexpr Text kEmployeeFullName = "Полное имя:";
+inline constexpr Text kEmployeeId = "Идентификатор:";
+inline constexpr Text kEmployeeTabNumber = "Табельный номер:";
+inline constexpr Text kEmployeeFreeWorkPlan = "Свободный график:";
+inline constexpr Text kEmployeeOverDay = "Переход через сутки:";
+inline constexpr Text kEmployeeZones = "Зоны доступа и времени:";
+inline constexpr Text kAllowed = "разрешен";
+inline constexpr Text kForbidden = "запрещен";
+inline constexpr Text kNoEmployee = "Не указан сотрудник";
+
+// ---------------------------------------------------------------------------------------------
+// Sound events
+
+inline constexpr Text kSoundCategory = "Учет рабочего времени (Durvane)";
+inline constexpr std::array<Text, 4> kSoundEvents = {
+    "Отчет сгенерирован успешно",
+    "Отчет сгенерирован с ошибками",
+    "Генерация прервана пользователем",
+    "Разрыв связи с сервером",
+};
+
+// ---------------------------------------------------------------------------------------------
+// Help topics
+
+inline constexpr Text kHelpContents = "index.htm";
+inline constexpr Text kHelpVersionHistory = "VersionHistory.htm";
+inline constexpr Text kHelpWindowDialog = "WindowDialog.htm";
+inline constexpr Text kHelpEmployeeInfo = "EmployeeInfo.htm";
+
+}  // namespace res
