@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,9 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace platform {
 
@@ -119,6 +118,155 @@ std::optional<SettingValue> ParseEntry(const Json& entry, std::string& why) {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
+// Closes a descriptor when it goes out of scope; for the lock that also releases it.
+struct Descriptor {
+  explicit Descriptor(int f) : fd(f) {}
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int fd;
+};
+
+Json EmptyDocument() {
+  Json doc = Json::object();
+  doc["values"] = Json::object();
+  return doc;
+}
+
+Json EntryJson(const SettingValue& v) {
+  Json entry = Json::object();
+  switch (v.Kind) {
+    case SettingKind::Number:
+      entry["kind"] = kKindNumber;
+      entry["value"] = v.Number;
+      break;
+    case SettingKind::Text:
+      entry["kind"] = kKindText;
+      entry["value"] = v.Text;
+      break;
+    case SettingKind::Binary:
+      entry["kind"] = kKindBinary;
+      entry["value"] = ToHex(v.Binary);
+      break;
+  }
+  return entry;
+}
+
+// Fills the store's maps from the "values" object of a file; returns why entries were not
+// understood (they read as missing and stay in the file as they are).
+std::string AdoptValues(const Json& values, std::map<std::string, SettingValue, std::less<>>& out,
+                        std::set<std::string, std::less<>>& foreign) {
+  std::string notes;
+  for (const auto& [name, entry] : values.items()) {
+    std::string why;
+    if (auto value = ParseEntry(entry, why)) {
+      out.emplace(name, std::move(*value));
+    } else {
+      foreign.insert(name);
+      if (!notes.empty()) notes += "\n";
+      notes += "Settings value \"" + name + "\" ignored: " + why;
+    }
+  }
+  return notes;
+}
+
+enum class DiskState { Missing, Loaded, Damaged, Unreadable };
+
+struct DiskFile {
+  DiskState State = DiskState::Missing;
+  Json Doc;           // Loaded: the whole document, "values" an object
+  std::string Error;  // Damaged or Unreadable: why
+};
+
+// The settings file as it is on disk now. Damaged: it is there but not ours to read (too large,
+// not a settings document). Unreadable: it cannot be read at all.
+DiskFile ReadDiskFile(const fs::path& file) {
+  DiskFile result;
+  auto fail = [&](DiskState state, const std::string& why) {
+    result.State = state;
+    result.Error = "The settings file " + file.string() + " " + why;
+    return std::move(result);
+  };
+  auto unreadable = [&](const std::string& why) { return fail(DiskState::Unreadable, why); };
+  auto damaged = [&](const std::string& why) { return fail(DiskState::Damaged, why); };
+
+  // Non-blocking, so that a pipe in the file's place cannot hang the program.
+  Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (in.fd < 0) {
+    if (errno == ENOENT) return result;
+    return unreadable("cannot be read (" + ErrnoText(errno) + ")");
+  }
+  struct stat st {};
+  if (::fstat(in.fd, &st) != 0) return unreadable("cannot be read (" + ErrnoText(errno) + ")");
+  if (!S_ISREG(st.st_mode)) return unreadable("is not a regular file");
+  // Settings are a few kilobytes; anything this large is not ours and is not read into memory.
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileSize) return damaged("is too large");
+  std::string text;
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t n = ::read(in.fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return unreadable("cannot be read (" + ErrnoText(errno) + ")");
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    if (text.size() > kMaxFileSize) return damaged("is too large");
+  }
+
+  Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded() || !doc.is_object() || !doc.contains("values") ||
+      !doc["values"].is_object())
+    return damaged("is damaged");
+  result.State = DiskState::Loaded;
+  result.Doc = std::move(doc);
+  return result;
+}
+
+// A damaged file is kept as "<file>.bad", then "<file>.bad.2", "<file>.bad.3" ...
+constexpr unsigned kMaxCopies = 10000;
+
+fs::path CopyName(const fs::path& file, unsigned n) {
+  fs::path copy = file;
+  copy += n == 1 ? std::string(".bad") : ".bad." + std::to_string(n);
+  return copy;
+}
+
+bool NameTaken(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+fs::path FirstFreeCopyName(const fs::path& file) {
+  unsigned n = 1;
+  while (n < kMaxCopies && NameTaken(CopyName(file, n))) ++n;
+  return CopyName(file, n);
+}
+
+// Keeps the damaged file under the first free copy name, never over an earlier copy. A hard link
+// leaves the file in place until the new one is renamed over it.
+bool KeepDamagedCopy(const fs::path& file, std::string& why) {
+  for (unsigned n = 1; n <= kMaxCopies; ++n) {
+    const fs::path copy = CopyName(file, n);
+    if (::link(file.c_str(), copy.c_str()) == 0) return true;
+    int err = errno;
+    if (err == EEXIST) continue;
+    if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS) {
+      // No hard link here (a file system without them, or a file of another owner): move it.
+      // The settings lock keeps other copies of the program from taking the name meanwhile.
+      if (NameTaken(copy)) continue;
+      if (::rename(file.c_str(), copy.c_str()) == 0) return true;
+      err = errno;
+    }
+    why = "Cannot keep the damaged settings file as " + copy.string() + ": " + ErrnoText(err);
+    return false;
+  }
+  why = "Cannot keep the damaged settings file " + file.string() + ": too many copies already";
+  return false;
+}
+
 }  // namespace
 
 int32_t ReadSettingInteger(const ISettingsReader& reader, std::string_view name, int32_t def) {
@@ -178,55 +326,26 @@ fs::path SettingsStore::PathForKey(const fs::path& root, std::string_view keyPat
 SettingsStore::LoadResult SettingsStore::Load() {
   values_.clear();
   foreign_.clear();
+  changes_.clear();
   error_.clear();
-  unreadableOnDisk_ = false;
 
-  std::error_code ec;
-  const bool present = fs::exists(file_, ec);
-  if (!present && !ec) {
-    exists_ = false;
-    return LoadResult::Missing;
+  DiskFile disk = ReadDiskFile(file_);
+  exists_ = disk.State != DiskState::Missing;
+  switch (disk.State) {
+    case DiskState::Missing:
+      return LoadResult::Missing;
+    case DiskState::Unreadable:
+      error_ = disk.Error + "; it is left as it is, and the settings cannot be saved until it can be read";
+      return LoadResult::Unreadable;
+    case DiskState::Damaged:
+      error_ = disk.Error + "; it is read as empty and will be kept as " +
+               FirstFreeCopyName(file_).string() + " when the settings are saved";
+      return LoadResult::Unreadable;
+    case DiskState::Loaded:
+      error_ = AdoptValues(disk.Doc["values"], values_, foreign_);
+      return LoadResult::Loaded;
   }
-  exists_ = true;
-  if (!fs::is_regular_file(file_, ec)) {
-    error_ = "The settings file " + file_.string() + " is not a regular file";
-    return LoadResult::Unreadable;
-  }
-  // Settings are a few kilobytes; anything this large is not ours and is not read into memory.
-  if (fs::file_size(file_, ec) > kMaxFileSize || ec) {
-    error_ = "The settings file " + file_.string() +
-             " is too large; it is read as empty and will be kept as " + file_.string() + ".bad";
-    unreadableOnDisk_ = !ec;
-    return LoadResult::Unreadable;
-  }
-  std::ifstream in(file_, std::ios::binary);
-  std::stringstream buffer;
-  if (in) buffer << in.rdbuf();
-  if (!in || in.bad()) {
-    error_ = "Cannot read the settings file " + file_.string();
-    return LoadResult::Unreadable;
-  }
-
-  Json doc = Json::parse(buffer.str(), nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("values") ||
-      !doc["values"].is_object()) {
-    error_ = "The settings file " + file_.string() +
-             " is damaged; it is read as empty and will be kept as " + file_.string() + ".bad";
-    unreadableOnDisk_ = true;
-    return LoadResult::Unreadable;
-  }
-  for (const auto& [name, entry] : doc["values"].items()) {
-    std::string why;
-    if (auto value = ParseEntry(entry, why)) {
-      values_.emplace(name, std::move(*value));
-    } else {
-      // Kept as it stands and written back unchanged; it reads as missing.
-      foreign_.emplace(name, entry.dump());
-      if (!error_.empty()) error_ += "\n";
-      error_ += "Settings value \"" + name + "\" ignored: " + why;
-    }
-  }
-  return LoadResult::Loaded;
+  return LoadResult::Unreadable;
 }
 
 const SettingValue* SettingsStore::Find(std::string_view name, SettingKind kind) const {
@@ -254,28 +373,31 @@ std::optional<std::vector<uint8_t>> SettingsStore::ReadBinary(std::string_view n
   return std::nullopt;
 }
 
+void SettingsStore::Set(std::string_view name, SettingValue value) {
+  if (auto it = foreign_.find(name); it != foreign_.end()) foreign_.erase(it);
+  changes_.insert_or_assign(std::string(name), value);
+  values_.insert_or_assign(std::string(name), std::move(value));
+}
+
 void SettingsStore::WriteNumber(std::string_view name, int32_t value) {
   SettingValue v;
   v.Kind = SettingKind::Number;
   v.Number = value;
-  foreign_.erase(std::string(name));
-  values_.insert_or_assign(std::string(name), std::move(v));
+  Set(name, std::move(v));
 }
 
 void SettingsStore::WriteText(std::string_view name, std::string value) {
   SettingValue v;
   v.Kind = SettingKind::Text;
   v.Text = std::move(value);
-  foreign_.erase(std::string(name));
-  values_.insert_or_assign(std::string(name), std::move(v));
+  Set(name, std::move(v));
 }
 
 void SettingsStore::WriteBinary(std::string_view name, std::vector<uint8_t> value) {
   SettingValue v;
   v.Kind = SettingKind::Binary;
   v.Binary = std::move(value);
-  foreign_.erase(std::string(name));
-  values_.insert_or_assign(std::string(name), std::move(v));
+  Set(name, std::move(v));
 }
 
 void SettingsStore::WriteDateTime(std::string_view name, TDateTime value) {
@@ -288,35 +410,7 @@ void SettingsStore::WriteDateTime(std::string_view name, TDateTime value) {
 void SettingsStore::DeleteValue(std::string_view name) {
   if (auto it = values_.find(name); it != values_.end()) values_.erase(it);
   if (auto it = foreign_.find(name); it != foreign_.end()) foreign_.erase(it);
-}
-
-std::string SettingsStore::Serialize() const {
-  Json values = Json::object();
-  for (const auto& [name, v] : values_) {
-    Json entry = Json::object();
-    switch (v.Kind) {
-      case SettingKind::Number:
-        entry["kind"] = kKindNumber;
-        entry["value"] = v.Number;
-        break;
-      case SettingKind::Text:
-        entry["kind"] = kKindText;
-        entry["value"] = v.Text;
-        break;
-      case SettingKind::Binary:
-        entry["kind"] = kKindBinary;
-        entry["value"] = ToHex(v.Binary);
-        break;
-    }
-    values[name] = std::move(entry);
-  }
-  for (const auto& [name, text] : foreign_) {
-    values[name] = Json::parse(text, nullptr, false);
-  }
-  Json doc = Json::object();
-  doc["values"] = std::move(values);
-  // Texts that are not valid UTF-8 are written with replacement characters rather than refused.
-  return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  changes_.insert_or_assign(std::string(name), std::nullopt);
 }
 
 bool SettingsStore::Fail(std::string message) {
@@ -333,17 +427,48 @@ bool SettingsStore::Save() {
     ::chmod(folder.c_str(), 0700);
   }
 
-  if (unreadableOnDisk_) {
-    // Keep the damaged file for the user instead of writing over it.
-    fs::path bad = file_;
-    bad += ".bad";
-    fs::rename(file_, bad, ec);
-    if (ec && fs::exists(file_))
-      return Fail("Cannot keep the damaged settings file as " + bad.string() + ": " + ec.message());
-    unreadableOnDisk_ = false;
+  // Another copy of the program saving at the same time waits here, so neither writes over
+  // values the other has just saved.
+  fs::path lockPath = file_;
+  lockPath += ".lock";
+  Descriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644));
+  // A lock file left by another user may still be locked through a read-only descriptor.
+  if (lock.fd < 0 && errno == EACCES) lock.fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (lock.fd < 0)
+    return Fail("Cannot open the lock file " + lockPath.string() + ": " + ErrnoText(errno));
+  while (::flock(lock.fd, LOCK_EX) != 0) {
+    if (errno != EINTR)
+      return Fail("Cannot lock the settings file " + lockPath.string() + ": " + ErrnoText(errno));
   }
 
-  const std::string text = Serialize();
+  // The changes go over what the file holds now, which may be newer than what this store loaded.
+  DiskFile disk = ReadDiskFile(file_);
+  switch (disk.State) {
+    case DiskState::Unreadable:
+      // Replacing it would lose whatever the user has in it.
+      return Fail("The settings were not saved. " + disk.Error + "; it is not replaced.");
+    case DiskState::Damaged: {
+      std::string why;
+      if (!KeepDamagedCopy(file_, why)) return Fail(why);
+      disk.Doc = EmptyDocument();
+      break;
+    }
+    case DiskState::Missing:
+      disk.Doc = EmptyDocument();
+      break;
+    case DiskState::Loaded:
+      break;
+  }
+  Json& values = disk.Doc["values"];
+  for (const auto& [name, change] : changes_) {
+    if (change)
+      values[name] = EntryJson(*change);
+    else
+      values.erase(name);
+  }
+  // Texts that are not valid UTF-8 are written with replacement characters rather than refused.
+  const std::string text = disk.Doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+
   std::string tempName = (folder / (file_.filename().string() + ".XXXXXX")).string();
   int fd = ::mkstemp(tempName.data());  // creates the file with mode 0600
   if (fd < 0) return Fail("Cannot create a temporary settings file in " + folder.string() + ": " +
@@ -379,11 +504,16 @@ bool SettingsStore::Save() {
     return abandon("Cannot replace the settings file " + file_.string() + ": " + ErrnoText(errno));
 
   // Make the rename itself durable.
-  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);
   }
+  // The store now holds what the file holds, other copies' values included.
+  values_.clear();
+  foreign_.clear();
+  AdoptValues(values, values_, foreign_);
+  changes_.clear();
   exists_ = true;
   error_.clear();
   return true;

@@ -13,15 +13,23 @@
 //   }
 // "number" is a 32-bit registry number, "text" a string, "binary" bytes written as hex digits.
 //
-// A missing file is a missing key. A file that cannot be parsed reads as a key without values and
-// the reason is kept in LastError(); the next Save() first moves that file aside (".bad") so the
-// user's data is never overwritten silently. Entries that cannot be understood are kept verbatim
-// and written back unchanged, so nothing is lost either.
+// A missing file is a missing key. A file that cannot be parsed (or is too large to be ours) reads
+// as a key without values, the reason kept in LastError(); the next Save() keeps it beside the new
+// one as "<file>.bad", or "<file>.bad.2", ".bad.3" ... when that name is taken, so no damaged copy
+// is ever lost. A file that exists but cannot be read (permissions, not a regular file) is never
+// replaced: Save() fails and says why. Entries the store does not understand, inside "values" or
+// beside it, are kept as they are.
+//
+// Several copies of the program may share the file. Save() writes only the values this store set
+// or deleted since it loaded or last saved, over what the file holds at that moment, holding an
+// exclusive lock on "<file>.lock" while it reads, merges and renames. As with registry values, the
+// last writer of a value wins and no other value is lost.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,9 +86,9 @@ class SettingsStore : public ISettingsReader {
 
   const std::filesystem::path& File() const { return file_; }
 
-  // Reads the file, replacing what the store held. Missing: no file (the key does not exist).
-  // Unreadable: the file exists but could not be read or parsed; the store is then empty but
-  // KeyExists() is true, and LastError() says why.
+  // Reads the file, replacing what the store held; changes not saved yet are dropped. Missing: no
+  // file (the key does not exist). Unreadable: the file exists but could not be read or parsed;
+  // the store is then empty but KeyExists() is true, and LastError() says why.
   LoadResult Load();
   const std::string& LastError() const { return error_; }
 
@@ -90,7 +98,8 @@ class SettingsStore : public ISettingsReader {
   std::optional<std::string> ReadText(std::string_view name) const override;
   std::optional<std::vector<uint8_t>> ReadBinary(std::string_view name) const override;
 
-  // Writes change the store in memory; Save() puts them on disk.
+  // Writes change the store in memory and are remembered as this store's changes; Save() puts
+  // them on disk.
   void WriteNumber(std::string_view name, int32_t value);
   void WriteText(std::string_view name, std::string value);
   void WriteBinary(std::string_view name, std::vector<uint8_t> value);
@@ -98,10 +107,11 @@ class SettingsStore : public ISettingsReader {
   void WriteDateTime(std::string_view name, TDateTime value);
   void DeleteValue(std::string_view name);
 
-  // Creates the folder (mode 0700) and the file when missing and writes every value atomically:
-  // a temporary file in the same folder, flushed to disk, then renamed over the old one. The file
-  // has mode 0600 since it holds the server password. False with LastError() on failure; the old
-  // file is then untouched.
+  // Creates the folder (mode 0700) when missing, then, under the lock, reads the file as it is
+  // now, applies this store's changes to it and writes the result atomically: a temporary file in
+  // the same folder, flushed to disk, then renamed over the old one. The file has mode 0600 since
+  // it holds the server password. Afterwards the store holds what the file holds. False with
+  // LastError() on failure; the file is then untouched and the changes stay to be saved.
   bool Save();
 
   // Test hook: called with the temporary file after it is written and flushed, just before the
@@ -112,15 +122,16 @@ class SettingsStore : public ISettingsReader {
 
  private:
   const SettingValue* Find(std::string_view name, SettingKind kind) const;
-  std::string Serialize() const;
+  void Set(std::string_view name, SettingValue value);
   bool Fail(std::string message);
 
   std::filesystem::path file_;
   bool exists_ = false;
-  bool unreadableOnDisk_ = false;  // the file on disk could not be parsed: move it aside first
   std::string error_;
   std::map<std::string, SettingValue, std::less<>> values_;
-  std::map<std::string, std::string, std::less<>> foreign_;  // entries kept as their JSON text
+  std::set<std::string, std::less<>> foreign_;  // entries on disk that are not understood
+  // This store's changes since it loaded or saved: a value written, or nullopt for a deletion.
+  std::map<std::string, std::optional<SettingValue>, std::less<>> changes_;
   std::function<bool(const std::filesystem::path&)> beforeRename_;
 };
 

@@ -1,11 +1,19 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "platform/SettingsStore.h"
@@ -14,6 +22,94 @@ using namespace platform;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Collects what went wrong in a child process, where GoogleTest's assertions do not reach the
+// parent.
+struct Report {
+  std::string Text;
+  void Expect(bool ok, const std::string& what) {
+    if (!ok) Text += what + "\n";
+  }
+};
+
+bool Contains(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
+enum class Privileges { Same, DropRoot };
+
+// A child process running body; Wait() returns what it reported, empty when all went well. With
+// DropRoot a child of root runs as the user "nobody", since root reads and writes any file.
+class ChildProcess {
+ public:
+  ChildProcess(std::function<std::string()> body, Privileges privileges) {
+    uid_t uid = 65534;
+    gid_t gid = 65534;
+    if (const passwd* pw = ::getpwnam("nobody")) {
+      uid = pw->pw_uid;
+      gid = pw->pw_gid;
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) {
+      failure_ = "pipe failed";
+      return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      std::string report;
+      if (privileges == Privileges::DropRoot && ::geteuid() == 0 &&
+          (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+        report = "cannot drop root privileges";
+      if (report.empty()) {
+        try {
+          report = body();
+        } catch (const std::exception& e) {
+          report = std::string("exception: ") + e.what();
+        }
+      }
+      for (size_t done = 0; done < report.size();) {
+        ssize_t n = ::write(fds[1], report.data() + done, report.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    out_ = fds[0];
+    if (pid_ < 0) {
+      ::close(out_);
+      failure_ = "fork failed";
+    }
+  }
+
+  std::string Wait() {
+    if (pid_ <= 0) return failure_;
+    std::string report;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(out_, buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<size_t>(n));
+    ::close(out_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += "the child process failed";
+    return report;
+  }
+
+  ~ChildProcess() {
+    if (pid_ > 0) Wait();
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string failure_;
+};
+
+std::string RunInChild(std::function<std::string()> body, Privileges privileges) {
+  return ChildProcess(std::move(body), privileges).Wait();
+}
 
 class SettingsStoreTest : public testing::Test {
  protected:
@@ -35,6 +131,24 @@ class SettingsStoreTest : public testing::Test {
   void WriteFile(const std::string& text) {
     fs::create_directories(file_.parent_path());
     std::ofstream(file_, std::ios::binary) << text;
+  }
+  // Lets a child without root privileges reach the settings folder and create files in it.
+  void OpenFoldersToAnyone() {
+    fs::create_directories(file_.parent_path());
+    fs::permissions(dir_, fs::perms::all);
+    fs::permissions(file_.parent_path(), fs::perms::all);
+  }
+  fs::path Beside(const char* suffix) const {
+    fs::path p = file_;
+    p += suffix;
+    return p;
+  }
+  // The names in the settings folder.
+  std::set<std::string> FolderEntries() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(file_.parent_path()))
+      names.insert(e.path().filename().string());
+    return names;
   }
 
   fs::path dir_;
@@ -157,23 +271,88 @@ TEST_F(SettingsStoreTest, DatesThatNoCalendarHoldsReadAsTheDefault) {
     EXPECT_EQ(ReadSettingDateTime(store, "d" + std::to_string(i), 12.5), 12.5) << i;
 }
 
-TEST_F(SettingsStoreTest, ADamagedFileReadsEmptyAndIsKeptAside) {
-  const std::string damaged = "{\"values\": {\"Сервер:Имя\": {\"kind\": \"text\", \"val";
-  WriteFile(damaged);
-  SettingsStore store(file_);
-  EXPECT_EQ(store.Load(), SettingsStore::LoadResult::Unreadable);
-  EXPECT_TRUE(store.KeyExists());
-  EXPECT_FALSE(store.ValueExists("Сервер:Имя"));
-  EXPECT_NE(store.LastError().find("damaged"), std::string::npos);
-
-  store.WriteText("Сервер:Имя", "new");
-  ASSERT_TRUE(store.Save()) << store.LastError();
-  fs::path bad = file_;
-  bad += ".bad";
-  EXPECT_EQ(ReadAll(bad), damaged);
+TEST_F(SettingsStoreTest, EveryDamagedFileIsKeptAsACopyOfItsOwn) {
+  const struct Case {
+    std::string damaged;
+    bool afterLoad;  // damaged by someone else while the store held it
+    const char* copy;
+  } cases[] = {
+      {"{\"values\": {\"Сервер:Имя\": {\"kind\": \"text\", \"val", false, ".bad"},
+       {"[1, 2]", false, ".bad.2"},
+      {"{\"Сервер:Имя\": \"сервер-3\"}", true, ".bad.3"},
+  };
+  for (const Case& c : cases) {
+    SettingsStore store(file_);
+    if (c.afterLoad) {
+      ASSERT_EQ(store.Load(), SettingsStore::LoadResult::Loaded);
+      WriteFile(c.damaged);
+    } else {
+      WriteFile(c.damaged);
+      EXPECT_EQ(store.Load(), SettingsStore::LoadResult::Unreadable);
+      EXPECT_TRUE(store.KeyExists());
+      EXPECT_FALSE(store.ValueExists("Сервер:Имя"));
+      EXPECT_TRUE(Contains(store.LastError(), "damaged")) << store.LastError();
+      // The message names the copy the next save will make.
+      EXPECT_TRUE(Contains(store.LastError(), Beside(c.copy).string())) << store.LastError();
+    }
+    store.WriteText("Сервер:Имя", c.copy);
+    ASSERT_TRUE(store.Save()) << store.LastError();
+  }
+  for (const Case& c : cases) EXPECT_EQ(ReadAll(Beside(c.copy)), c.damaged) << c.copy;
   SettingsStore again(file_);
   EXPECT_EQ(again.Load(), SettingsStore::LoadResult::Loaded);
-  EXPECT_EQ(again.ReadText("Сервер:Имя"), "new");
+  EXPECT_EQ(again.ReadText("Сервер:Имя"), ".bad.3");
+}
+
+// As root the file belongs to another user than the writer, who may then not link it (protected
+// hard links) and moves it aside instead.
+TEST_F(SettingsStoreTest, ADamagedFileOfAnotherOwnerIsKeptToo) {
+  const std::string damaged = "{\"values\": ";
+  WriteFile(damaged);
+  OpenFoldersToAnyone();
+  fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::others_read);
+  const std::string report = RunInChild(
+      [&] {
+        SettingsStore store(file_);
+        if (store.Load() != SettingsStore::LoadResult::Unreadable) return std::string("loaded");
+        store.WriteNumber("x", 1);
+        return store.Save() ? std::string() : store.LastError();
+      },
+      Privileges::DropRoot);
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(ReadAll(Beside(".bad")), damaged);
+  SettingsStore again(file_);
+  EXPECT_EQ(again.Load(), SettingsStore::LoadResult::Loaded);
+  EXPECT_EQ(again.ReadNumber("x"), 1);
+}
+
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsNeverReplaced) {
+  WriteFile(R"({"values": {"Сервер:Имя": {"kind": "text", "value": "сервер-1"}}})");
+  const std::string before = ReadAll(file_);
+  // The folder is open to the writer; only the file itself cannot be read.
+  OpenFoldersToAnyone();
+  fs::permissions(file_, fs::perms::none);
+  const std::string report = RunInChild(
+      [&] {
+        Report r;
+        SettingsStore store(file_);
+        r.Expect(store.Load() == SettingsStore::LoadResult::Unreadable, "Load: " + store.LastError());
+        r.Expect(store.KeyExists(), "the key exists");
+        r.Expect(Contains(store.LastError(), "cannot be read (Permission denied)"), store.LastError());
+        store.WriteText("Сервер:Имя", "другой");
+        r.Expect(!store.Save(), "the save must fail");
+        r.Expect(Contains(store.LastError(), "not saved") &&
+                     Contains(store.LastError(), "Permission denied"),
+                 store.LastError());
+        return r.Text;
+      },
+      Privileges::DropRoot);
+  EXPECT_EQ(report, "");
+  fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ReadAll(file_), before);
+  EXPECT_EQ(FolderEntries(), (std::set<std::string>{file_.filename().string(),
+                                                     Beside(".lock").filename().string()}));
 }
 
 TEST_F(SettingsStoreTest, AFolderInPlaceOfTheFileIsNeverMovedOrReplaced) {
@@ -184,8 +363,9 @@ TEST_F(SettingsStoreTest, AFolderInPlaceOfTheFileIsNeverMovedOrReplaced) {
   store.WriteNumber("x", 1);
   EXPECT_FALSE(store.Save());
   EXPECT_TRUE(fs::is_directory(file_));
-  EXPECT_EQ(std::distance(fs::directory_iterator(file_.parent_path()), fs::directory_iterator()), 1)
-      << "no temporary file is left behind";
+  EXPECT_EQ(FolderEntries(), (std::set<std::string>{file_.filename().string(),
+                                                     Beside(".lock").filename().string()}))
+      << "no temporary file or copy is left behind";
 }
 
 TEST_F(SettingsStoreTest, AHugeFileIsNotReadButKeptAside) {
@@ -201,12 +381,12 @@ TEST_F(SettingsStoreTest, AHugeFileIsNotReadButKeptAside) {
 }
 
 TEST_F(SettingsStoreTest, EntriesNotUnderstoodReadAsMissingAndSurviveASave) {
-  WriteFile(R"({"values": {
+  WriteFile(R"({"version": 2, "values": {
     "odd": {"kind": "qword", "value": 1},
     "hex": {"kind": "binary", "value": "zz"},
     "bare": 17,
     "ok": {"kind": "text", "value": "да"}
-  }})");
+  }, "заметки": {"кто": "админ", "list": [1, "два", null]}})");
   SettingsStore store(file_);
   ASSERT_EQ(store.Load(), SettingsStore::LoadResult::Loaded);
   EXPECT_EQ(store.ReadNumber("odd"), std::nullopt);
@@ -223,6 +403,10 @@ TEST_F(SettingsStoreTest, EntriesNotUnderstoodReadAsMissingAndSurviveASave) {
   const std::string text = ReadAll(file_);
   EXPECT_NE(text.find("\"qword\""), std::string::npos) << text;
   EXPECT_NE(text.find("\"bare\": 17"), std::string::npos) << text;
+  // So do entries beside "values".
+  const auto doc = nlohmann::json::parse(text);
+  EXPECT_EQ(doc["version"], 2);
+  EXPECT_EQ(doc["заметки"], nlohmann::json::parse(R"({"кто": "админ", "list": [1, "два", null]})"));
 }
 
 TEST_F(SettingsStoreTest, AnInterruptedSaveLeavesThePreviousFileIntact) {
@@ -255,20 +439,109 @@ TEST_F(SettingsStoreTest, AnInterruptedSaveLeavesThePreviousFileIntact) {
   EXPECT_EQ(again.ReadText("Сервер:Имя"), "old");
 }
 
-TEST_F(SettingsStoreTest, ASaveThatCannotWriteReportsAndKeepsTheFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+TEST_F(SettingsStoreTest, ASaveThatCannotWriteReportsAndKeepsTheFileAndTheChange) {
+  fs::create_directories(dir_);
+  fs::permissions(dir_, fs::perms::all);
+  const std::string report = RunInChild(
+      [&] {
+        Report r;
+        SettingsStore store(file_);
+        store.Load();
+        store.WriteNumber("x", 1);
+        if (!store.Save()) return "first save: " + store.LastError();
+        const std::string before = ReadAll(file_);
+        fs::permissions(file_.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+        store.WriteNumber("x", 2);
+        const bool saved = store.Save();
+        const std::string error = store.LastError();
+        fs::permissions(file_.parent_path(), fs::perms::owner_all);
+        r.Expect(!saved, "the save into a read-only folder must fail");
+        r.Expect(Contains(error, "temporary"), error);
+        r.Expect(ReadAll(file_) == before, "the file changed");
+        // The change waits for a save that can write.
+        r.Expect(store.Save(), "the later save: " + store.LastError());
+        SettingsStore again(file_);
+        again.Load();
+        r.Expect(again.ReadNumber("x") == 2, "the change was lost");
+        return r.Text;
+      },
+      Privileges::DropRoot);
+  EXPECT_EQ(report, "");
+}
+
+TEST_F(SettingsStoreTest, ASaveWritesOnlyItsOwnChangesOverWhatTheFileHoldsNow) {
+  {
+    SettingsStore seed(file_);
+    for (const char* name : {"a", "b", "c"}) seed.WriteNumber(name, 1);
+    ASSERT_TRUE(seed.Save());
+  }
+  SettingsStore first(file_), second(file_);
+  ASSERT_EQ(first.Load(), SettingsStore::LoadResult::Loaded);
+  ASSERT_EQ(second.Load(), SettingsStore::LoadResult::Loaded);
+  first.WriteNumber("a", 2);
+  first.DeleteValue("c");
+  ASSERT_TRUE(first.Save()) << first.LastError();
+  // The second store still holds the old a and c, but writes back only b.
+  second.WriteNumber("b", 3);
+  ASSERT_TRUE(second.Save()) << second.LastError();
+  // After its save a store holds what the file holds.
+  EXPECT_EQ(second.ReadNumber("a"), 2);
+  EXPECT_FALSE(second.ValueExists("c"));
+  // The last writer of a value wins.
+  first.WriteNumber("b", 4);
+  ASSERT_TRUE(first.Save()) << first.LastError();
+
+  SettingsStore file(file_);
+  ASSERT_EQ(file.Load(), SettingsStore::LoadResult::Loaded);
+  EXPECT_EQ(file.ReadNumber("a"), 2);
+  EXPECT_EQ(file.ReadNumber("b"), 4);
+  EXPECT_FALSE(file.ValueExists("c"));
+}
+
+TEST_F(SettingsStoreTest, ProcessesSavingTheirOwnValuesLoseNoUpdate) {
+  constexpr int kUpdates = 300;
+  const std::string names[] = {"Окно:Слева", "Окно:Сверху", "Окно:Ширина"};
+  std::vector<std::unique_ptr<ChildProcess>> writers;
+  for (const std::string& name : names) {
+    writers.push_back(std::make_unique<ChildProcess>(
+        [&, name] {
+          SettingsStore store(file_);
+          store.Load();
+          for (int i = 1; i <= kUpdates; ++i) {
+            store.WriteNumber(name, i);
+            if (!store.Save()) return name + " " + std::to_string(i) + ": " + store.LastError();
+          }
+          return std::string();
+        },
+        Privileges::Same));
+  }
+  // A reader meanwhile always finds a whole file, in which no value ever goes back.
+  ChildProcess reader(
+      [&] {
+        std::map<std::string, int32_t> last;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (std::chrono::steady_clock::now() < deadline) {
+          SettingsStore store(file_);
+          if (store.Load() == SettingsStore::LoadResult::Unreadable) return store.LastError();
+          bool done = true;
+          for (const std::string& name : names) {
+            const int32_t v = store.ReadNumber(name).value_or(0);
+            if (v < last[name])
+              return name + " went back from " + std::to_string(last[name]) + " to " + std::to_string(v);
+            last[name] = v;
+            done = done && v == kUpdates;
+          }
+          if (done) return std::string();
+        }
+        return std::string("the writers did not finish in time");
+      },
+      Privileges::Same);
+  for (auto& writer : writers) EXPECT_EQ(writer->Wait(), "");
+  EXPECT_EQ(reader.Wait(), "");
+
   SettingsStore store(file_);
-  store.Load();
-  store.WriteNumber("x", 1);
-  ASSERT_TRUE(store.Save());
-  const std::string before = ReadAll(file_);
-  fs::permissions(file_.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-  store.WriteNumber("x", 2);
-  const bool saved = store.Save();
-  fs::permissions(file_.parent_path(), fs::perms::owner_all);
-  EXPECT_FALSE(saved);
-  EXPECT_NE(store.LastError().find("temporary"), std::string::npos) << store.LastError();
-  EXPECT_EQ(ReadAll(file_), before);
+  ASSERT_EQ(store.Load(), SettingsStore::LoadResult::Loaded);
+  for (const std::string& name : names) EXPECT_EQ(store.ReadNumber(name), kUpdates) << name;
 }
 
 TEST_F(SettingsStoreTest, InvalidUtf8TextIsWrittenNotRefused) {
