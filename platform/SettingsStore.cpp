@@ -335,7 +335,8 @@ SettingsStore::LoadResult SettingsStore::Load() {
     case DiskState::Missing:
       return LoadResult::Missing;
     case DiskState::Unreadable:
-      error_ = disk.Error + "; it is left as it is, and the settings cannot be saved until it can be read";
+      error_ = disk.Error +
+               "; it is left as it is, and the settings cannot be saved until it can be read";
       return LoadResult::Unreadable;
     case DiskState::Damaged:
       error_ = disk.Error + "; it is read as empty and will be kept as " +
@@ -433,7 +434,8 @@ bool SettingsStore::Save() {
   lockPath += ".lock";
   Descriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644));
   // A lock file left by another user may still be locked through a read-only descriptor.
-  if (lock.fd < 0 && errno == EACCES) lock.fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (lock.fd < 0 && errno == EACCES)
+    lock.fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (lock.fd < 0)
     return Fail("Cannot open the lock file " + lockPath.string() + ": " + ErrnoText(errno));
   while (::flock(lock.fd, LOCK_EX) != 0) {

@@ -88,7 +88,8 @@ class ChildProcess {
     std::string report;
     char buffer[4096];
     ssize_t n;
-    while ((n = ::read(out_, buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<size_t>(n));
+    while ((n = ::read(out_, buffer, sizeof buffer)) > 0)
+      report.append(buffer, static_cast<size_t>(n));
     ::close(out_);
     int status = 0;
     ::waitpid(pid_, &status, 0);
@@ -337,9 +338,11 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsNeverReplaced) {
       [&] {
         Report r;
         SettingsStore store(file_);
-        r.Expect(store.Load() == SettingsStore::LoadResult::Unreadable, "Load: " + store.LastError());
+        r.Expect(store.Load() == SettingsStore::LoadResult::Unreadable,
+                 "Load: " + store.LastError());
         r.Expect(store.KeyExists(), "the key exists");
-        r.Expect(Contains(store.LastError(), "cannot be read (Permission denied)"), store.LastError());
+        r.Expect(Contains(store.LastError(), "cannot be read (Permission denied)"),
+                 store.LastError());
         store.WriteText("Сервер:Имя", "другой");
         r.Expect(!store.Save(), "the save must fail");
         r.Expect(Contains(store.LastError(), "not saved") &&
@@ -527,7 +530,8 @@ TEST_F(SettingsStoreTest, ProcessesSavingTheirOwnValuesLoseNoUpdate) {
           for (const std::string& name : names) {
             const int32_t v = store.ReadNumber(name).value_or(0);
             if (v < last[name])
-              return name + " went back from " + std::to_string(last[name]) + " to " + std::to_string(v);
+              return name + " went back from " + std::to_string(last[name]) + " to " +
+                     std::to_string(v);
             last[name] = v;
             done = done && v == kUpdates;
           }
