@@ -1,0 +1,237 @@
+#include "reports/CalculatedReport.h"
+
+#include <stdexcept>
+
+#include "model/uparams.h"
+#include "platform/FormatSettings.h"
+#include "platform/TextFormat.h"
+#include "reports/ReportColumns.h"
+#include "resources/ReportStrings.h"
+
+namespace reports {
+
+using platform::Format;
+
+// ---------------------------------------------------------------------------------------------
+// Positions
+
+bool TCalculatedReportWithPositions::CheckParams(std::string& err) {
+  if (!TReport::CheckParams(err)) return false;
+  // The positions step and the day algorithm read their options from the parameters.
+  if (!Params) {
+    err = res::kReportParamsError;
+    return false;
+  }
+  return true;
+}
+
+const model::TAccessGroup* TCalculatedReportWithPositions::EmployeeGroup() const {
+  if (!Employee || !Domain) return nullptr;
+  return Employee->AccessGroup(Domain->AccessGroups).get();  // the employee keeps it cached
+}
+
+const model::TTimeWindows& TCalculatedReportWithPositions::TimeWindows() const {
+  return Domain->TimeWindows;
+}
+
+std::string TCalculatedReportWithPositions::GetZoneName(int32_t zone) const {
+  std::string name = zone == 0 || zone == -1 ? std::string(res::kOutsideZoneName)
+                                             : Format(res::kUnknownZoneName, {zone});
+  // A zone listed in the group shows its own name, zone 0 included.
+  if (const model::TAccessGroup* group = EmployeeGroup()) {
+    for (const auto& z : group->Zones) {
+      if (z->Index == zone) return z->Name;
+    }
+  }
+  return name;
+}
+
+std::string TCalculatedReportWithPositions::BuildPositionsSQL() const {
+  std::string_view from;
+  const std::string restriction = PersonRestrictionSQL(from);
+  return Format(res::kPositionsSQL, {from}) + restriction + std::string(res::kPositionsOrderSQL);
+}
+
+void TCalculatedReportWithPositions::OpenData() {
+  TReport::OpenData();
+  LoadPositions();
+}
+
+void TCalculatedReportWithPositions::CloseData() {
+  Positions.reset();
+  TReport::CloseData();
+}
+
+void TCalculatedReportWithPositions::LoadPositions() {
+  if (model::IProgressBar* bar = ProgressBar()) {
+    bar->SetMax(ReportEmployees.Count());
+    bar->SetPosition(bar->Min());
+  }
+  SetStatus(std::string(res::kPositionsStatus));
+  ProcessMessages();
+
+  client::TQTable query;
+  query.SetQDBCommand(QDBCommand);
+  query.SetSQL(BuildPositionsSQL());
+  model::SetParamsDateTime(query);
+  // Both keep the time of day of DateFrom.
+  query.Params().ParamByName(std::string(res::kStartParam)).SetAsDateTime(DateFrom - Params->GetBackDays());
+  query.Params().ParamByName(std::string(res::kFinishParam)).SetAsDateTime(DateFrom - 1.0);
+  query.SetActive(true);
+
+  Positions = std::make_unique<model::TEmployeePositionList>();
+  TRowIndex index;
+  TRowSelection passes;  // declared after the query, so it lets go of it first
+  if (!UseFilterPath) BuildEmployeeIndex(query, col::kHozOrgan, index);
+
+  for (const auto& employee : ReportEmployees) {
+    SetStatus(Format(res::kPositionStatus, {employee->FIO}));
+    ProcessMessages();
+    if (Terminated) break;
+
+    if (UseFilterPath) {
+      passes.SelectByFilter(query, Format(res::kPositionsFilter, {employee->ID}));
+    } else {
+      passes.SelectRows(query, index.Rows(EmployeeKey(employee->ID)));
+    }
+    model::TEmployeePosition& position = Positions->Add();
+    position.EmployeeId = employee->ID;
+
+    const auto group = employee->AccessGroup(Domain->AccessGroups);
+    if (!group) DoMessage(kMessageWarning, Format(res::kNoAccessGroupWarning, {employee->FIO}));
+
+    if (!passes.IsEmpty()) {
+      passes.Last();  // the latest pass, by the statement's order
+      const int32_t zone = query.FieldByName(std::string(col::kAccessZoneIndex)).AsInteger();
+      position.Zone = zone > 0 && group && group->Zones.IndexOfZone(zone) != -1 ? zone : -1;
+      position.Door = query.FieldByName(std::string(col::kDoorIndex)).AsInteger();
+      const TDateTime day = query.FieldByName(std::string(col::kPositionDay)).AsDateTime();
+      if (platform::DaysBetween(DateFrom, day) >= 2) {
+        DoMessage(kMessageWarning, Format(res::kOverDayPositionWarning,
+                                          {employee->FIO, platform::DateToStr(DateFrom)}));
+      }
+    }
+
+    if (model::IProgressBar* bar = ProgressBar()) bar->StepIt();
+    ProcessMessages();
+    if (Terminated) break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Options, reasons and the day loop
+
+bool TCalculatedReport::CheckParams(std::string& err) {
+  if (!TCalculatedReportWithPositions::CheckParams(err)) return false;
+  // Thresholds never set: stop without a box (err stays empty).
+  return TardinessThreshold != -1 && OvertimeThreshold != -1;
+}
+
+void TCalculatedReport::FillHiddenColumns() {
+  TCalculatedReportWithPositions::FillHiddenColumns();
+  if (!CalcOverTimes) {
+    HiddenColumns.emplace_back(col::kMatutinalOvertime);
+    HiddenColumns.emplace_back(col::kOvertime);
+  }
+  if (!CalcTardiness) {
+    HiddenColumns.emplace_back(col::kTardiness);
+    HiddenColumns.emplace_back(col::kRundown);
+    HiddenColumns.emplace_back(col::kDayRundown);
+    HiddenColumns.emplace_back(col::kDayTardiness);
+  }
+  if (SoftAbsencesMethod == 0) HiddenColumns.emplace_back(col::kSoftAbsences);
+}
+
+std::string TCalculatedReport::BuildReasonsSQL() const {
+  std::string sql(res::kReasonsSQL);
+  if (!WholeSelection) {
+    sql += res::kEmployeeRestrictionOpenSQL;
+    for (const auto& employee : ReportEmployees)
+      sql += Format(res::kReasonsRestrictionTermSQL, {employee->ID});
+    sql.resize(sql.size() - 3);  // the last "OR "
+    sql += res::kReasonsRestrictionCloseSQL;
+  }
+  return sql + std::string(res::kReasonsOrderSQL);
+}
+
+void TCalculatedReport::OpenData() {
+  TCalculatedReportWithPositions::OpenData();
+  LoadReasons();
+}
+
+void TCalculatedReport::CloseData() {
+  EmployeeReasons = TRowSelection();
+  reasonIndex_.Clear();
+  Reasons.reset();
+  TCalculatedReportWithPositions::CloseData();
+}
+
+void TCalculatedReport::LoadReasons() {
+  SetStatus(std::string(res::kReasonsStatus));
+  Reasons = std::make_unique<client::TQTable>();
+  reasonIndex_.Clear();
+  Reasons->SetQDBCommand(QDBCommand);
+  Reasons->SetSQL(std::vector<std::string>{BuildReasonsSQL()});
+  model::SetParamsDateTime(*Reasons);
+  Reasons->Params().ParamByName(std::string(res::kReasonsDateFromParam)).SetAsDateTime(DateFrom);
+  Reasons->Params().ParamByName(std::string(res::kReasonsDateToParam)).SetAsDateTime(DateTo);
+  try {
+    Reasons->SetActive(true);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(e.what());
+  }
+}
+
+void TCalculatedReport::SelectEmployeeReasons(int32_t employeeId) {
+  if (UseFilterPath) {
+    EmployeeReasons.SelectByFilter(*Reasons, Format(res::kReasonsFilter, {employeeId}));
+    return;
+  }
+  if (!reasonIndex_.Built()) BuildEmployeeIndex(*Reasons, col::kEmployeeId, reasonIndex_);
+  EmployeeReasons.SelectRows(*Reasons, reasonIndex_.Rows(EmployeeKey(employeeId)));
+}
+
+void TCalculatedReport::ApplyFreeWorkPlan() {
+  if (!AllowFreeWorkPlan || !Employee->FreeWorkPlan) return;
+  Day[dvTardiness] = Day[dvRundown] = Day[dvMissed] = Day[dvDayRundown] = Day[dvDayTardiness] = 0;
+  if (!IncludeOvertimeInAll) Day[dvPerfected] += Day[dvOvertime] + Day[dvMatutinalOvertime];
+  Day[dvMatutinalOvertime] = Day[dvOvertime] = Day[dvSoftAbsences] = 0;
+}
+
+void TCalculatedReport::ProcessEmployee() {
+  if (!Positions) Positions = std::make_unique<model::TEmployeePositionList>();
+  PositionIndex = Positions->IndexOfEmployee(Employee->ID);
+  if (PositionIndex == -1) {
+    // Only a stopped positions step leaves an employee without one: take him as outside.
+    DoMessage(kMessageWarning, Format(res::kNoPositionWarning, {Employee->FIO}));
+    Positions->Add().EmployeeId = Employee->ID;
+    PositionIndex = Positions->Count() - 1;
+  }
+  CurrentDate = DateFrom;
+  Totals = {};
+
+  BeginEmployee();
+  ContinuousMinutes = 0;
+  do {
+    if (Terminated) break;
+    if (MessageAllowed(kMessageInfo)) {
+      DoMessage(kMessageInfo,
+                Format(res::kDayStartTrace, {Employee->FIO, platform::DateToStr(CurrentDate)}));
+      DoMessage(kMessageInfo,
+                Format(res::kDayZoneTrace, {GetZoneName(Positions->Items(PositionIndex).Zone)}));
+    }
+    Day = {};
+    DayReason.clear();
+    SelectDayPasses(Employee->ID, CurrentDate);
+    ProcessDay(PositionIndex);
+    ApplyFreeWorkPlan();
+    for (int i = 0; i < kDayValueCount; ++i) Totals[i] += Day[i];
+    EndDay();
+    CurrentDate += 1.0;
+    if (model::IProgressBar* bar = ProgressBar()) bar->StepIt();
+    if (Terminated) break;
+  } while (CurrentDate <= DateTo);
+  EndEmployee();
+}
+
+}  // namespace reports

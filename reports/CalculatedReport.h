@@ -1,0 +1,131 @@
+#pragma once
+// The calculated reports: for every selected employee and every day of the period the day's passes
+// become nine minute values, which the kinds write into their result rows.
+//
+// TCalculatedReportWithPositions finds where each employee was when the period began (inside which
+// zone, or outside); the day algorithm starts every day from that position and leaves the next
+// day's in it, so presence over midnight carries over. TCalculatedReport holds the options and
+// thresholds, the day values and their totals, the reasons of the period and the day loop. The
+// kinds write their rows in the hooks BeginEmployee, EndDay and EndEmployee.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "client/UQTable.h"
+#include "model/DataInterface.h"
+#include "reports/Report.h"
+#include "reports/RowIndex.h"
+
+namespace reports {
+
+class TCalculatedReportWithPositions : public TReport {
+ public:
+  // One position per selected employee, in selection order: made by OpenData, freed by CloseData.
+  // A position's Zone is where the employee is at minute 0 of the day about to be processed:
+  // above 0 inside that zone, 0 or -1 outside.
+  std::unique_ptr<model::TEmployeePositionList> Positions;
+  int32_t PositionIndex = -1;  // of the employee being processed
+
+  // The display name of a zone of the current employee's access group.
+  std::string GetZoneName(int32_t zone) const;
+  // The statement of the positions query.
+  std::string BuildPositionsSQL() const;
+
+  void OpenData() override;
+  void CloseData() override;
+  bool CheckParams(std::string& err) override;
+
+ protected:
+  // The kinds write their rows here: before the first day of an employee, after each day, and
+  // after the last day (also after a stop).
+  virtual void BeginEmployee() = 0;
+  virtual void EndDay() = 0;
+  virtual void EndEmployee() = 0;
+
+  // The current employee's access group; null when it is not among the loaded groups.
+  const model::TAccessGroup* EmployeeGroup() const;
+  // The loaded time windows (the schedules of the groups' zones).
+  const model::TTimeWindows& TimeWindows() const;
+
+ private:
+  // Finds each selected employee's position from the last pass before the period.
+  void LoadPositions();
+};
+
+// Indexes of the day values and their totals; each stands for the result column of that name.
+enum TDayValue : int {
+  dvPerfected = 0,       // worked minutes
+  dvTardiness = 1,       // late arrival at the start of the working day
+  dvOvertime = 2,        // evening overtime, after the end of the working day
+  dvRundown = 3,         // early leaving before the end of the working day
+  dvMissed = 4,          // absence inside the working day
+  dvMatutinalOvertime = 5,  // morning overtime, before the start of the working day
+  dvSoftAbsences = 6,    // short breaks counted as worked time
+  dvDayRundown = 7,      // early leavings before the ends of the planned blocks
+  dvDayTardiness = 8,    // late returns after the starts of later planned blocks
+};
+inline constexpr int kDayValueCount = 9;
+using TDayValues = std::array<int32_t, kDayValueCount>;
+
+class TCalculatedReport : public TCalculatedReportWithPositions {
+ public:
+  // --- options and thresholds, set by the launcher
+  int32_t OvertimeThreshold = -1;   // minutes; the rows show overtime above it, minus it
+  int32_t TardinessThreshold = -1;  // minutes; likewise
+  bool AllowFreeWorkPlan = false;   // apply the free-work-plan rule of the day loop
+  uint8_t OverDayForbidMode = 0;    // 0..3: employees who may not stay over midnight
+  bool CalcOverTimes = false;       // hides columns; read by the row writers only
+  bool CalcTardiness = false;       // compute DAYTARDINESS and DAYRUNDOWN; hides columns
+  // 0 none, 1 start to end, 2 smoke breaks, 3 overlaps; any other value applies no method.
+  int32_t SoftAbsencesMethod = -1;
+  int32_t SmokeTime = 0;  // minutes: the longest gap merged by method 2
+
+  // --- the values of the current day and their sums over the period for the current employee
+  TDayValues Totals{};
+  TDayValues Day{};
+  int32_t ContinuousMinutes = 0;  // uninterrupted presence, carried across the employee's days
+  std::string DayReason;          // texts of the day's legitimate reasons, joined
+  uint8_t DayLegitimate = 0;      // reason state of the day: 0, 1, 3 or 4
+
+  int32_t AbsenesCalcMethod = 1;     // how a several-day reason counts on a day with passes
+  bool IncludeOvertimeInAll = true;  // overtime stays inside worked time
+  bool NotDinnerAsUptime = false;    // cut planned schedule breaks out of presence
+
+  // The legitimate reasons of the period: made by OpenData, freed by CloseData.
+  std::unique_ptr<client::TQTable> Reasons;
+
+  // The statement of the reasons query.
+  std::string BuildReasonsSQL() const;
+
+  // The reasons of an employee in table order: Reasons stands on the first of them;
+  // EmployeeReasons walks them.
+  void SelectEmployeeReasons(int32_t employeeId);
+  TRowSelection EmployeeReasons;
+
+  bool CheckParams(std::string& err) override;
+  void FillHiddenColumns() override;
+  void OpenData() override;
+  void CloseData() override;
+  // The day loop of Employee.
+  void ProcessEmployee() override;
+
+ protected:
+  // The day algorithm. On entry of ProcessDay the day's passes are selected (DayPasses, PassEvents
+  // on the first of them), Day is all 0 and DayReason empty.
+  virtual void ProcessDay(int32_t positionIndex) = 0;
+  virtual void CalcDayWithIntervals(int32_t positionIndex, model::TTimeIntervalList& intervals) = 0;
+  virtual void CalcDayWithoutIntervals(int32_t positionIndex) = 0;
+  virtual void ApplyReasons(int32_t positionIndex, model::TTimeIntervalList& intervals) = 0;
+
+ private:
+  void LoadReasons();
+  void BuildReasonIndex();
+  // A free-work-plan employee has no late arrival, early leaving, absence or soft absence, and
+  // all his presence is worked time.
+  void ApplyFreeWorkPlan();
+
+  TRowIndex reasonIndex_;
+};
+
+}  // namespace reports

@@ -1,0 +1,310 @@
+#include "reports/Report.h"
+
+#include <stdexcept>
+#include <string_view>
+
+#include "model/uparams.h"
+#include "platform/FormatSettings.h"
+#include "platform/TextFormat.h"
+#include "reports/ReportColumns.h"
+#include "resources/ReportStrings.h"
+
+namespace reports {
+
+using platform::Format;
+
+const std::array<RTableInfo, 5> kIdentityColumns = {{
+    {0, platform::ftInteger, col::kId, clMoneyGreen, platform::taCenter, false, res::kIdTitle},
+    {75, platform::ftString, col::kEmployee, clMoneyGreen, platform::taLeftJustify, true,
+     res::kEmployeeTitle},
+    {10, platform::ftString, col::kTimeNumber, clMoneyGreen, platform::taCenter, true,
+     res::kTimeNumberTitle},
+    {25, platform::ftString, col::kDepartment, clMoneyGreen, platform::taLeftJustify, true,
+     res::kDepartmentTitle},
+    {25, platform::ftString, col::kFirm, clMoneyGreen, platform::taLeftJustify, true,
+     res::kFirmTitle},
+}};
+
+const std::array<RReportColumnVisualInfo, 5> kIdentityLooks = {{
+    {clMoneyGreen, clBlack, col::kId, 5},
+    {clMoneyGreen, clBlack, col::kEmployee, 100},
+    {clMoneyGreen, clBlack, col::kTimeNumber, 50},
+    {clMoneyGreen, clBlack, col::kDepartment, 90},
+    {clMoneyGreen, clBlack, col::kFirm, 90},
+}};
+
+// ---------------------------------------------------------------------------------------------
+// Kinds
+
+bool TReportKinds::Register(uint8_t kind, TReport::TReportFactory factory) {
+  if (kind >= TReport::kKindCount || !factory || factories_[kind]) return false;
+  factories_[kind] = factory;
+  return true;
+}
+
+std::unique_ptr<TReport> TReportKinds::Create(uint8_t kind) const {
+  if (kind >= TReport::kKindCount || !factories_[kind]) return nullptr;
+  return factories_[kind]();
+}
+
+TReportKinds& TReportKinds::Global() {
+  static TReportKinds kinds;
+  return kinds;
+}
+
+TReportKindRegistration::TReportKindRegistration(uint8_t kind, TReport::TReportFactory factory) {
+  if (!TReportKinds::Global().Register(kind, factory))
+    throw std::logic_error("TReport.RegisterKind: вид отчета " + std::to_string(kind) +
+                           " уже зарегистрирован или вне диапазона");
+}
+
+std::unique_ptr<TReport> TReport::CreateByKind(uint8_t kind) {
+  return TReportKinds::Global().Create(kind);
+}
+
+bool TReport::RegisterKind(uint8_t kind, TReportFactory factory) {
+  return TReportKinds::Global().Register(kind, factory);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TReport::TReport() = default;
+
+// The table and the window belong to the window; the command to the main window.
+TReport::~TReport() = default;
+
+void TReport::DoMessage(uint8_t kind, const std::string& msg) {
+  if (OnMessage) OnMessage(kind, msg);
+}
+
+bool TReport::MessageAllowed(uint8_t kind) const {
+  switch (kind) {
+    case kMessageInfo:
+      return MessagesLevel <= 0;
+    case kMessageWarning:
+      return MessagesLevel < 2;
+    default:
+      return true;
+  }
+}
+
+model::IProgressBar* TReport::ProgressBar() const {
+  return Domain ? Domain->CurrentProgressBar : nullptr;
+}
+
+void TReport::SetStatus(const std::string& text) const {
+  if (Domain && Domain->CurrentStatusLabel) Domain->CurrentStatusLabel->SetText(text);
+}
+
+void TReport::ProcessMessages() const {
+  if (Host) Host->ProcessMessages();
+}
+
+bool TReport::CheckParams(std::string& err) {
+  const auto day = [](TDateTime value) { return platform::DateTimeToTimeStamp(value).Date; };
+  const bool ok = Domain && QDBCommand && DateFrom != 0 && DateTo != 0 && OnReady && OnError &&
+                  OnTerminated && day(DateFrom) <= day(DateTo) &&
+                  // A hand-made selection of nobody would send a broken statement.
+                  (WholeSelection || !ReportEmployees.Empty());
+  err = ok ? std::string() : std::string(res::kReportParamsError);
+  return ok;
+}
+
+void TReport::FillHiddenColumns() {
+  if (!FirmName.empty()) HiddenColumns.emplace_back(col::kFirm);
+  if (!DepartmentName.empty()) HiddenColumns.emplace_back(col::kDepartment);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Execute
+
+void TReport::Execute() {
+  if (!Host) throw std::logic_error("TReport.Execute: не задан интерфейс окна программы");
+
+  std::string err;
+  if (!CheckParams(err)) {
+    if (!err.empty()) {
+      Host->MessageBox(err, std::string(res::kErrorCaption), TMessageBoxKind::Error);
+    }
+    return;
+  }
+
+  Host->SetCursor(TCursor::crHourGlass);
+  try {
+    try {
+      Run();
+    } catch (...) {
+      // The run ends here; the window made so far is completed as after a normal run.
+      if (OnError) OnError();
+    }
+  } catch (...) {
+    Finish();
+    throw;
+  }
+  Finish();
+}
+
+void TReport::Finish() {
+  struct RestoreCursor {
+    IReportHost* host;
+    ~RestoreCursor() { host->SetCursor(TCursor::crDefault); }
+  } restore{Host};
+  if (ReportForm) ReportForm->DataComplete();
+  if (Table) Table->EnableControls();
+  if (model::IProgressBar* bar = ProgressBar()) {
+    bar->SetVisible(false);
+    bar->SetPosition(bar->Min());
+  }
+  if (Terminated) {
+    if (OnTerminated) OnTerminated(ReportForm);
+  } else {
+    if (OnReady) OnReady(ReportForm);
+  }
+  CloseData();
+}
+
+void TReport::Run() {
+  DoMessage(kMessageInfo, Format(res::kReportStartTrace,
+                                 {GetCaption(), platform::DateTimeToStr(platform::Now())}));
+  if (model::IProgressBar* bar = ProgressBar()) bar->SetVisible(true);
+
+  OpenData();
+  if (Terminated) return;
+
+  ProcessMessages();
+  SetStatus(std::string(res::kPreparingWindowStatus));
+  FillHiddenColumns();
+  ProcessMessages();
+  Terminated = false;  // a stop request made while the window is prepared is dropped
+
+  Table = CreateTable();
+  if (Table) {
+    ReportForm = Host->CreateReportForm();
+    if (ReportForm) {
+      ReportForm->SetDataSet(Table);
+      ReportForm->SetReport(*this, CreateColumnVisualInfo());
+      ReportForm->GetGrid().SetOnGetCellParams(CellColorHandler());
+    }
+    if (model::IProgressBar* bar = ProgressBar()) {
+      bar->SetMax((platform::DaysBetween(DateFrom, DateTo) + 1) * ReportEmployees.Count());
+      bar->SetPosition(bar->Min());
+    }
+    ProcessMessages();
+    Table->DisableControls();
+  }
+
+  for (int i = 0; i < ReportEmployees.Count(); ++i) {
+    if (Terminated) break;
+    EmployeeIndex = i;
+    if (ReportForm) ReportForm->AddEmployee(ReportEmployees.ItemPtr(i));
+    Employee = &ReportEmployees.Items(i);
+    SetStatus(Format(res::kProcessingEmployeeStatus, {Employee->FIO}));
+    ProcessEmployee();
+    ProcessMessages();
+    if (Terminated) break;
+  }
+
+  if (Table) Table->First();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data
+
+std::string TReport::PersonRestrictionSQL(std::string_view& from) const {
+  if (WholeSelection && DepartmentId == -1) {
+    from = {};  // every employee: no extra table, no restriction
+    return {};
+  }
+  from = res::kPersonTableSQL;
+  if (WholeSelection) return Format(res::kDepartmentRestrictionSQL, {DepartmentId});
+  // Chosen by hand: pList stays in the FROM list without a join; DISTINCT folds the repeats.
+  std::string restriction(res::kEmployeeRestrictionOpenSQL);
+  for (const auto& employee : ReportEmployees)
+    restriction += Format(res::kEmployeeRestrictionTermSQL, {employee->ID});
+  restriction.resize(restriction.size() - 3);  // the last " OR"
+  restriction += res::kEmployeeRestrictionCloseSQL;
+  return restriction;
+}
+
+std::string TReport::BuildEventsSQL() const {
+  std::string_view from;
+  const std::string restriction = PersonRestrictionSQL(from);
+  // The pass condition stands in the condition part, ahead of any restriction.
+  return Format(res::kEventsSelectSQL, {from}) +
+         Format(res::kEventsWhereSQL, {res::kEventsPassCondition}) + restriction +
+         std::string(res::kEventsOrderSQL);
+}
+
+void TReport::OpenData() {
+  PassEvents = std::make_unique<client::TQTable>();
+  dayPassIndex_.Clear();
+  PassEvents->SetQDBCommand(QDBCommand);
+  PassEvents->SetSQL(std::vector<std::string>{BuildEventsSQL()});
+  model::SetParamsDateTime(*PassEvents);
+  PassEvents->Params().ParamByName(std::string(res::kStartParam)).SetAsDateTime(DateFrom);
+  PassEvents->Params().ParamByName(std::string(res::kFinishParam)).SetAsDateTime(DateTo);
+  PassEvents->SetActive(true);
+}
+
+void TReport::CloseData() {
+  DayPasses = TRowSelection();
+  dayPassIndex_.Clear();
+  PassEvents.reset();
+}
+
+std::shared_ptr<client::TQMemTable> TReport::CreateMemTable(std::span<const RTableInfo> columns) {
+  auto table = std::make_shared<client::TQMemTable>();
+  table->FieldDefs().Clear();
+  for (const RTableInfo& c : columns) {
+    table->FieldDefs().Add(std::string(c.FieldName), c.DataType, static_cast<size_t>(c.Size));
+  }
+  table->SetActive(true);
+  for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+    platform::TField& field = table->Fields(i);
+    field.Alignment = columns[i].Alignment;
+    field.Visible = columns[i].Visible;
+    field.SetDisplayLabel(std::string(columns[i].DisplayLabel));
+  }
+  return table;
+}
+
+TReportColumnVisualInfoList TReport::CreateVisualInfoList(
+    std::span<const RReportColumnVisualInfo> looks) {
+  TReportColumnVisualInfoList list;
+  list.reserve(looks.size());
+  for (const RReportColumnVisualInfo& look : looks)
+    list.push_back({look.Color, look.FontColor, std::string(look.FieldName), look.Width});
+  return list;
+}
+
+void TReport::FillIdentityColumns() {
+  Table->FieldByName(std::string(col::kId)).SetAsInteger(Employee->ID);
+  Table->FieldByName(std::string(col::kEmployee)).SetAsString(Employee->FIO);
+  Table->FieldByName(std::string(col::kTimeNumber)).SetAsString(std::to_string(Employee->TabNumber));
+  Table->FieldByName(std::string(col::kDepartment)).SetAsString(Employee->DepName);
+  Table->FieldByName(std::string(col::kFirm)).SetAsString(Employee->Company);
+}
+
+bool TReport::CellColorApplies(const platform::TField& field) {
+  if (field.Index() <= 4) return false;
+  const std::string text = field.AsString();
+  return !text.empty() && text != "0:00";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Day selections
+
+void TReport::SelectDayPasses(int32_t employeeId, TDateTime date) {
+  if (UseFilterPath) {
+    DayPasses.SelectByFilter(
+        *PassEvents,
+        Format(res::kDayPassesFilter, {platform::DateToStr(date), employeeId}));
+    return;
+  }
+  if (!dayPassIndex_.Built())
+    BuildEmployeeDayIndex(*PassEvents, col::kHozOrgan, col::kData, dayPassIndex_);
+  const auto day = static_cast<int32_t>(platform::DateOf(date));
+  DayPasses.SelectRows(*PassEvents, dayPassIndex_.Rows(EmployeeDayKey(employeeId, day)));
+}
+
+}  // namespace reports

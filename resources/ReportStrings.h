@@ -1,0 +1,105 @@
+#pragma once
+// The report engine's string table: the statements it sends, the messages it sends to the
+// protocol, its status texts, box texts and column titles. Texts with arguments are patterns for
+// platform::Format (%s, %S and %d stand for the arguments in order).
+#include <string_view>
+
+namespace res {
+
+// ---------------------------------------------------------------------------------------------
+// Running a report
+
+inline constexpr std::string_view kErrorCaption = "Ошибка";
+inline constexpr std::string_view kReportParamsError = "Не все параметры отчета заданы верно!";
+// The opening trace of every run: the report's caption, then the current date and time.
+inline constexpr std::string_view kReportStartTrace = "=== %s === %s ===";
+inline constexpr std::string_view kPreparingWindowStatus = "Подготовка окна отчёта";
+inline constexpr std::string_view kProcessingEmployeeStatus = "Обработка %s";
+
+// ---------------------------------------------------------------------------------------------
+// The pass-event statement: the select part (%S: the extra table of a restricted selection), the
+// condition part (%s: the zone, event and mode condition), then a department or employee
+// restriction, then the order.
+
+inline constexpr std::string_view kEventsSelectSQL =
+    "SELECT DISTINCT CAST(pLogData.TimeVal As DATE) As Data, pLogData.TimeVal, pLogData.HozOrgan, "
+    "pLogData.Mode, pLogData.Sign, pLogData.AccessZoneIndex, pLogData.Event, pLogData.Remark, "
+    "Doors.Name FROM pLogData, Doors %S ";
+inline constexpr std::string_view kEventsWhereSQL =
+    "WHERE (CAST(pLogData.TimeVal AS DATE) >= :Start) AND (CAST(pLogData.TimeVal AS DATE) <= "
+    ":Finish) AND (pLogData.DoorIndex = Doors.\"Index\") %s ";
+inline constexpr std::string_view kEventsPassCondition =
+    " AND (pLogData.AccessZoneIndex <> -1) AND (pLogData.Event = 32) AND ((pLogData.Mode = 1) OR "
+    "(pLogData.Mode = 2))";
+inline constexpr std::string_view kEventsOrderSQL = " ORDER BY pLogData.HozOrgan, pLogData.TimeVal";
+
+// Shared by the pass-event, the positions and (the opening) the reasons statements.
+inline constexpr std::string_view kPersonTableSQL = ",pList ";
+inline constexpr std::string_view kDepartmentRestrictionSQL =
+    " AND ((PLOGDATA.HOZORGAN = PLIST.ID) AND (PLIST.SECTION = %d)) ";
+inline constexpr std::string_view kEmployeeRestrictionOpenSQL = " AND (";
+inline constexpr std::string_view kEmployeeRestrictionTermSQL = " (PLOGDATA.HOZORGAN = %d) OR";
+inline constexpr std::string_view kEmployeeRestrictionCloseSQL = ") ";
+// Parameter names of the pass-event and the positions statements.
+inline constexpr std::string_view kStartParam = "Start";
+inline constexpr std::string_view kFinishParam = "Finish";
+
+// ---------------------------------------------------------------------------------------------
+// Positions before the period
+
+// %S: the extra table of a restricted selection.
+inline constexpr std::string_view kPositionsSQL =
+    "SELECT DISTINCT HozOrgan, DoorIndex, AccessZoneIndex, CAST(pLogData.TimeVal AS DATE) AS "
+    "POSITIONDAY, TimeVal FROM pLogData %SWHERE ((CAST(pLogData.TimeVal AS DATE) >= :Start) AND "
+    "(CAST(pLogData.TimeVal AS DATE) <= :Finish))  AND  ( Event = 32 ) AND ( AccessZoneIndex <> - "
+    "1  ) ";
+inline constexpr std::string_view kPositionsOrderSQL = "ORDER BY HozOrgan, TimeVal";
+inline constexpr std::string_view kPositionsStatus = "Получение данных о позициях";
+inline constexpr std::string_view kPositionStatus = "Обработка позиции %s";
+inline constexpr std::string_view kPositionsFilter = "HOZORGAN = %d";
+// The employee's name, then the first report day.
+inline constexpr std::string_view kOverDayPositionWarning =
+    "Сорудник %s на дату %s находился на рабочем месте больше суток";
+// An employee whose access group is not among the loaded groups, or who has no position: the
+// calculation takes him as outside.
+inline constexpr std::string_view kNoAccessGroupWarning =
+    "Сотрудник %s: его группа доступа не загружена, он считается находящимся вне зон";
+inline constexpr std::string_view kNoPositionWarning =
+    "Сотрудник %s: нет сведений о его местоположении, он считается находящимся вне зон";
+
+// ---------------------------------------------------------------------------------------------
+// Legitimate reasons of the period
+
+inline constexpr std::string_view kReasonsSQL =
+    "SELECT * FROM REASON WHERE  (CAST(DateStart as Date) <= :DateTo ) AND (CAST(DateEnd AS Date) "
+    ">= :DateFrom)";
+inline constexpr std::string_view kReasonsRestrictionTermSQL = " (EmployeeID = %d) OR ";
+inline constexpr std::string_view kReasonsRestrictionCloseSQL = ")";
+inline constexpr std::string_view kReasonsOrderSQL = " ORDER BY EmployeeID, DateStart";
+inline constexpr std::string_view kReasonsDateFromParam = "DateFrom";
+inline constexpr std::string_view kReasonsDateToParam = "DateTo";
+inline constexpr std::string_view kReasonsStatus = "Получение причин отсутствия";
+inline constexpr std::string_view kReasonsFilter = "EmployeeID = \"%d\"";
+
+// ---------------------------------------------------------------------------------------------
+// Zones and the day loop
+
+inline constexpr std::string_view kOutsideZoneName = "Внешний мир";
+inline constexpr std::string_view kUnknownZoneName = "Неопределенная зона %d. Ошибка программы!";
+// The employee's name, then the day.
+inline constexpr std::string_view kDayStartTrace =
+    "= Сотрудник \"%s\", число \"%s\" ================================";
+inline constexpr std::string_view kDayZoneTrace = "В 00:00 находился в зоне \"%s\"";
+// The day, then the employee's id.
+inline constexpr std::string_view kDayPassesFilter = "DATA = %s AND HOZORGAN = %d";
+
+// ---------------------------------------------------------------------------------------------
+// Titles of the identity columns that begin the result table of every calculated kind.
+
+inline constexpr std::string_view kIdTitle = "ID";
+inline constexpr std::string_view kEmployeeTitle = "Сотрудник";
+inline constexpr std::string_view kTimeNumberTitle = "Таб.№";
+inline constexpr std::string_view kDepartmentTitle = "Подразделение";
+inline constexpr std::string_view kFirmTitle = "Фирма";
+
+}  // namespace res
