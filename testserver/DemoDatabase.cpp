@@ -827,11 +827,16 @@ class Generator {
           if (p.msec < platform::kMSecsPerDay) insert(day, e.id, p);
       }
     }
-    // Door alarms that belong to no person.
+    // Door alarms that belong to no person, at three different seconds of each day.
     Rng rng(options_.Seed ^ 0xD00Au);
     for (int day = 0; day < options_.Days; ++day) {
-      for (int k = 0; k < 3; ++k)
-        insert(day, 0, {rng.Uniform(0, 86399) * 1000, -1, rng.Uniform(1, 7), 0, 17, 0, "Тревога двери"});
+      int seconds[3];
+      for (int k = 0; k < 3; ++k) {
+        do {
+          seconds[k] = rng.Uniform(0, 86399);
+        } while (std::find(seconds, seconds + k, seconds[k]) != seconds + k);
+        insert(day, 0, {seconds[k] * 1000, -1, rng.Uniform(1, 7), 0, 17, 0, "Тревога двери"});
+      }
     }
   }
 

@@ -5,6 +5,7 @@
 
 #include "platform/DateTime.h"
 #include "testserver/DemoDatabase.h"
+#include "testserver/SqlDialect.h"
 #include "testserver/SqlEngine.h"
 
 namespace testserver {
@@ -81,6 +82,29 @@ TEST_F(DemoEngine, PassEventsOfThePeriod) {
                                  "p.Mode IN (1, 2) AND substr(p.TimeVal, 1, 10) BETWEEN '2026-03-02' AND '2026-03-08')");
   EXPECT_GT(expected, 0);
   EXPECT_EQ(static_cast<int64_t>(out.rowCount), expected);
+}
+
+// The pass-event statement of a large period must not make SQLite gather the whole result in a
+// temporary tree for its DISTINCT (or sort it): the person-and-time index delivers the rows in
+// order and already distinct. The plan is read the way SQLite reports it.
+TEST_F(DemoEngine, PassEventsNeedNoTemporaryTree) {
+  const AdaptedSql adapted = AdaptSql(
+      "SELECT DISTINCT CAST(pLogData.TimeVal As DATE) As Data, pLogData.TimeVal, pLogData.HozOrgan, "
+      "pLogData.Mode, pLogData.Sign, pLogData.AccessZoneIndex, pLogData.Event, pLogData.Remark, Doors.Name "
+      "FROM pLogData, Doors  WHERE (CAST(pLogData.TimeVal AS DATE) >= :Start) AND (CAST(pLogData.TimeVal AS "
+      "DATE) <= :Finish) AND (pLogData.DoorIndex = Doors.\"Index\")  AND (pLogData.AccessZoneIndex <> -1) AND "
+      "(pLogData.Event = 32) AND ((pLogData.Mode = 1) OR (pLogData.Mode = 2))   ORDER BY pLogData.HozOrgan, "
+      "pLogData.TimeVal\r\n");
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(engine.Handle(), ("EXPLAIN QUERY PLAN " + adapted.sql).c_str(), -1, &stmt, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(engine.Handle());
+  std::string plan;
+  while (sqlite3_step(stmt) == SQLITE_ROW)
+    plan += reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)) + std::string("\n");
+  sqlite3_finalize(stmt);
+  EXPECT_NE(plan.find("pLogData_Event_Person_Time"), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
 }
 
 TEST_F(DemoEngine, ConnectSequenceStatements) {
