@@ -157,6 +157,17 @@ struct Harness {
   std::vector<Message> Messages;
 };
 
+// Every row of a table, each as its field texts joined by "|".
+inline std::vector<std::string> TableRows(platform::TDataSet& table) {
+  std::vector<std::string> rows;
+  for (table.First(); !table.Eof(); table.Next()) {
+    std::string row;
+    for (int i = 0; i < table.FieldCount(); ++i) row += table.Fields(i).AsString() + "|";
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 inline std::shared_ptr<model::TEmployee> MakeEmployee(int32_t id, std::string fio, int32_t schedule = -1) {
   auto e = std::make_shared<model::TEmployee>();
   e->ID = id;
@@ -193,8 +204,15 @@ class TTestCalculatedReport : public reports::TCalculatedFullReport {
   }
   reports::TGetCellColor CellColorHandler() const override { return &GetCellColor; }
 
+  void OpenData() override {
+    reports::TCalculatedFullReport::OpenData();
+    if (AfterOpen) AfterOpen(*this);
+  }
+
+  std::function<void(TTestCalculatedReport&)> AfterOpen;
   std::function<void(TTestCalculatedReport&)> DayHook;
   std::vector<std::string> Hooks;
+  std::vector<model::TEmployeePosition> StartPositions;  // each employee's, as the day loop began
   std::vector<reports::TDayValues> DayValues;  // Day as each EndDay saw it
 
  protected:
@@ -212,7 +230,10 @@ class TTestCalculatedReport : public reports::TCalculatedFullReport {
       reasons_ += Reasons->FieldByName("REASON").AsString() + " ";
     if (DayHook) DayHook(*this);
   }
-  void BeginEmployee() override { Hooks.push_back("Begin " + std::to_string(Employee->ID)); }
+  void BeginEmployee() override {
+    Hooks.push_back("Begin " + std::to_string(Employee->ID));
+    StartPositions.push_back(Positions->Items(PositionIndex));
+  }
   void EndDay() override {
     Hooks.push_back("Day " + std::to_string(Employee->ID) + " " + platform::DateToStr(CurrentDate));
     DayValues.push_back(Day);

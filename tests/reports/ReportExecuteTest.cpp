@@ -1,0 +1,426 @@
+// The report run without a server: the parameter check, Execute's order of calls and outcomes,
+// the message gate, hidden columns, result tables and the kind table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ReportTestSupport.h"
+#include "client/UQCommand.h"
+#include "platform/DateTime.h"
+#include "reports/CalculatedReport.h"
+#include "reports/Report.h"
+#include "resources/ReportStrings.h"
+
+using namespace reports;
+using namespace reporttest;
+using platform::EncodeDateTime;
+
+namespace {
+
+// A kind whose data and employees are scripted by the test; it logs where the run goes.
+class TScriptedReport : public TReport {
+ public:
+  explicit TScriptedReport(Log& log) : log_(log) {}
+
+  std::function<void(TScriptedReport&)> OnOpen;
+  std::function<void(TScriptedReport&)> OnEmployee;
+
+  void OpenData() override {
+    log_.push_back("OpenData");
+    if (OnOpen) OnOpen(*this);
+  }
+  void CloseData() override {
+    log_.push_back("CloseData");
+    TReport::CloseData();
+  }
+  std::shared_ptr<client::TQMemTable> CreateTable() override {
+    return CreateMemTable(kIdentityColumns);
+  }
+  TReportColumnVisualInfoList CreateColumnVisualInfo() override {
+    return CreateVisualInfoList(kIdentityLooks);
+  }
+  static void GetCellColor(const platform::TField&, TColor& font, TColor&, bool) { font = clRed; }
+  TGetCellColor CellColorHandler() const override { return &GetCellColor; }
+  void ProcessEmployee() override {
+    log_.push_back("Process " + std::to_string(Employee->ID));
+    if (OnEmployee) OnEmployee(*this);
+    Table->Append();
+    FillIdentityColumns();
+    Table->Post();
+  }
+  std::string GetCaption() const override { return "Сценарий"; }
+
+ private:
+  Log& log_;
+};
+
+class ReportExecute : public testing::Test {
+ protected:
+  ReportExecute() : report(h.log) {
+    h.Wire(report);
+    report.QDBCommand = &command;
+    report.DateFrom = EncodeDateTime(2026, 3, 2, 0, 0, 1, 1);
+    report.DateTo = EncodeDateTime(2026, 3, 4, 23, 59, 59, 59);
+    report.WholeSelection = true;
+    for (int id = 1; id <= 4; ++id) report.ReportEmployees.Add(MakeEmployee(id, "Сотрудник " + std::to_string(id)));
+  }
+
+  // The log from the first entry equal to `from` on.
+  std::vector<std::string> LogFrom(const std::string& from) {
+    auto it = std::find(h.log.begin(), h.log.end(), from);
+    return {it, h.log.end()};
+  }
+
+  Harness h;
+  client::TQDBCommand command;  // never used: the scripted kind opens no query
+  TScriptedReport report;
+  platform::ScopedClock clock{EncodeDateTime(2026, 3, 10, 9, 30, 0, 0)};
+};
+
+const std::string kParamsBox = "MessageBox Ошибка: Не все параметры отчета заданы верно!";
+
+}  // namespace
+
+TEST_F(ReportExecute, ANormalRunFillsTheWindowInOrderAndReportsReady) {
+  report.FirmName = "Фирма";
+  report.Execute();
+
+  const std::vector<std::string> expected = {
+      "Cursor busy", "OpenData", "CreateReportForm", "SetDataSet", "SetReport Сценарий", "GetGrid",
+      // Three days of four employees: the bar steps once per employee-day.
+      "Progress max 12",
+      "AddEmployee 1", "Process 1", "AddEmployee 2", "Process 2", "AddEmployee 3", "Process 3",
+      "AddEmployee 4", "Process 4",
+      "DataComplete", "OnReady window", "CloseData", "Cursor default"};
+  EXPECT_EQ(h.log, expected);
+
+  ASSERT_FALSE(h.Messages.empty());
+  EXPECT_EQ(h.Messages.front(), (Message{0, "=== Сценарий === 10.03.2026 9:30:00 ==="}));
+  EXPECT_EQ(h.Label.Texts.back(), "Обработка Сотрудник 4");
+  EXPECT_NE(std::find(h.Label.Texts.begin(), h.Label.Texts.end(), "Подготовка окна отчёта"),
+            h.Label.Texts.end());
+
+  FakeWindow& window = *h.Window();
+  EXPECT_EQ(window.DataSet, report.Table);
+  EXPECT_EQ(window.Grid.Handler, &TScriptedReport::GetCellColor);
+  EXPECT_EQ(window.Hidden, std::vector<std::string>{"FIRM"});
+  EXPECT_EQ(window.Looks.size(), 5u);
+  EXPECT_EQ(window.Info.DateFrom, report.DateFrom);
+  ASSERT_EQ(window.Employees.size(), 4u);
+  EXPECT_EQ(report.Table->RecordCount(), 4);
+  EXPECT_FALSE(report.Table->ControlsDisabled());
+  EXPECT_EQ(report.Table->RecNo(), 1);  // the table stands on its first row
+  EXPECT_FALSE(h.Bar.Visible);
+  EXPECT_EQ(h.Bar.Position, 0);
+}
+
+TEST_F(ReportExecute, AStopDuringOpenDataEndsBeforeAnyWindow) {
+  report.OnOpen = [](TScriptedReport& r) { r.Terminate(); };
+  report.Execute();
+  EXPECT_EQ(h.log, (std::vector<std::string>{"Cursor busy", "OpenData", "OnTerminated nil",
+                                             "CloseData", "Cursor default"}));
+}
+
+TEST_F(ReportExecute, AStopRequestWhileTheWindowIsPreparedIsDropped) {
+  // The first messages processed are those of the window preparation.
+  h.Host.OnProcessMessages = [&] {
+    if (h.Host.Processed == 1) report.Terminate();
+  };
+  report.Execute();
+  EXPECT_EQ(LogFrom("DataComplete"),
+            (std::vector<std::string>{"DataComplete", "OnReady window", "CloseData", "Cursor default"}));
+  EXPECT_EQ(report.Table->RecordCount(), 4);
+}
+
+TEST_F(ReportExecute, AStopBetweenEmployeesKeepsTheRowsSoFar) {
+  report.OnEmployee = [](TScriptedReport& r) {
+    if (r.Employee->ID == 2) r.Terminate();
+  };
+  report.Execute();
+  EXPECT_EQ(LogFrom("Process 2"), (std::vector<std::string>{"Process 2", "DataComplete", "OnTerminated window",
+                                                            "CloseData", "Cursor default"}));
+  EXPECT_EQ(report.Table->RecordCount(), 2);
+}
+
+TEST_F(ReportExecute, AnExceptionEndsTheRunThroughOnErrorAndStillCompletesTheWindow) {
+  report.OnEmployee = [](TScriptedReport& r) {
+    if (r.Employee->ID == 2) throw std::runtime_error("сбой");
+  };
+  EXPECT_NO_THROW(report.Execute());
+  EXPECT_EQ(LogFrom("Process 2"),
+            (std::vector<std::string>{"Process 2", "OnError", "DataComplete", "OnReady window",
+                                      "CloseData", "Cursor default"}));
+  EXPECT_FALSE(report.Table->ControlsDisabled());
+}
+
+TEST_F(ReportExecute, AnExceptionBeforeTheWindowReportsReadyWithoutOne) {
+  report.OnOpen = [](TScriptedReport&) { throw std::runtime_error("нет связи"); };
+  report.Execute();
+  EXPECT_EQ(h.log, (std::vector<std::string>{"Cursor busy", "OpenData", "OnError", "OnReady nil",
+                                             "CloseData", "Cursor default"}));
+}
+
+TEST_F(ReportExecute, FailedChecksShowTheBoxAndNothingElse) {
+  report.DateFrom = EncodeDateTime(2026, 3, 5, 0, 0, 1, 1);  // after DateTo's day
+  report.Execute();
+  EXPECT_EQ(h.log, std::vector<std::string>{kParamsBox});
+  EXPECT_TRUE(h.Messages.empty());
+}
+
+TEST_F(ReportExecute, CheckParamsTable) {
+  struct Case {
+    const char* name;
+    std::function<void(TReport&)> change;
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {"everything set", [](TReport&) {}, true},
+      {"the same day with any times",
+       [](TReport& r) {
+         r.DateFrom = EncodeDateTime(2026, 3, 2, 23, 0, 0, 0);
+         r.DateTo = EncodeDateTime(2026, 3, 2, 1, 0, 0, 0);
+       },
+       true},
+      {"no message handler", [](TReport& r) { r.OnMessage = nullptr; }, true},
+      {"DateFrom on a later day",
+       [](TReport& r) { r.DateFrom = EncodeDateTime(2026, 3, 5, 0, 0, 1, 1); }, false},
+      {"DateFrom 0", [](TReport& r) { r.DateFrom = 0; }, false},
+      {"DateTo 0", [](TReport& r) { r.DateTo = 0; }, false},
+      {"no command", [](TReport& r) { r.QDBCommand = nullptr; }, false},
+      {"no domain", [](TReport& r) { r.Domain = nullptr; }, false},
+      {"no OnReady", [](TReport& r) { r.OnReady = nullptr; }, false},
+      {"no OnError", [](TReport& r) { r.OnError = nullptr; }, false},
+      {"no OnTerminated", [](TReport& r) { r.OnTerminated = nullptr; }, false},
+      // Chosen by hand and nobody chosen: the statement would end in " AN) ".
+      {"an empty manual selection",
+       [](TReport& r) {
+         r.WholeSelection = false;
+         r.ReportEmployees.Clear();
+       },
+       false},
+      {"an empty whole selection", [](TReport& r) { r.ReportEmployees.Clear(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness harness;
+    TScriptedReport r(harness.log);
+    harness.Wire(r);
+    r.QDBCommand = &command;
+    r.DateFrom = report.DateFrom;
+    r.DateTo = report.DateTo;
+    r.WholeSelection = true;
+    r.ReportEmployees = report.ReportEmployees;
+    c.change(r);
+    std::string err = "старый текст";
+    EXPECT_EQ(r.CheckParams(err), c.ok);
+    EXPECT_EQ(err, c.ok ? "" : "Не все параметры отчета заданы верно!");
+  }
+}
+
+TEST(CalculatedReportChecks, AnUnsetThresholdStopsSilentlyAndMissingParametersShowTheBox) {
+  Harness h;
+  client::TQDBCommand command;
+  model::TProgramParamsUrv params;
+  auto make = [&] {
+    auto r = std::make_unique<TTestCalculatedReport>();
+    h.Wire(*r);
+    r->QDBCommand = &command;
+    r->Params = &params;
+    r->DateFrom = EncodeDateTime(2026, 3, 2, 0, 0, 1, 1);
+    r->DateTo = EncodeDateTime(2026, 3, 2, 23, 59, 59, 59);
+    r->WholeSelection = true;
+    r->TardinessThreshold = 0;
+    r->OvertimeThreshold = 0;
+    return r;
+  };
+  std::string err;
+  EXPECT_TRUE(make()->CheckParams(err));
+
+  for (auto unset : {&TCalculatedReport::TardinessThreshold, &TCalculatedReport::OvertimeThreshold}) {
+    auto r = make();
+    (*r).*unset = -1;
+    EXPECT_FALSE(r->CheckParams(err));
+    EXPECT_EQ(err, "");
+    r->Execute();  // no box, no event, no message
+    EXPECT_TRUE(h.log.empty());
+    EXPECT_TRUE(h.Messages.empty());
+  }
+  {
+    // An inherited failure keeps its text even with a threshold unset.
+    auto r = make();
+    r->TardinessThreshold = -1;
+    r->QDBCommand = nullptr;
+    EXPECT_FALSE(r->CheckParams(err));
+    EXPECT_EQ(err, res::kReportParamsError);
+  }
+  {
+    // The calculation reads its options from the parameters.
+    auto r = make();
+    r->Params = nullptr;
+    EXPECT_FALSE(r->CheckParams(err));
+    EXPECT_EQ(err, res::kReportParamsError);
+  }
+}
+
+TEST(ReportMessages, TheLevelDecidesWhichKindsAreBuilt) {
+  // Rows: MessagesLevel 0, 1, 2; columns: trace, warning, error.
+  const bool allowed[3][3] = {{true, true, true}, {false, true, true}, {false, false, true}};
+  for (uint8_t level = 0; level < 3; ++level) {
+    TTestCalculatedReport report;
+    report.MessagesLevel = level;
+    for (uint8_t kind = 0; kind < 3; ++kind)
+      EXPECT_EQ(report.MessageAllowed(kind), allowed[level][kind]) << int(level) << " " << int(kind);
+  }
+  // DoMessage itself passes everything on, and nothing without a handler.
+  TTestCalculatedReport report;
+  report.DoMessage(0, "без обработчика");
+  std::vector<Message> got;
+  report.OnMessage = [&](uint8_t kind, const std::string& text) { got.push_back({kind, text}); };
+  report.DoMessage(0, "след");
+  EXPECT_EQ(got, (std::vector<Message>{{0, "след"}}));
+}
+
+TEST(ReportHiddenColumns, NamesAndOptionsDecideTheHiddenColumns) {
+  struct Case {
+    const char* firm;
+    const char* department;
+    bool overtimes;
+    bool tardiness;
+    int32_t softMethod;
+    std::vector<std::string> hidden;
+  };
+  const std::vector<Case> cases = {
+      {"", "", true, true, 1, {}},
+      // A firm name and no department name hide only FIRM.
+      {"Фирма", "", true, true, 1, {"FIRM"}},
+      {"Фирма", "Отдел", true, true, 1, {"FIRM", "DEPARTMENT"}},
+      {"", "", false, true, 1, {"MATUTINALOVERTIME", "OVERTIME"}},
+      {"", "", true, false, 1, {"TARDINESS", "RUNDOWN", "DAYRUNDOWN", "DAYTARDINESS"}},
+      {"", "", true, true, 0, {"SOFTABSENCES"}},
+      // Never set: soft absences stay visible.
+      {"", "", true, true, -1, {}},
+      {"", "Отдел", false, false, 0,
+       {"DEPARTMENT", "MATUTINALOVERTIME", "OVERTIME", "TARDINESS", "RUNDOWN", "DAYRUNDOWN",
+        "DAYTARDINESS", "SOFTABSENCES"}},
+  };
+  for (const Case& c : cases) {
+    TTestCalculatedReport report;
+    report.FirmName = c.firm;
+    report.DepartmentName = c.department;
+    report.CalcOverTimes = c.overtimes;
+    report.CalcTardiness = c.tardiness;
+    report.SoftAbsencesMethod = c.softMethod;
+    report.FillHiddenColumns();
+    EXPECT_EQ(report.HiddenColumns, c.hidden)
+        << c.firm << "|" << c.department << "|" << c.overtimes << c.tardiness << c.softMethod;
+  }
+}
+
+TEST(ReportTables, ColumnRecordsBecomeFieldsAndLooks) {
+  auto table = TReport::CreateMemTable(kIdentityColumns);
+  ASSERT_TRUE(table->Active());
+  ASSERT_EQ(table->FieldCount(), 5);
+  struct Expected {
+    const char* name;
+    platform::TFieldType type;
+    size_t size;
+    platform::TAlignment alignment;
+    bool visible;
+    const char* label;
+  };
+  const Expected expected[] = {
+      {"ID", platform::ftInteger, 0, platform::taCenter, false, "ID"},
+      {"EMPLOYEE", platform::ftString, 75, platform::taLeftJustify, true, "Сотрудник"},
+      {"TIMENUMBER", platform::ftString, 10, platform::taCenter, true, "Таб.№"},
+      {"DEPARTMENT", platform::ftString, 25, platform::taLeftJustify, true, "Подразделение"},
+      {"FIRM", platform::ftString, 25, platform::taLeftJustify, true, "Фирма"},
+  };
+  for (int i = 0; i < 5; ++i) {
+    const platform::TField& f = table->Fields(i);
+    EXPECT_EQ(f.FieldName(), expected[i].name);
+    EXPECT_EQ(f.DataType(), expected[i].type);
+    EXPECT_EQ(f.Size(), expected[i].size);
+    EXPECT_EQ(f.Alignment, expected[i].alignment);
+    EXPECT_EQ(f.Visible, expected[i].visible);
+    EXPECT_EQ(f.DisplayLabel(), expected[i].label);
+  }
+
+  const TReportColumnVisualInfoList looks = TReport::CreateVisualInfoList(kIdentityLooks);
+  ASSERT_EQ(looks.size(), 5u);
+  const int widths[] = {5, 100, 50, 90, 90};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(looks[i].FieldName, expected[i].name);
+    EXPECT_EQ(looks[i].Color, (TColor{192, 220, 192}));  // money green
+    EXPECT_EQ(looks[i].FontColor, clBlack);
+    EXPECT_EQ(looks[i].Width, widths[i]);
+  }
+
+  // The identity columns of a row come from the employee.
+  TTestCalculatedReport report;
+  report.Table = table;
+  auto employee = MakeEmployee(7, "Петров П. П.");
+  employee->TabNumber = 1234;
+  report.Employee = employee.get();
+  table->Append();
+  report.FillIdentityColumns();
+  table->Post();
+  EXPECT_EQ(table->FieldByName("ID").AsInteger(), 7);
+  EXPECT_EQ(table->FieldByName("EMPLOYEE").AsString(), "Петров П. П.");
+  EXPECT_EQ(table->FieldByName("TIMENUMBER").AsString(), "1234");
+  EXPECT_EQ(table->FieldByName("DEPARTMENT").AsString(), "Отдел");
+  EXPECT_EQ(table->FieldByName("FIRM").AsString(), "Фирма");
+}
+
+TEST(ReportTables, TheColourRuleSkipsIdentityColumnsEmptyCellsAndZeroTimes) {
+  auto table = TReport::CreateMemTable(std::vector<RTableInfo>{
+      {10, platform::ftString, "A", clInfoBk, platform::taCenter, true, "A"},
+      {10, platform::ftString, "B", clInfoBk, platform::taCenter, true, "B"},
+      {10, platform::ftString, "C", clInfoBk, platform::taCenter, true, "C"},
+      {10, platform::ftString, "D", clInfoBk, platform::taCenter, true, "D"},
+      {10, platform::ftString, "E", clInfoBk, platform::taCenter, true, "E"},
+      {10, platform::ftString, "V", clInfoBk, platform::taCenter, true, "V"},
+  });
+  // The rule is a plain function: it works with no report object at all.
+  const TGetCellColor rule = &TTestCalculatedReport::GetCellColor;
+  struct Case {
+    const char* field;
+    const char* text;
+    TColor font;
+  };
+  const Case cases[] = {
+      {"V", "1:05", clRed},   {"V", "0:00", clBlack}, {"V", "", clBlack},
+      {"E", "1:05", clBlack},  // the fifth column is an identity column
+  };
+  for (const Case& c : cases) {
+    table->Append();
+    table->FieldByName(c.field).SetAsString(c.text);
+    table->Post();
+    TColor font = clBlack;
+    TColor background = clInfoBk;
+    rule(table->FieldByName(c.field), font, background, false);
+    EXPECT_EQ(font, c.font) << c.field << " " << c.text;
+    EXPECT_EQ(background, clInfoBk);
+  }
+}
+
+TEST(ReportKinds, KindsAreCreatedByNumberAndUnknownNumbersGiveNothing) {
+  EXPECT_EQ(TReport::CreateByKind(8), nullptr);
+  EXPECT_EQ(TReport::CreateByKind(255), nullptr);
+
+  TReportKinds kinds;
+  auto factory = []() -> std::unique_ptr<TReport> { return std::make_unique<TTestCalculatedReport>(); };
+  EXPECT_EQ(kinds.Create(3), nullptr);
+  EXPECT_TRUE(kinds.Register(3, factory));
+  EXPECT_FALSE(kinds.Register(3, factory));  // one class per kind
+  EXPECT_FALSE(kinds.Register(8, factory));
+  auto report = kinds.Create(3);
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(report->GetCaption(), "Проверочный отчёт");
+  EXPECT_EQ(report->DepartmentId, -1);
+  EXPECT_EQ(report->MessagesLevel, 2);
+  EXPECT_EQ(kinds.Create(4), nullptr);
+}
