@@ -6,6 +6,7 @@
 
 #include "client/UQMemTable.h"
 #include "platform/DateTime.h"
+#include "reports/RowIndex.h"
 
 using namespace client;
 using namespace platform;
@@ -96,6 +97,53 @@ void BM_AppendPost(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kRows));
 }
 BENCHMARK(BM_AppendPost)->Unit(benchmark::kMillisecond);
+
+// The reports' per-employee-day selections served by an index: building it in one walk of the
+// table, then walking every employee's every day through it (each selection a filter would have
+// scanned the whole table for).
+void BM_DayIndexBuild(benchmark::State& state) {
+  TQMemTable t("PassEvents");
+  DefinePassColumns(t);
+  t.Open();
+  AppendPasses(t, kRows);
+  for (auto _ : state) {
+    reports::TRowIndex index;
+    reports::BuildEmployeeDayIndex(t, "HOZORGAN", "DATA", index);
+    benchmark::DoNotOptimize(index.GroupCount());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kRows));
+}
+BENCHMARK(BM_DayIndexBuild)->Unit(benchmark::kMillisecond);
+
+void BM_DaySelectionsWalk(benchmark::State& state) {
+  TQMemTable t("PassEvents");
+  DefinePassColumns(t);
+  t.Open();
+  AppendPasses(t, kRows);
+  reports::TRowIndex index;
+  reports::BuildEmployeeDayIndex(t, "HOZORGAN", "DATA", index);
+  const TField& zone = t.FieldByName("ACCESSZONEINDEX");
+  const auto first = static_cast<int32_t>(EncodeDate(2024, 3, 1));
+  int64_t walked = 0;
+  int64_t zones = 0;
+  for (auto _ : state) {
+    walked = 0;
+    reports::TRowSelection day;
+    for (int employee = 0; employee < kEmployees; ++employee) {
+      for (int d = 0; d < 32; ++d) {
+        day.SelectRows(t, index.Rows(reports::EmployeeDayKey(employee, first + d)));
+        for (day.First(); !day.Eof(); day.Next()) {
+          ++walked;
+          zones += zone.AsInteger();
+        }
+      }
+    }
+    benchmark::DoNotOptimize(zones);
+  }
+  if (walked != kRows) state.SkipWithError("the selections missed rows");
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(kRows));
+}
+BENCHMARK(BM_DaySelectionsWalk)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

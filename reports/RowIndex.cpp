@@ -77,13 +77,37 @@ void WalkRows(platform::TDataSet& table, TRowIndex& index, AddRow add) {
   index.Finish();
 }
 
+// The employee id of the current row; false for a null.
+bool ReadId(const platform::TField& field, int32_t& id) {
+  if (field.DataType() == platform::ftInteger) return field.GetData(&id);  // the stored value
+  if (field.IsNull()) return false;
+  id = field.AsInteger();
+  return true;
+}
+
+// The current row's date as whole days since 30 December 1899; false for a null or for a value
+// with a time of day, which never equals the whole date a filter compares with.
+bool ReadDay(const platform::TField& field, int32_t& day) {
+  if (field.DataType() == platform::ftDate) {
+    int32_t dayNumber = 0;  // stored as the time stamp's day number
+    if (!field.GetData(&dayNumber)) return false;
+    day = dayNumber - platform::kDateDelta;
+    return true;
+  }
+  if (field.IsNull()) return false;
+  const platform::TDateTime value = field.AsDateTime();
+  if (value != platform::DateOf(value)) return false;
+  day = static_cast<int32_t>(value);
+  return true;
+}
+
 }  // namespace
 
 void BuildEmployeeIndex(platform::TDataSet& table, std::string_view personColumn, TRowIndex& index) {
   const platform::TField& person = table.FieldByName(std::string(personColumn));
   WalkRows(table, index, [&](int32_t row) {
-    // A row without an employee never equals a filter's constant.
-    if (!person.IsNull()) index.Add(EmployeeKey(person.AsInteger()), row);
+    int32_t id;
+    if (ReadId(person, id)) index.Add(EmployeeKey(id), row);
   });
 }
 
@@ -92,11 +116,8 @@ void BuildEmployeeDayIndex(platform::TDataSet& table, std::string_view personCol
   const platform::TField& person = table.FieldByName(std::string(personColumn));
   const platform::TField& date = table.FieldByName(std::string(dateColumn));
   WalkRows(table, index, [&](int32_t row) {
-    if (person.IsNull() || date.IsNull()) return;
-    // The filter compares with a whole date: a value with a time of day never matches.
-    const platform::TDateTime value = date.AsDateTime();
-    if (value != platform::DateOf(value)) return;
-    index.Add(EmployeeDayKey(person.AsInteger(), static_cast<int32_t>(value)), row);
+    int32_t id, day;
+    if (ReadId(person, id) && ReadDay(date, day)) index.Add(EmployeeDayKey(id, day), row);
   });
 }
 
@@ -144,7 +165,13 @@ void TRowSelection::Next() {
   }
   if (eof_) return;
   if (position_ + 1 < rows_.size()) {
-    GoTo(position_ + 1);
+    // The next row of the table follows by a step when nothing moved the cursor meanwhile.
+    if (rows_[position_ + 1] == rows_[position_] + 1 && table_->GetBookmark() == rows_[position_]) {
+      ++position_;
+      table_->Next();
+    } else {
+      GoTo(position_ + 1);
+    }
   } else {
     eof_ = true;  // stays on the last row, as a dataset does
   }

@@ -169,6 +169,11 @@ TEST_F(ReportExecute, FailedChecksShowTheBoxAndNothingElse) {
   report.Execute();
   EXPECT_EQ(h.log, std::vector<std::string>{kParamsBox});
   EXPECT_TRUE(h.Messages.empty());
+
+  // Without a host there is nobody to show anything: a fault of the caller, before any step.
+  report.Host = nullptr;
+  EXPECT_THROW(report.Execute(), std::logic_error);
+  EXPECT_EQ(h.log.size(), 1u);
 }
 
 TEST_F(ReportExecute, CheckParamsTable) {

@@ -10,6 +10,9 @@
 #include "ReportTestSupport.h"
 #include "common/DemoDomain.h"
 #include "common/Loopback.h"
+#include "common/MemTableRows.h"
+#include "platform/TextFormat.h"
+#include "resources/ReportStrings.h"
 #include "platform/DateTime.h"
 #include "reports/RowIndex.h"
 #include "testserver/DemoDatabase.h"
@@ -36,6 +39,68 @@ TEST(RowIndex, GroupsRowsByKeyInTableOrderAlsoWhenAKeyComesBack) {
   // Employee and day keys stay apart for negative ids and days.
   EXPECT_NE(EmployeeDayKey(-1, 5), EmployeeDayKey(5, -1));
   EXPECT_NE(EmployeeDayKey(1, 0), EmployeeKey(1) << 32 | 1);
+}
+
+TEST(RowSelection, TheIndexWalksTheRowsTheDayFilterSelects) {
+  using platform::Variant;
+  const platform::TDateTime d10 = platform::EncodeDate(2026, 3, 10);
+  const platform::TDateTime d11 = platform::EncodeDate(2026, 3, 11);
+  const auto date = [](platform::TDateTime v) { return Variant::DateTime(v); };
+  const auto n = [](int v) { return Variant::Integer(v); };
+  struct Table {
+    const char* name;
+    platform::TFieldType dateType;
+    std::vector<testcommon::Row> rows;  // N, HOZORGAN, DATA
+  };
+  const Table tables[] = {
+      {"dates, a key coming back, nulls", platform::ftDate,
+       {{n(0), n(5), date(d10)}, {n(1), n(5), date(d10)}, {n(2), n(9), date(d10)},
+        {n(3), n(5), date(d11)}, {n(4), n(5), date(d10)}, {n(5), Variant(), date(d10)},
+        {n(6), n(9), Variant()}, {n(7), n(5), date(d10)}}},
+      // A date-time column matches the day only at midnight.
+      {"date-times", platform::ftDateTime,
+       {{n(0), n(5), date(d10)}, {n(1), n(5), date(d10 + 8.0 / 24)}, {n(2), n(5), date(d11)}}},
+  };
+  const std::pair<int32_t, platform::TDateTime> selections[] = {
+      {5, d10}, {5, d11}, {9, d10}, {9, d11}, {7, d10}};
+  for (const Table& t : tables) {
+    client::TQMemTable table;
+    testcommon::LoadRows(table, {{"N"}, {"HOZORGAN"}, {"DATA", t.dateType}}, t.rows);
+    TRowIndex index;
+    BuildEmployeeDayIndex(table, "HOZORGAN", "DATA", index);
+    for (const auto& [id, day] : selections) {
+      SCOPED_TRACE(std::string(t.name) + ", employee " + std::to_string(id) + ", " + platform::DateToStr(day));
+      // What the walk sees: the rows in order, emptiness, the last row and Eof after it.
+      const auto walk = [&](TRowSelection& s) {
+        std::vector<int> seen;
+        for (s.First(); !s.Eof(); s.Next()) seen.push_back(table.FieldByName("N").AsInteger());
+        std::string last = s.IsEmpty() ? "empty" : "";
+        if (!s.IsEmpty()) {
+          s.Last();
+          last = std::to_string(table.FieldByName("N").AsInteger()) + (s.Eof() ? " eof" : "");
+        }
+        return std::make_pair(seen, last);
+      };
+      TRowSelection byFilter, byRows;
+      byFilter.SelectByFilter(
+          table, platform::Format(res::kDayPassesFilter, {platform::DateToStr(day), id}));
+      const auto expected = walk(byFilter);
+      byRows.SelectRows(table, index.Rows(EmployeeDayKey(id, static_cast<int32_t>(day))));
+      EXPECT_EQ(walk(byRows), expected);
+    }
+  }
+
+  // A walk goes on from its own row when the cursor was moved in between.
+  client::TQMemTable table;
+  testcommon::LoadRows(table, {{"N"}, {"HOZORGAN"}, {"DATA", platform::ftDate}}, tables[0].rows);
+  TRowIndex index;
+  BuildEmployeeDayIndex(table, "HOZORGAN", "DATA", index);
+  TRowSelection s;
+  s.SelectRows(table, index.Rows(EmployeeDayKey(5, static_cast<int32_t>(d10))));
+  EXPECT_EQ(table.FieldByName("N").AsInteger(), 0);
+  table.GotoBookmark(5);
+  s.Next();
+  EXPECT_EQ(table.FieldByName("N").AsInteger(), 1);
 }
 
 namespace {
