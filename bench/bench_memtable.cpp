@@ -101,11 +101,15 @@ BENCHMARK(BM_AppendPost)->Unit(benchmark::kMillisecond);
 // The reports' per-employee-day selections served by an index: building it in one walk of the
 // table, then walking every employee's every day through it (each selection a filter would have
 // scanned the whole table for).
-void BM_DayIndexBuild(benchmark::State& state) {
-  TQMemTable t("PassEvents");
+void OpenWithPasses(TQMemTable& t) {
   DefinePassColumns(t);
   t.Open();
   AppendPasses(t, kRows);
+}
+
+void BM_DayIndexBuild(benchmark::State& state) {
+  TQMemTable t("PassEvents");
+  OpenWithPasses(t);
   for (auto _ : state) {
     reports::TRowIndex index;
     reports::BuildEmployeeDayIndex(t, "HOZORGAN", "DATA", index);
@@ -117,9 +121,7 @@ BENCHMARK(BM_DayIndexBuild)->Unit(benchmark::kMillisecond);
 
 void BM_DaySelectionsWalk(benchmark::State& state) {
   TQMemTable t("PassEvents");
-  DefinePassColumns(t);
-  t.Open();
-  AppendPasses(t, kRows);
+  OpenWithPasses(t);
   reports::TRowIndex index;
   reports::BuildEmployeeDayIndex(t, "HOZORGAN", "DATA", index);
   const TField& zone = t.FieldByName("ACCESSZONEINDEX");
