@@ -75,7 +75,9 @@ void TCalculatedReportWithPositions::LoadPositions() {
   query.SetSQL(BuildPositionsSQL());
   model::SetParamsDateTime(query);
   // Both keep the time of day of DateFrom.
-  query.Params().ParamByName(std::string(res::kStartParam)).SetAsDateTime(DateFrom - Params->GetBackDays());
+  query.Params()
+      .ParamByName(std::string(res::kStartParam))
+      .SetAsDateTime(DateFrom - Params->GetBackDays());
   query.Params().ParamByName(std::string(res::kFinishParam)).SetAsDateTime(DateFrom - 1.0);
   query.SetActive(true);
 

@@ -280,7 +280,8 @@ TReportColumnVisualInfoList TReport::CreateVisualInfoList(
 void TReport::FillIdentityColumns() {
   Table->FieldByName(std::string(col::kId)).SetAsInteger(Employee->ID);
   Table->FieldByName(std::string(col::kEmployee)).SetAsString(Employee->FIO);
-  Table->FieldByName(std::string(col::kTimeNumber)).SetAsString(std::to_string(Employee->TabNumber));
+  Table->FieldByName(std::string(col::kTimeNumber))
+      .SetAsString(std::to_string(Employee->TabNumber));
   Table->FieldByName(std::string(col::kDepartment)).SetAsString(Employee->DepName);
   Table->FieldByName(std::string(col::kFirm)).SetAsString(Employee->Company);
 }
@@ -297,8 +298,7 @@ bool TReport::CellColorApplies(const platform::TField& field) {
 void TReport::SelectDayPasses(int32_t employeeId, TDateTime date) {
   if (UseFilterPath) {
     DayPasses.SelectByFilter(
-        *PassEvents,
-        Format(res::kDayPassesFilter, {platform::DateToStr(date), employeeId}));
+        *PassEvents, Format(res::kDayPassesFilter, {platform::DateToStr(date), employeeId}));
     return;
   }
   if (!dayPassIndex_.Built())

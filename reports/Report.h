@@ -60,29 +60,29 @@ class TReport {
   int32_t DepartmentId = -1;                   // -1: no department restriction
   // The result table; the window shares it and keeps it after the report is gone.
   std::shared_ptr<client::TQMemTable> Table;
-  TDateTime DateFrom = 0;  // first report day at 00:00:01.001
-  TDateTime DateTo = 0;    // last report day at 23:59:59.059
+  TDateTime DateFrom = 0;                // first report day at 00:00:01.001
+  TDateTime DateTo = 0;                  // last report day at 23:59:59.059
   IDataInterface* ReportForm = nullptr;  // the window made by Execute; owned by the application
   client::TQDBCommand* QDBCommand = nullptr;  // not owned; every query of the report uses it
-  TWindowEvent OnReady;       // a run ended normally
-  std::function<void()> OnError;  // an exception occurred inside the run
-  TWindowEvent OnTerminated;  // the run ended because Terminated was set
-  TMessageEvent OnMessage;    // protocol messages of the run
-  bool Terminated = false;    // stop request, polled by the loops
+  TWindowEvent OnReady;                       // a run ended normally
+  std::function<void()> OnError;              // an exception occurred inside the run
+  TWindowEvent OnTerminated;                  // the run ended because Terminated was set
+  TMessageEvent OnMessage;                    // protocol messages of the run
+  bool Terminated = false;                    // stop request, polled by the loops
   bool WholeSelection = false;  // every employee listed in the main window is selected
   // Lowest message kind the report builds: 0 all, 1 warnings and errors, 2 errors only.
   uint8_t MessagesLevel = 2;
   std::unique_ptr<client::TQTable> PassEvents;  // made by OpenData, freed by CloseData
-  model::TEmployee* Employee = nullptr;  // the employee being processed (one of ReportEmployees)
-  TDateTime CurrentDate = 0;             // the day being processed
-  std::string DepartmentName;            // "" = all departments
-  std::string FirmName;                  // "" = none
-  model::TEmployeeList ReportEmployees;  // the selected employees, in selection order
-  int32_t EmployeeIndex = 0;             // index of Employee in ReportEmployees
+  model::TEmployee* Employee = nullptr;    // the employee being processed (one of ReportEmployees)
+  TDateTime CurrentDate = 0;               // the day being processed
+  std::string DepartmentName;              // "" = all departments
+  std::string FirmName;                    // "" = none
+  model::TEmployeeList ReportEmployees;    // the selected employees, in selection order
+  int32_t EmployeeIndex = 0;               // index of Employee in ReportEmployees
   std::vector<std::string> HiddenColumns;  // result columns the window hides
 
   // --- what this program adds
-  IReportHost* Host = nullptr;      // the desktop; Execute needs one
+  IReportHost* Host = nullptr;       // the desktop; Execute needs one
   model::TDomain* Domain = nullptr;  // the loaded organisation, the progress bar and the label
   // Walk the selections of the queries (passes of an employee's day, the last pass before the
   // period, an employee's reasons) with the table filters instead of the index. Both give the

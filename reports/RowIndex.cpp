@@ -103,7 +103,8 @@ bool ReadDay(const platform::TField& field, int32_t& day) {
 
 }  // namespace
 
-void BuildEmployeeIndex(platform::TDataSet& table, std::string_view personColumn, TRowIndex& index) {
+void BuildEmployeeIndex(platform::TDataSet& table, std::string_view personColumn,
+                        TRowIndex& index) {
   const platform::TField& person = table.FieldByName(std::string(personColumn));
   WalkRows(table, index, [&](int32_t row) {
     int32_t id;

@@ -105,34 +105,35 @@ inline void LoadDomain(sqlite3* db, model::TDomain& domain) {
     departmentGroup[sqlite3_column_int(s, 0)] =
         sqlite3_column_type(s, 1) == SQLITE_NULL ? -1 : sqlite3_column_int(s, 1);
   });
-  ForEachRow(db,
-             R"(SELECT PL.ID, PL.TABNUMBER, PL.NAME, PL.FIRSTNAME, PL.MIDNAME, PL.SECTION, PL.SCHEDULE,
+  ForEachRow(
+      db,
+      R"(SELECT PL.ID, PL.TABNUMBER, PL.NAME, PL.FIRSTNAME, PL.MIDNAME, PL.SECTION, PL.SCHEDULE,
  PL.SPACK, PL.COMPANY, PD.NAME FROM PLIST AS PL, PDIVISION AS PD WHERE PL.SECTION = PD.ID
  ORDER BY PL.NAME, PL.FIRSTNAME, PL.MIDNAME, PL.ID)",
-             [&](sqlite3_stmt* s) {
-               const int32_t section = sqlite3_column_int(s, 5);
-               const auto dep = departmentGroup.find(section);
-               const int32_t depGroup = dep == departmentGroup.end() ? -1 : dep->second;
-               const bool scheduleNull = sqlite3_column_type(s, 6) == SQLITE_NULL;
-               if (scheduleNull && depGroup == -1) return;
-               auto e = std::make_shared<model::TEmployee>();
-               e->ID = sqlite3_column_int(s, 0);
-               e->TabNumber = sqlite3_column_int(s, 1);
-               const std::string name = Text(s, 2), first = Text(s, 3), mid = Text(s, 4);
-               e->FIO = name + " " + detail::Initial(first) + ". " + detail::Initial(mid) + ".";
-               e->FullFIO = name + " " + first + " " + mid;
-               e->Section = section;
-               const int32_t schedule = scheduleNull ? 0 : sqlite3_column_int(s, 6);
-               e->Schedule = schedule != 0 ? schedule : depGroup;
-               const int32_t spack = sqlite3_column_int(s, 7);
-               e->FreeWorkPlan = (spack & model::serverdb::kSpackFreeWorkPlan) != 0;
-               e->OverDayForbidden = (spack & model::serverdb::kSpackOverDayForbidden) != 0;
-               e->Company = Text(s, 8);
-               e->DepName = Text(s, 9);
-               const auto group = e->AccessGroup(domain.AccessGroups);
-               if (!group || group->Zones.Empty()) return;
-               domain.Employees.Add(std::move(e));
-             });
+      [&](sqlite3_stmt* s) {
+        const int32_t section = sqlite3_column_int(s, 5);
+        const auto dep = departmentGroup.find(section);
+        const int32_t depGroup = dep == departmentGroup.end() ? -1 : dep->second;
+        const bool scheduleNull = sqlite3_column_type(s, 6) == SQLITE_NULL;
+        if (scheduleNull && depGroup == -1) return;
+        auto e = std::make_shared<model::TEmployee>();
+        e->ID = sqlite3_column_int(s, 0);
+        e->TabNumber = sqlite3_column_int(s, 1);
+        const std::string name = Text(s, 2), first = Text(s, 3), mid = Text(s, 4);
+        e->FIO = name + " " + detail::Initial(first) + ". " + detail::Initial(mid) + ".";
+        e->FullFIO = name + " " + first + " " + mid;
+        e->Section = section;
+        const int32_t schedule = scheduleNull ? 0 : sqlite3_column_int(s, 6);
+        e->Schedule = schedule != 0 ? schedule : depGroup;
+        const int32_t spack = sqlite3_column_int(s, 7);
+        e->FreeWorkPlan = (spack & model::serverdb::kSpackFreeWorkPlan) != 0;
+        e->OverDayForbidden = (spack & model::serverdb::kSpackOverDayForbidden) != 0;
+        e->Company = Text(s, 8);
+        e->DepName = Text(s, 9);
+        const auto group = e->AccessGroup(domain.AccessGroups);
+        if (!group || group->Zones.Empty()) return;
+        domain.Employees.Add(std::move(e));
+      });
 }
 
 }  // namespace testcommon

@@ -24,7 +24,8 @@ class ReportData : public testing::Test {
     server = std::make_unique<testcommon::Loopback>();
     server->Exec("INSERT INTO Doors VALUES (1, 'Главный вход'), (2, 'Склад')");
     // A selection by hand keeps pList in the FROM list without a join: it needs rows.
-    server->Exec("INSERT INTO PLIST (ID, SECTION) VALUES (5, 1), (9, 1), (12, 2), (20, 2), (30, 2)");
+    server->Exec(
+        "INSERT INTO PLIST (ID, SECTION) VALUES (5, 1), (9, 1), (12, 2), (20, 2), (30, 2)");
     // TimeVal, HozOrgan, DoorIndex, AccessZoneIndex, Event, Mode, Sign, Remark.
     server->Exec(R"(INSERT INTO pLogData VALUES
  ('2026-03-09 08:00:00.000', 5, 1, 1, 32, 1, 0, NULL),
@@ -98,7 +99,8 @@ class ReportData : public testing::Test {
 
   std::vector<std::string> Column(client::TQMemTable& table, const char* name) {
     std::vector<std::string> values;
-    for (table.First(); !table.Eof(); table.Next()) values.push_back(table.FieldByName(name).AsString());
+    for (table.First(); !table.Eof(); table.Next())
+      values.push_back(table.FieldByName(name).AsString());
     return values;
   }
 
@@ -142,12 +144,14 @@ TEST_F(ReportData, PositionsComeFromTheLastPassBeforeThePeriod) {
   std::vector<Message> warnings;
   std::copy_if(h.Messages.begin(), h.Messages.end(), std::back_inserter(warnings),
                [](const Message& m) { return m.Kind == 1; });
-  EXPECT_EQ(warnings,
-            (std::vector<Message>{
-                {1, "Сорудник Петров П. П. на дату 10.03.2026 находился на рабочем месте больше суток"},
-                {1, "Сорудник Сидоров С. С. на дату 10.03.2026 находился на рабочем месте больше суток"},
-                {1, "Сотрудник Бездомный Б. Б.: его группа доступа не загружена, он считается "
-                    "находящимся вне зон"}}));
+  EXPECT_EQ(
+      warnings,
+      (std::vector<Message>{
+          {1, "Сорудник Петров П. П. на дату 10.03.2026 находился на рабочем месте больше суток"},
+          {1, "Сорудник Сидоров С. С. на дату 10.03.2026 находился на рабочем месте больше суток"},
+          {1,
+           "Сотрудник Бездомный Б. Б.: его группа доступа не загружена, он считается "
+           "находящимся вне зон"}}));
 }
 
 TEST_F(ReportData, OneBackDaySearchesTheDayBeforeOnly) {
@@ -173,7 +177,7 @@ TEST_F(ReportData, TheDayLoopGivesEveryEmployeeDayItsPassesAndReasons) {
   ASSERT_EQ(table.RecordCount(), 12);  // four employees, three days each, days without passes too
 
   EXPECT_EQ(Column(table, "ID"), (std::vector<std::string>{"5", "5", "5", "9", "9", "9", "12", "12",
-                                                            "12", "20", "20", "20"}));
+                                                           "12", "20", "20", "20"}));
   EXPECT_EQ(Column(table, "DAY"),
             (std::vector<std::string>{"10.03.2026", "11.03.2026", "12.03.2026", "10.03.2026",
                                       "11.03.2026", "12.03.2026", "10.03.2026", "11.03.2026",
@@ -200,7 +204,8 @@ TEST_F(ReportData, TheDayLoopGivesEveryEmployeeDayItsPassesAndReasons) {
     if (m.Kind == 0) traces.push_back(m.Text);
   ASSERT_EQ(traces.size(), 1u + 12u * 2u);
   EXPECT_EQ(traces[0], "=== Проверочный отчёт === 13.03.2026 8:00:00 ===");
-  EXPECT_EQ(traces[1], "= Сотрудник \"Иванов И. И.\", число \"10.03.2026\" ================================");
+  EXPECT_EQ(traces[1],
+            "= Сотрудник \"Иванов И. И.\", число \"10.03.2026\" ================================");
   EXPECT_EQ(traces[2], "В 00:00 находился в зоне \"Склад\"");
   EXPECT_EQ(traces[14], "В 00:00 находился в зоне \"Внешний мир\"");  // Sidorov, zone -1
   EXPECT_EQ(h.Bar.Position, 0);
@@ -225,8 +230,12 @@ TEST_F(ReportData, TracesAreNotBuiltAboveLevelZero) {
   report->MessagesLevel = 1;
   report->Execute();
   // Only the opening line is sent whatever the level; the warnings stay.
-  EXPECT_EQ(std::count_if(h.Messages.begin(), h.Messages.end(), [](const Message& m) { return m.Kind == 0; }), 1);
-  EXPECT_EQ(std::count_if(h.Messages.begin(), h.Messages.end(), [](const Message& m) { return m.Kind == 1; }), 3);
+  EXPECT_EQ(std::count_if(h.Messages.begin(), h.Messages.end(),
+                          [](const Message& m) { return m.Kind == 0; }),
+            1);
+  EXPECT_EQ(std::count_if(h.Messages.begin(), h.Messages.end(),
+                          [](const Message& m) { return m.Kind == 1; }),
+            3);
 }
 
 TEST_F(ReportData, TheFreeWorkPlanRuleClearsViolationsAndMayFoldOvertimeIn) {
@@ -279,7 +288,8 @@ TEST_F(ReportData, AStopDuringThePositionsEndsBeforeAnyWindow) {
     if (h.Label.Texts.back() == "Обработка позиции Петров П. П.") report->Terminate();
   };
   report->Execute();
-  EXPECT_EQ(h.log, (std::vector<std::string>{"Cursor busy", "Progress max 4", "OnTerminated nil", "Cursor default"}));
+  EXPECT_EQ(h.log, (std::vector<std::string>{"Cursor busy", "Progress max 4", "OnTerminated nil",
+                                             "Cursor default"}));
   EXPECT_TRUE(report->Hooks.empty());
   EXPECT_EQ(report->Positions, nullptr);  // closed
 }
@@ -291,8 +301,9 @@ TEST_F(ReportData, AnEmployeeWithoutAPositionIsTakenAsOutside) {
   ASSERT_EQ(report->StartPositions.size(), 4u);
   for (const auto& p : report->StartPositions) EXPECT_EQ(p.Zone, -1);
   EXPECT_NE(std::find(h.Messages.begin(), h.Messages.end(),
-                      Message{1, "Сотрудник Иванов И. И.: нет сведений о его местоположении, он "
-                                 "считается находящимся вне зон"}),
+                      Message{1,
+                              "Сотрудник Иванов И. И.: нет сведений о его местоположении, он "
+                              "считается находящимся вне зон"}),
             h.Messages.end());
 }
 
@@ -300,7 +311,8 @@ TEST_F(ReportData, AFailingReasonsQueryEndsTheRunThroughOnError) {
   server->Exec("DROP TABLE REASON");
   auto report = MakeReport();
   report->Execute();
-  EXPECT_EQ(h.log, (std::vector<std::string>{"Cursor busy", "Progress max 4", "OnError", "OnReady nil", "Cursor default"}));
+  EXPECT_EQ(h.log, (std::vector<std::string>{"Cursor busy", "Progress max 4", "OnError",
+                                             "OnReady nil", "Cursor default"}));
 }
 
 TEST_F(ReportData, TheFilterPathGivesTheSameRowsAndMessages) {

@@ -66,7 +66,8 @@ class ReportExecute : public testing::Test {
     report.DateFrom = EncodeDateTime(2026, 3, 2, 0, 0, 1, 1);
     report.DateTo = EncodeDateTime(2026, 3, 4, 23, 59, 59, 59);
     report.WholeSelection = true;
-    for (int id = 1; id <= 4; ++id) report.ReportEmployees.Add(MakeEmployee(id, "Сотрудник " + std::to_string(id)));
+    for (int id = 1; id <= 4; ++id)
+      report.ReportEmployees.Add(MakeEmployee(id, "Сотрудник " + std::to_string(id)));
   }
 
   // The log from the first entry equal to `from` on.
@@ -92,10 +93,9 @@ TEST_F(ReportExecute, ANormalRunFillsTheWindowInOrderAndReportsReady) {
   const std::vector<std::string> expected = {
       "Cursor busy", "OpenData", "CreateReportForm", "SetDataSet", "SetReport Сценарий", "GetGrid",
       // Three days of four employees: the bar steps once per employee-day.
-      "Progress max 12",
-      "AddEmployee 1", "Process 1", "AddEmployee 2", "Process 2", "AddEmployee 3", "Process 3",
-      "AddEmployee 4", "Process 4",
-      "DataComplete", "OnReady window", "CloseData", "Cursor default"};
+      "Progress max 12", "AddEmployee 1", "Process 1", "AddEmployee 2", "Process 2",
+      "AddEmployee 3", "Process 3", "AddEmployee 4", "Process 4", "DataComplete", "OnReady window",
+      "CloseData", "Cursor default"};
   EXPECT_EQ(h.log, expected);
 
   ASSERT_FALSE(h.Messages.empty());
@@ -131,8 +131,8 @@ TEST_F(ReportExecute, AStopRequestWhileTheWindowIsPreparedIsDropped) {
     if (h.Host.Processed == 1) report.Terminate();
   };
   report.Execute();
-  EXPECT_EQ(LogFrom("DataComplete"),
-            (std::vector<std::string>{"DataComplete", "OnReady window", "CloseData", "Cursor default"}));
+  EXPECT_EQ(LogFrom("DataComplete"), (std::vector<std::string>{"DataComplete", "OnReady window",
+                                                               "CloseData", "Cursor default"}));
   EXPECT_EQ(report.Table->RecordCount(), 4);
 }
 
@@ -141,8 +141,9 @@ TEST_F(ReportExecute, AStopBetweenEmployeesKeepsTheRowsSoFar) {
     if (r.Employee->ID == 2) r.Terminate();
   };
   report.Execute();
-  EXPECT_EQ(LogFrom("Process 2"), (std::vector<std::string>{"Process 2", "DataComplete", "OnTerminated window",
-                                                            "CloseData", "Cursor default"}));
+  EXPECT_EQ(LogFrom("Process 2"),
+            (std::vector<std::string>{"Process 2", "DataComplete", "OnTerminated window",
+                                      "CloseData", "Cursor default"}));
   EXPECT_EQ(report.Table->RecordCount(), 2);
 }
 
@@ -245,7 +246,8 @@ TEST(CalculatedReportChecks, AnUnsetThresholdStopsSilentlyAndMissingParametersSh
   std::string err;
   EXPECT_TRUE(make()->CheckParams(err));
 
-  for (auto unset : {&TCalculatedReport::TardinessThreshold, &TCalculatedReport::OvertimeThreshold}) {
+  for (auto unset :
+       {&TCalculatedReport::TardinessThreshold, &TCalculatedReport::OvertimeThreshold}) {
     auto r = make();
     (*r).*unset = -1;
     EXPECT_FALSE(r->CheckParams(err));
@@ -278,7 +280,8 @@ TEST(ReportMessages, TheLevelDecidesWhichKindsAreBuilt) {
     TTestCalculatedReport report;
     report.MessagesLevel = level;
     for (uint8_t kind = 0; kind < 3; ++kind)
-      EXPECT_EQ(report.MessageAllowed(kind), allowed[level][kind]) << int(level) << " " << int(kind);
+      EXPECT_EQ(report.MessageAllowed(kind), allowed[level][kind])
+          << int(level) << " " << int(kind);
   }
   // DoMessage itself passes everything on, and nothing without a handler.
   TTestCalculatedReport report;
@@ -308,7 +311,11 @@ TEST(ReportHiddenColumns, NamesAndOptionsDecideTheHiddenColumns) {
       {"", "", true, true, 0, {"SOFTABSENCES"}},
       // Never set: soft absences stay visible.
       {"", "", true, true, -1, {}},
-      {"", "Отдел", false, false, 0,
+      {"",
+       "Отдел",
+       false,
+       false,
+       0,
        {"DEPARTMENT", "MATUTINALOVERTIME", "OVERTIME", "TARDINESS", "RUNDOWN", "DAYRUNDOWN",
         "DAYTARDINESS", "SOFTABSENCES"}},
   };
@@ -397,7 +404,9 @@ TEST(ReportTables, TheColourRuleSkipsIdentityColumnsEmptyCellsAndZeroTimes) {
     TColor font;
   };
   const Case cases[] = {
-      {"V", "1:05", clRed},   {"V", "0:00", clBlack}, {"V", "", clBlack},
+      {"V", "1:05", clRed},
+      {"V", "0:00", clBlack},
+      {"V", "", clBlack},
       {"E", "1:05", clBlack},  // the fifth column is an identity column
   };
   for (const Case& c : cases) {
@@ -417,7 +426,9 @@ TEST(ReportKinds, KindsAreCreatedByNumberAndUnknownNumbersGiveNothing) {
   EXPECT_EQ(TReport::CreateByKind(255), nullptr);
 
   TReportKinds kinds;
-  auto factory = []() -> std::unique_ptr<TReport> { return std::make_unique<TTestCalculatedReport>(); };
+  auto factory = []() -> std::unique_ptr<TReport> {
+    return std::make_unique<TTestCalculatedReport>();
+  };
   EXPECT_EQ(kinds.Create(3), nullptr);
   EXPECT_TRUE(kinds.Register(3, factory));
   EXPECT_FALSE(kinds.Register(3, factory));  // one class per kind

@@ -11,10 +11,10 @@
 #include "common/DemoDomain.h"
 #include "common/Loopback.h"
 #include "common/MemTableRows.h"
-#include "platform/TextFormat.h"
-#include "resources/ReportStrings.h"
 #include "platform/DateTime.h"
+#include "platform/TextFormat.h"
 #include "reports/RowIndex.h"
+#include "resources/ReportStrings.h"
 #include "testserver/DemoDatabase.h"
 
 using namespace reports;
@@ -53,12 +53,19 @@ TEST(RowSelection, TheIndexWalksTheRowsTheDayFilterSelects) {
     std::vector<testcommon::Row> rows;  // N, HOZORGAN, DATA
   };
   const Table tables[] = {
-      {"dates, a key coming back, nulls", platform::ftDate,
-       {{n(0), n(5), date(d10)}, {n(1), n(5), date(d10)}, {n(2), n(9), date(d10)},
-        {n(3), n(5), date(d11)}, {n(4), n(5), date(d10)}, {n(5), Variant(), date(d10)},
-        {n(6), n(9), Variant()}, {n(7), n(5), date(d10)}}},
+      {"dates, a key coming back, nulls",
+       platform::ftDate,
+       {{n(0), n(5), date(d10)},
+        {n(1), n(5), date(d10)},
+        {n(2), n(9), date(d10)},
+        {n(3), n(5), date(d11)},
+        {n(4), n(5), date(d10)},
+        {n(5), Variant(), date(d10)},
+        {n(6), n(9), Variant()},
+        {n(7), n(5), date(d10)}}},
       // A date-time column matches the day only at midnight.
-      {"date-times", platform::ftDateTime,
+      {"date-times",
+       platform::ftDateTime,
        {{n(0), n(5), date(d10)}, {n(1), n(5), date(d10 + 8.0 / 24)}, {n(2), n(5), date(d11)}}},
   };
   const std::pair<int32_t, platform::TDateTime> selections[] = {
@@ -69,7 +76,8 @@ TEST(RowSelection, TheIndexWalksTheRowsTheDayFilterSelects) {
     TRowIndex index;
     BuildEmployeeDayIndex(table, "HOZORGAN", "DATA", index);
     for (const auto& [id, day] : selections) {
-      SCOPED_TRACE(std::string(t.name) + ", employee " + std::to_string(id) + ", " + platform::DateToStr(day));
+      SCOPED_TRACE(std::string(t.name) + ", employee " + std::to_string(id) + ", " +
+                   platform::DateToStr(day));
       // What the walk sees: the rows in order, emptiness, the last row and Eof after it.
       const auto walk = [&](TRowSelection& s) {
         std::vector<int> seen;
@@ -131,7 +139,8 @@ class ReportPaths : public testing::Test {
   void SetUp() override { testcommon::LoadDomain(server_->Engine().Handle(), h.Domain); }
 
   // Runs the report over 3-12 March with everything traced.
-  Outcome Execute(bool filterPath, bool whole, int32_t department, const model::TEmployeeList& employees) {
+  Outcome Execute(bool filterPath, bool whole, int32_t department,
+                  const model::TEmployeeList& employees) {
     h.Messages.clear();
     TTestCalculatedReport report;
     h.Wire(report);
@@ -202,9 +211,12 @@ TEST_F(ReportPaths, TheIndexAndTheFiltersGiveTheSameRowsAndMessages) {
   // The organisation reaches what the selections serve: days with passes, days with reasons,
   // employees who began the period inside a zone.
   const Outcome everybody = Execute(false, true, -1, all);
-  const auto anyRow = [&](auto pred) { return std::any_of(everybody.rows.begin(), everybody.rows.end(), pred); };
+  const auto anyRow = [&](auto pred) {
+    return std::any_of(everybody.rows.begin(), everybody.rows.end(), pred);
+  };
   EXPECT_TRUE(anyRow([](const std::string& r) { return r.find('@') != std::string::npos; }));
   EXPECT_TRUE(anyRow([](const std::string& r) { return r.size() > 1 && r[r.size() - 2] != '|'; }));
-  EXPECT_TRUE(std::any_of(everybody.positions.begin(), everybody.positions.end(),
-                          [](const std::string& p) { return p.find(":-1:") == std::string::npos; }));
+  EXPECT_TRUE(
+      std::any_of(everybody.positions.begin(), everybody.positions.end(),
+                  [](const std::string& p) { return p.find(":-1:") == std::string::npos; }));
 }

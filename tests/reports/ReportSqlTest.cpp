@@ -49,12 +49,18 @@ std::string S(std::initializer_list<const char*> parts) {
 
 TEST(ReportSql, EventsPositionsAndReasonsInEachSelectionForm) {
   const std::vector<SqlCase> cases = {
-      {"whole selection, all departments", true, -1, {5, 9},
+      {"whole selection, all departments",
+       true,
+       -1,
+       {5, 9},
        // The FROM list is pLogData and Doors only; nothing follows the pass condition.
        S({kSelect, " ", kWhere, " ORDER BY pLogData.HozOrgan, pLogData.TimeVal"}),
        S({kPositions, kPositionsWhere, "ORDER BY HozOrgan, TimeVal"}),
        S({kReasons, " ORDER BY EmployeeID, DateStart"})},
-      {"whole selection of department 7", true, 7, {5, 9},
+      {"whole selection of department 7",
+       true,
+       7,
+       {5, 9},
        S({kSelect, ",pList  ", kWhere,
           " AND ((PLOGDATA.HOZORGAN = PLIST.ID) AND (PLIST.SECTION = 7))  ORDER BY "
           "pLogData.HozOrgan, pLogData.TimeVal"}),
@@ -63,7 +69,10 @@ TEST(ReportSql, EventsPositionsAndReasonsInEachSelectionForm) {
           "TimeVal"}),
        // A whole selection reads the reasons of everybody, also with a department chosen.
        S({kReasons, " ORDER BY EmployeeID, DateStart"})},
-      {"employees 5 and 9 chosen by hand", false, 7, {5, 9},
+      {"employees 5 and 9 chosen by hand",
+       false,
+       7,
+       {5, 9},
        // pList stays in the FROM list without a join; one OR, none before the bracket.
        S({kSelect, ",pList  ", kWhere,
           " AND ( (PLOGDATA.HOZORGAN = 5) OR (PLOGDATA.HOZORGAN = 9))  ORDER BY "

@@ -139,12 +139,16 @@ struct Harness {
   void Wire(reports::TReport& report) {
     report.Host = &Host;
     report.Domain = &Domain;
-    report.OnReady = [this](reports::IDataInterface* w) { log.push_back(w ? "OnReady window" : "OnReady nil"); };
+    report.OnReady = [this](reports::IDataInterface* w) {
+      log.push_back(w ? "OnReady window" : "OnReady nil");
+    };
     report.OnTerminated = [this](reports::IDataInterface* w) {
       log.push_back(w ? "OnTerminated window" : "OnTerminated nil");
     };
     report.OnError = [this] { log.push_back("OnError"); };
-    report.OnMessage = [this](uint8_t kind, const std::string& text) { Messages.push_back({kind, text}); };
+    report.OnMessage = [this](uint8_t kind, const std::string& text) {
+      Messages.push_back({kind, text});
+    };
   }
 
   FakeWindow* Window() { return Host.Windows.empty() ? nullptr : Host.Windows.back().get(); }
@@ -168,7 +172,8 @@ inline std::vector<std::string> TableRows(platform::TDataSet& table) {
   return rows;
 }
 
-inline std::shared_ptr<model::TEmployee> MakeEmployee(int32_t id, std::string fio, int32_t schedule = -1) {
+inline std::shared_ptr<model::TEmployee> MakeEmployee(int32_t id, std::string fio,
+                                                      int32_t schedule = -1) {
   auto e = std::make_shared<model::TEmployee>();
   e->ID = id;
   e->FIO = std::move(fio);
@@ -190,16 +195,21 @@ class TTestCalculatedReport : public reports::TCalculatedFullReport {
   std::shared_ptr<client::TQMemTable> CreateTable() override {
     std::vector<reports::RTableInfo> columns(reports::kIdentityColumns.begin(),
                                              reports::kIdentityColumns.end());
-    columns.push_back({10, platform::ftString, "DAY", reports::clInfoBk, platform::taCenter, true, "День"});
-    columns.push_back({0, platform::ftInteger, "ZONE", reports::clInfoBk, platform::taCenter, true, "Зона"});
-    columns.push_back({0, platform::ftString, "PASSES", reports::clInfoBk, platform::taLeftJustify, true, "Проходы"});
-    columns.push_back({0, platform::ftString, "REASONS", reports::clInfoBk, platform::taLeftJustify, true, "Причины"});
+    columns.push_back(
+        {10, platform::ftString, "DAY", reports::clInfoBk, platform::taCenter, true, "День"});
+    columns.push_back(
+        {0, platform::ftInteger, "ZONE", reports::clInfoBk, platform::taCenter, true, "Зона"});
+    columns.push_back({0, platform::ftString, "PASSES", reports::clInfoBk, platform::taLeftJustify,
+                       true, "Проходы"});
+    columns.push_back({0, platform::ftString, "REASONS", reports::clInfoBk, platform::taLeftJustify,
+                       true, "Причины"});
     return CreateMemTable(columns);
   }
   reports::TReportColumnVisualInfoList CreateColumnVisualInfo() override {
     return CreateVisualInfoList(reports::kIdentityLooks);
   }
-  static void GetCellColor(const platform::TField& field, reports::TColor& font, reports::TColor&, bool) {
+  static void GetCellColor(const platform::TField& field, reports::TColor& font, reports::TColor&,
+                           bool) {
     if (CellColorApplies(field)) font = reports::clRed;
   }
   reports::TGetCellColor CellColorHandler() const override { return &GetCellColor; }
@@ -213,7 +223,7 @@ class TTestCalculatedReport : public reports::TCalculatedFullReport {
   std::function<void(TTestCalculatedReport&)> DayHook;
   std::vector<std::string> Hooks;
   std::vector<model::TEmployeePosition> StartPositions;  // each employee's, as the day loop began
-  std::vector<reports::TDayValues> DayValues;  // Day as each EndDay saw it
+  std::vector<reports::TDayValues> DayValues;            // Day as each EndDay saw it
 
  protected:
   void ProcessDay(int32_t positionIndex) override {
