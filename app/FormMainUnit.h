@@ -1,13 +1,249 @@
 #pragma once
-// The program's MDI frame window.
+// The program's MDI frame window: menus and actions, the report-parameter panel (a dock that
+// collapses to a grip), the status bar and the child windows. It owns the client connection and
+// the program parameters, reads the settings when it is created and writes them back when it is
+// destroyed.
+#include <QList>
 #include <QMainWindow>
+#include <QPoint>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppGlobals.h"
+#include "app/QtDispatcher.h"
+#include "app/QtProgress.h"
+#include "app/SoundEvents.h"
+#include "client/UQClient.h"
+#include "client/UQCommand.h"
+#include "client/USarvelTCPConnection.h"
+#include "model/DataInterface.h"
+#include "model/uparams.h"
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QDockWidget;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace app {
 
-class TFormZentrixMain : public QMainWindow {
+class THLImage;
+class TUpDown;
+
+// One entry of the department list: its name and its department.
+struct TDepartmentItem {
+  std::string Name;
+  model::TDivisionInfo Info;
+};
+
+// Whether an application on this desktop opens spreadsheet (.xlsx) files.
+bool IsSpreadsheetApplicationInstalled();
+
+class TFormZentrixMain : public QMainWindow,
+                         public IProtocolInterface,
+                         public IParamsPanelInterface {
   Q_OBJECT
  public:
+  static constexpr int kCollapsedPanelWidth = 15;
+  static constexpr int kGripDragThreshold = 10;
+  static constexpr int kThresholdMax = 1439;
+
   explicit TFormZentrixMain(QWidget* parent = nullptr);
+  // Writes the settings back unless a restricted operator is logged in.
+  ~TFormZentrixMain() override;
+
+  // ---- Protocol: messages below the configured level are dropped; before the main window
+  // exists they wait in PendingMessages.
+  void AddMessage(uint8_t kind, const std::string& text) override { AddProtocolMessage(kind, text); }
+  void AddProtocolMessage(uint8_t kind, const std::string& text);
+  // Messages shown so far, kept until the protocol window takes them over.
+  const std::vector<TPendingMessage>& ProtocolLines() const { return protocolLines_; }
+
+  // ---- The parameter panel.
+  void ShowParamsPanel() override;      // expands a collapsed panel, focuses its page
+  void HideRestorePanelButtonClick();   // runs the hide/show action
+  void HideShowBarExecute();            // collapses or expands
+  void ExpandPanel();
+  void CollapsePanel();
+  bool IsPanelCollapsed() const { return LeftPanelWidth() != ExpandedPanelWidth; }
+  int LeftPanelWidth() const;
+  // The grip: enabled when connected; its picture follows the panel.
+  void SetGripEnabled(bool enabled);
+
+  void FillReportTypes();
+  int SelectedReportKind() const;  // -1 without a selection
+  // Fills the department list: item 0 stands for all departments, then one item per entry.
+  void FillDepartments(const std::vector<TDepartmentItem>& departments);
+  // The department of the selected item; null for all departments.
+  const model::TDivisionInfo* SelectedDivision() const;
+  void DeptsListChange();  // rebuilds the people list for the chosen department
+  void ApplyShowPeopleStatus(bool show);
+  // The people list's items as the domain's selection entries (check box and employee index).
+  std::vector<model::TSelectionItem> PeopleSelection() const;
+
+  // ---- Status bar.
+  void ShowStatusText(const std::string& text);           // panel 0, repainted at once
+  void SetStatusPanelText(int panel, const std::string& text);  // panels 1-4
+  QString StatusPanelText(int panel) const;
+
+  // ---- Child windows.
+  const QList<QMdiSubWindow*>& ChildWindows() const { return childWindows_; }
+  // Shows the window in the MDI area (when it is not there yet) and appends it to the list.
+  void AddChildWindow(QMdiSubWindow* window);
+  // A child closes: it leaves the list, ActiveChildForm is cleared, and a connected program
+  // with no child left re-expands a collapsed panel.
+  void ChildWindowClosed(QMdiSubWindow* window);
+  void ActionNextWindowExecute();
+  void WindowListExecute();
+
+  // Actions update their enabled state when the event loop goes idle; this is that update.
+  void UpdateActions();
+
+  // ---- What the main window owns.
+  model::TProgramParamsUrv& ProgramParams() { return *params_; }
+  client::TQClient& QClient() { return *qclient_; }
+  client::TQDBCommand& QDBCommand() { return qdbCommand_; }
+  client::TSarvelTCPClientConnectionFactory& TCPLink() { return tcpLink_; }
+  TQtDispatcher& Dispatcher() { return dispatcher_; }
+  TSoundEvents& SoundEvents() { return *soundEvents_; }
+  // The status bar's progress bar as the domain's progress bar.
+  TQtProgressBar& StatusProgress() { return statusProgress_; }
+
+  // Plays a sound event (0 report ready, 1 error, 2 stopped, 3 link lost) when the option to
+  // voice events is on.
+  void PlaySoundEvent(int index);
+
+  // Server identity, filled by the connect sequence.
+  uint8_t ServerType = 0, ServerMajor = 0, ServerMinor = 0;
+  uint16_t ServerBuild = 0;
+
+  int ExpandedPanelWidth = 215;
+  int ExpandedSubPanelWidth = 200;
+  bool GripPressed = false;
+  bool GripDragged = false;
+
+  // ---- Components (named as the program's forms name them).
+  QMdiArea* MdiArea;
+  QDockWidget* ReportParamsToolBar;
+  QFrame* LeftPanel;
+  QWidget* LeftSubPanel;
+  QFrame* RightSubPanel;
+  THLImage* HideShowPanelImage;
+  QTabWidget* Params;
+  QWidget* QueryParams;
+  QWidget* Peoples;
+  QComboBox* ReportType;
+  QDateEdit* DateFrom;
+  QDateEdit* DateOn;
+  QLineEdit* OverTime;
+  QLineEdit* Tardiness;
+  QLineEdit* SmokeTime;
+  TUpDown* OverTimeUpDown;
+  TUpDown* TardinessUpDown;
+  TUpDown* SmokeTimeUpDown;
+  QLabel* SmokeTimeLabel;
+  QLabel* SmokeTimeMinuteLabel;
+  QComboBox* DeptsList;
+  QLabel* PeoplesCount;
+  QTreeWidget* PeoplesList;
+  QToolButton* SelectAllButton;
+  QToolButton* DeSelectAllButton;
+  QToolButton* InvertButton;
+  QWidget* FindPanel;
+  QLineEdit* FindName;
+  QPushButton* RunButton;
+  QProgressBar* StatusProgressBar;
+  QMenu* EmployeeContext;
+  QMenu* WindowMenu;
+
+  QAction* ActionOptionDlg;
+  QAction* ActionQuitProg;
+  QAction* ActionConnectToServer;
+  QAction* ActionDisconnectFromServer;
+  QAction* ActionExportToExcel;
+  QAction* ActionExportToText;
+  QAction* ActionExportToHTML;
+  QAction* ActionWindowArrange;
+  QAction* ActionWindowCascade;
+  QAction* ActionWindowClose;
+  QAction* ActionWindowMinimizeAll;
+  QAction* ActionWindowTileHorizontal;
+  QAction* ActionWindowTileVertical;
+  QAction* ActionNextWindow;
+  QAction* ActionWindowList;
+  QAction* ActionHideShowParams;
+  QAction* ActionHelpIndex;
+  QAction* ActionAbout;
+  QAction* ActionEmployeeInfo;
+  QAction* ActionLegitimateReasons;
+  QAction* ActionDefaultBounds;  // "Размер и положение окна по умолчанию"
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildActions();
+  void BuildMenus();
+  void BuildParamsPanel();
+  void BuildStatusBar();
+  void FormCreate();
+  void ReadSettings();
+  void RestoreBounds(const QRect& bounds);
+  void FormShow();
+  void FormDestroy();
+  void ExitProgExecute();
+  void AboutExecute();
+  void ActionEmployeeInfoExecute();
+  void DefaultHandler();  // the default size and place of the window
+
+  void SetLeftPanelWidth(int width);
+  void SetGripPicture(bool selected);
+  void ThresholdExit(QLineEdit* edit, TUpDown* upDown);
+  void DateOnExit(QDateEdit* picker);
+  bool ThresholdKeyPress(QKeyEvent* event);
+  bool PeoplesListKeyPress(QKeyEvent* event);
+  void FindNameChange();
+  void HidePeopleSearch();
+  void PopupEmployeeContext(const QPoint& viewportPos);
+  void GripMouseDown(const QPoint& globalPos);
+  void GripMouseMove(const QPoint& globalPos);
+  void GripMouseUp();
+  void StatusBarResize();
+  void UpdateWindowMenu();
+  void ArrangeIcons();
+  void TileWindows(bool horizontal);
+  bool ActiveChildOffersData() const;
+
+  TQtDispatcher dispatcher_;
+  client::TSarvelTCPClientConnectionFactory tcpLink_;
+  std::unique_ptr<client::TQClient> qclient_;
+  client::TQDBCommand qdbCommand_;
+  std::unique_ptr<TSoundEvents> soundEvents_;
+  std::unique_ptr<model::TProgramParamsUrv> params_;
+  TQtProgressBar statusProgress_{nullptr};
+  QList<QMdiSubWindow*> childWindows_;
+  QMdiSubWindow* ProtocolForm = nullptr;
+  std::vector<model::TDivisionInfo> departments_;
+  std::vector<TPendingMessage> protocolLines_;
+  QLabel* statusPanels_[5] = {};
+  QList<QAction*> windowListActions_;
+  int gripAnchorX_ = 0;  // the pointer's screen x that the grip's present edge stands for
+  bool shown_ = false;
 };
 
 }  // namespace app

@@ -136,6 +136,10 @@ std::string MinutesToStr(int minutes) {
   return buf;
 }
 
+std::string HelpFileNotFoundText(const std::string& fileName) {
+  return "Невозможно отобразить справку. Файл " + Quoted(fileName) + " не найден";
+}
+
 THelpRequest ShowHelp(int command, const std::string& topic, const std::string& programPath) {
   namespace fs = std::filesystem;
   const auto isFile = [](const fs::path& p) {
@@ -148,8 +152,7 @@ THelpRequest ShowHelp(int command, const std::string& topic, const std::string& 
   THelpRequest request;
   request.Command = command;
   if (!isFile(help)) {
-    request.Error = "Невозможно отобразить справку. Файл " + Quoted(help.filename().string()) +
-                    " не найден";
+    request.Error = HelpFileNotFoundText(help.filename().string());
     return request;
   }
   request.Found = true;

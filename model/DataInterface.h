@@ -326,6 +326,8 @@ struct THelpRequest {
 // The help file is the program's path with the extension ".chm"; failing that, the file of that
 // name in the "HELP" folder beside the program.
 THelpRequest ShowHelp(int command, const std::string& topic, const std::string& programPath);
+// The text of the box shown when the help file (or topic page) of that name is missing.
+std::string HelpFileNotFoundText(const std::string& fileName);
 
 // Reads named text values of the program's settings.
 class ISettingsReader {

@@ -165,6 +165,11 @@ inline constexpr std::array<Text, 4> kSoundEvents = {
     "Генерация прервана пользователем",
     "Разрыв связи с сервером",
 };
+// The freedesktop theme sound of each event, played while the user has named no file.
+inline constexpr std::array<Text, 4> kSoundThemeNames = {
+    "complete", "dialog-error", "dialog-warning", "network-connectivity-lost"};
+// The settings key under which the category's events are recorded (the category name follows).
+inline constexpr Text kSoundSchemeKey = "\\Software\\Durvane\\AppEvents\\";
 
 // ---------------------------------------------------------------------------------------------
 // Help topics

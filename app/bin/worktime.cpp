@@ -2,13 +2,13 @@
 #include <QApplication>
 
 #include "app/FormMainUnit.h"
-#include "app/QtText.h"
-#include "resources/AppStrings.h"
+#include "app/Startup.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  application.setApplicationName(app::ToQt(res::kAppTitle));
-  app::TFormZentrixMain main;
-  main.show();
-  return application.exec();
+  auto main = app::StartProgram();
+  main->show();
+  const int code = application.exec();
+  main.reset();  // the settings are written as the window goes
+  return code;
 }

@@ -1,13 +1,29 @@
 #pragma once
-// Helpers of the widget tests: bounded waits on the event loop, answered message boxes,
-// screenshots and a private settings folder.
+// Helpers of the widget tests: bounded waits on the event loop, message boxes answered and
+// recorded, typed keys and mouse drags, help pages caught before a browser opens, a clean
+// settings folder, and screenshots for review.
+#include <gtest/gtest.h>
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDesktopServices>
+#include <QDir>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QUrl>
+#include <QWidget>
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "app/MessageBox.h"
+#include "model/uparams.h"
+#include "platform/SettingsStore.h"
 #include "resources/AppStrings.h"
 
 namespace app {
@@ -25,6 +41,96 @@ inline bool WaitFor(const std::function<bool()>& pred,
     loop.exec();
   }
   return true;
+}
+
+// Runs what is queued now (queued invocations, deferred deletes) without waiting for more.
+inline void ProcessPending() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+}
+
+// Answers every message box with `answer` and keeps what they said.
+class BoxRecorder {
+ public:
+  explicit BoxRecorder(TBoxResult answer = TBoxResult::Ok) : answer_(answer) {
+    previous_ = SetMessageBoxHandler([this](QWidget*, const TBoxRequest& box) {
+      boxes.push_back(box);
+      return box.Buttons == TBoxButtons::YesNo && answer_ == TBoxResult::Ok ? TBoxResult::Yes
+                                                                            : answer_;
+    });
+  }
+  ~BoxRecorder() { SetMessageBoxHandler(previous_); }
+  BoxRecorder(const BoxRecorder&) = delete;
+  BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+  std::vector<TBoxRequest> boxes;
+
+ private:
+  TBoxResult answer_;
+  TBoxHandler previous_;
+};
+
+// Catches the files the program hands to the desktop (help pages) instead of opening them.
+class OpenedUrls : public QObject {
+  Q_OBJECT
+ public:
+  OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
+  ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+  std::vector<QUrl> urls;
+ public slots:
+  void Open(const QUrl& url) { urls.push_back(url); }
+};
+
+// A typed character as the keyboard sends it: the key of the upper-case letter plus the text.
+inline void TypeChar(QWidget* w, QChar c) {
+  const int key = c.toUpper().unicode();
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+  QApplication::sendEvent(w, &press);
+  QApplication::sendEvent(w, &release);
+}
+inline void TypeText(QWidget* w, const QString& text) {
+  for (QChar c : text) TypeChar(w, c);
+}
+inline void PressKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                     const QString& text = QString()) {
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+  QApplication::sendEvent(w, &press);
+  QApplication::sendEvent(w, &release);
+}
+
+// A mouse event at a point of the screen, delivered to the widget (which may have moved since).
+inline void SendMouse(QWidget* w, QEvent::Type type, QPoint global) {
+  const QPointF local = w->mapFromGlobal(QPointF(global));
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent e(type, local, QPointF(global), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+// The program's settings file in the tests' own configuration folder.
+inline std::filesystem::path SettingsFile() {
+  return platform::SettingsStore::PathForKey(platform::SettingsStore::DefaultConfigRoot(),
+                                             model::kSettingsKey);
+}
+
+// Starts each test with no settings at all, as on a first start.
+class CleanSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::error_code ec;
+    std::filesystem::remove_all(platform::SettingsStore::DefaultConfigRoot(), ec);
+  }
+};
+
+// Saves the widget's picture under the build folder for review.
+inline void SaveScreenshot(QWidget* w, const QString& name) {
+  QDir().mkpath(QStringLiteral(WT_SCREENSHOT_DIR));
+  const QString file = QStringLiteral(WT_SCREENSHOT_DIR) + QLatin1Char('/') + name + ".png";
+  EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
 }
 
 }  // namespace app

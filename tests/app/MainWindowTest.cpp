@@ -1,17 +1,433 @@
-// The main window driven as a user would, under the offscreen platform.
+// The main window driven as a user would, under the offscreen platform: action rules, the
+// parameter panel's edits, pickers, department and people lists with their search, the grip,
+// moving between child windows, the window's own menu item.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QSysInfo>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <memory>
+
+#include "app/AppGlobals.h"
 #include "app/FormMainUnit.h"
+#include "app/HLImage.h"
+#include "app/MdiChildForm.h"
 #include "app/QtText.h"
+#include "app/UpDown.h"
+#include "platform/DateTime.h"
+#include "platform/TextFormat.h"
+#include "testserver/Server.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/DomainFixture.h"
 
 namespace app {
 namespace {
 
-TEST(MainWindow, OpensWithTheProgramTitle) {
-  TFormZentrixMain w;
-  w.show();
-  EXPECT_EQ(w.windowTitle(), ToQt(res::kAppTitle));
+// A child window as the report, reasons and protocol windows are: it may refuse to close.
+class TestChild : public TMdiChildForm {
+ public:
+  explicit TestChild(const QString& title) {
+    setWindowTitle(title);
+    setWidget(new QLabel(title));
+    resize(200, 120);
+  }
+  bool refuse = false;
+
+ protected:
+  bool FormCloseQuery() override { return !refuse; }
+};
+
+class MainWindowTest : public CleanSettingsTest {
+ protected:
+  void SetUp() override {
+    CleanSettingsTest::SetUp();
+    FillDemoDomain();
+    w = std::make_unique<TFormZentrixMain>();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  }
+  void TearDown() override {
+    w.reset();
+    ClearDemoDomain();
+  }
+
+  // The state the connect sequence leaves: panel expanded, grip enabled.
+  void Connect() {
+    w->ProgramParams().SetConnected(true);
+    w->SetGripEnabled(true);
+    w->ExpandPanel();
+    w->FillDepartments({{"Бухгалтерия", {1, -1}}, {"Цех", {2, -1}}});
+    w->DeptsListChange();
+  }
+
+  // Gives the focus to the widget, then moves it on as Tab would; queued exit rules run.
+  void Leave(QWidget* from) {
+    from->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitFor([&] { return from->hasFocus(); }));
+    w->RunButton->setFocus(Qt::TabFocusReason);
+    ProcessPending();
+  }
+
+  QStringList ListedNames() const {
+    QStringList names;
+    for (int i = 0; i < w->PeoplesList->topLevelItemCount(); ++i)
+      names << w->PeoplesList->topLevelItem(i)->text(1);
+    return names;
+  }
+
+  TestChild* AddChild(const QString& title) {
+    auto* child = new TestChild(title);
+    w->AddChildWindow(child);
+    child->show();
+    w->MdiArea->setActiveSubWindow(child);
+    return child;
+  }
+
+  std::unique_ptr<TFormZentrixMain> w;
+};
+
+TEST_F(MainWindowTest, TheWindowOpensCollapsedAndDisconnectedWithTheProgramTitle) {
+  EXPECT_EQ(w->windowTitle(), ToQt(res::kAppTitle));
+  EXPECT_EQ(w->LeftPanelWidth(), TFormZentrixMain::kCollapsedPanelWidth);
+  EXPECT_TRUE(w->IsPanelCollapsed());
+  EXPECT_FALSE(w->RightSubPanel->isEnabled());
+  EXPECT_EQ(w->ReportType->count(), 7);
+  EXPECT_EQ(w->ReportType->currentIndex(), 0);
+  EXPECT_EQ(w->ProgramParams().GetUserName(),
+            "WT/" + QSysInfo::machineHostName().left(15).toStdString());
+  EXPECT_EQ(w->PeoplesCount->text(), QStringLiteral("&Сотрудники (0 человек)"));
+  EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusProgress());
+}
+
+// Which actions a user can reach, by connection and by the number of child windows.
+TEST_F(MainWindowTest, ActionEnabledRulesFollowConnectionAndChildWindows) {
+  struct Case {
+    bool connected;
+    int children;
+  };
+  for (const Case c : {Case{false, 0}, Case{true, 0}, Case{false, 1}, Case{true, 2}}) {
+    SCOPED_TRACE(testing::Message() << "connected " << c.connected << ", children " << c.children);
+    w->ProgramParams().SetConnected(c.connected);
+    for (int i = 0; i < c.children; ++i) AddChild(QStringLiteral("Окно %1").arg(i));
+    w->UpdateActions();
+
+    EXPECT_EQ(w->ActionConnectToServer->isEnabled(), !c.connected);
+    EXPECT_EQ(w->ActionDisconnectFromServer->isEnabled(), c.connected);
+    for (QAction* a : {w->ActionWindowArrange, w->ActionWindowCascade, w->ActionWindowClose,
+                       w->ActionWindowMinimizeAll, w->ActionWindowTileHorizontal,
+                       w->ActionWindowTileVertical})
+      EXPECT_EQ(a->isEnabled(), c.children > 0) << a->text().toStdString();
+    EXPECT_EQ(w->ActionNextWindow->isEnabled(), c.children > 1);
+    EXPECT_EQ(w->ActionWindowList->isEnabled(), c.children >= 2);
+    // The client is not connected here whatever the parameters say.
+    EXPECT_FALSE(w->ActionHideShowParams->isEnabled());
+    for (QAction* a : {w->ActionOptionDlg, w->ActionQuitProg, w->ActionHelpIndex, w->ActionAbout,
+                       w->ActionEmployeeInfo, w->ActionLegitimateReasons})
+      EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    // No report window offers its table yet.
+    EXPECT_FALSE(w->ActionExportToText->isEnabled());
+
+    for (QMdiSubWindow* child : w->MdiArea->subWindowList()) child->close();
+    ProcessPending();
+    EXPECT_TRUE(w->ChildWindows().isEmpty());
+  }
+}
+
+TEST_F(MainWindowTest, HideShowFollowsTheClientsConnectionAndTheIdleUpdate) {
+  testserver::ServerOptions options;
+  testserver::Server server(options);
+  ASSERT_TRUE(server.Start()) << server.LastError();
+  w->TCPLink().SetPort(server.Port());
+  w->QClient().SetClientName("WT/тест");
+  w->QClient().SetActive(true);
+  // No explicit update: the loop going idle updates the actions.
+  EXPECT_TRUE(WaitFor([&] { return w->ActionHideShowParams->isEnabled(); }));
+  w->QClient().SetActive(false);
+  EXPECT_TRUE(WaitFor([&] { return !w->ActionHideShowParams->isEnabled(); }));
+  server.Stop();
+}
+
+TEST_F(MainWindowTest, ThresholdEditsTakeDigitsOnlyAndCheckTheirRangeOnLeaving) {
+  Connect();
+  BoxRecorder boxes;
+  // Keys: digits pass, letters, signs and backspace are dropped, Delete deletes.
+  w->OverTime->clear();
+  w->OverTime->setFocus();
+  TypeText(w->OverTime, QStringLiteral("1a2-я3"));
+  PressKey(w->OverTime, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+  EXPECT_EQ(w->OverTime->text(), QStringLiteral("123"));
+  w->OverTime->setCursorPosition(0);
+  PressKey(w->OverTime, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7f)));
+  EXPECT_EQ(w->OverTime->text(), QStringLiteral("23"));
+
+  // 2000 is out of range: the box names 1439, the focus comes back and the text stays.
+  w->OverTime->setText(QStringLiteral("2000"));
+  Leave(w->OverTime);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Text, "Можно вводить только цифры в диапазоне от 0 до 1439");
+  EXPECT_EQ(boxes.boxes[0].Caption, res::kCaptionError);
+  EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
+  EXPECT_TRUE(WaitFor([&] { return w->OverTime->hasFocus(); }));
+  EXPECT_EQ(w->OverTime->text(), QStringLiteral("2000"));
+  w->OverTime->setText(QStringLiteral("20"));  // corrected, so leaving it says nothing more
+
+  struct Case {
+    QString typed;
+    QString after;
+    bool box;
+  };
+  const Case cases[] = {
+      {"", "0", false},                         // empty becomes the minimum
+      {"1439", "1439", false},                  // the maximum itself is fine
+      {"-5", "5", true},                        // a negative number loses its sign, with the box
+      {"99999999999", "99999999999", true},     // too long for a number: out of range, no crash
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    boxes.boxes.clear();
+    w->Tardiness->setText(c.typed);
+    Leave(w->Tardiness);
+    EXPECT_EQ(w->Tardiness->text(), c.after);
+    EXPECT_EQ(boxes.boxes.size(), c.box ? 1u : 0u);
+  }
+}
+
+TEST_F(MainWindowTest, AFutureDateIsResetToTodayButAPastDateStays) {
+  Connect();
+  BoxRecorder boxes;
+  const platform::ScopedClock clock(platform::EncodeDateTime(2024, 3, 15, 10, 30, 0, 0));
+  const QDate today(2024, 3, 15);
+
+  w->DateOn->setDate(today.addDays(1));
+  Leave(w->DateOn);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Text, "Нельзя генерировать отчеты за будущие даты");
+  EXPECT_EQ(w->DateOn->date(), today);
+  EXPECT_TRUE(WaitFor([&] { return w->DateOn->hasFocus(); }));
+
+  boxes.boxes.clear();
+  w->DateFrom->setDate(QDate(2024, 2, 1));
+  Leave(w->DateFrom);
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(w->DateFrom->date(), QDate(2024, 2, 1));
+
+  w->ProgramParams().SetFutureReport(true);
+  w->DateOn->setDate(today.addDays(10));
+  Leave(w->DateOn);
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(w->DateOn->date(), today.addDays(10));
+}
+
+TEST_F(MainWindowTest, TheDepartmentFiltersThePeopleListAndTheCaptionCountsThem) {
+  Connect();
+  EXPECT_EQ(w->DeptsList->itemText(0), QStringLiteral("( --- Все отделы --- )"));
+  EXPECT_EQ(ListedNames(),
+            (QStringList{"Иванов И.И.", "Ивашкина Е.П.", "Петров П.П."}));
+  EXPECT_EQ(w->PeoplesCount->text(), QStringLiteral("&Сотрудники (3 человек)"));
+  QTreeWidgetItem* first = w->PeoplesList->topLevelItem(0);
+  EXPECT_EQ(first->text(0), QStringLiteral("101"));
+  EXPECT_EQ(first->checkState(0), Qt::Unchecked);
+  EXPECT_EQ(first->toolTip(1),
+            QStringLiteral("Иванов И.И.\nработает в отделе: \"Бухгалтерия\"\nфирмы \"Северный завод\""));
+
+  w->DeptsList->setCurrentIndex(2);  // "Цех"
+  EXPECT_EQ(ListedNames(), (QStringList{"Ивашкина Е.П.", "Петров П.П."}));
+  EXPECT_EQ(w->PeoplesCount->text(), QStringLiteral("&Сотрудники (2 человек)"));
+  EXPECT_TRUE(w->PeoplesList->topLevelItem(0)->toolTip(1).isEmpty());
+  EXPECT_EQ(w->PeoplesList->topLevelItem(1)->data(0, Qt::UserRole).toInt(), 2);
+
+  // Full names when the option says so; the selection buttons walk every item.
+  w->ProgramParams().SetFullFIO(true);
+  w->DeptsListChange();
+  EXPECT_EQ(ListedNames(), (QStringList{"Ивашкина Елена Петровна", "Петров Пётр Павлович"}));
+  w->SelectAllButton->click();
+  w->PeoplesList->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+  w->InvertButton->click();
+  const auto selection = w->PeopleSelection();
+  ASSERT_EQ(selection.size(), 2u);
+  EXPECT_TRUE(selection[0].Checked);
+  EXPECT_FALSE(selection[1].Checked);
+  w->DeSelectAllButton->click();
+  EXPECT_FALSE(w->PeopleSelection()[0].Checked);
+}
+
+TEST_F(MainWindowTest, TypingInThePeopleListSearchesByTheStartOfTheName) {
+  Connect();
+  w->Params->setCurrentWidget(w->Peoples);
+  QTreeWidget* list = w->PeoplesList;
+  list->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return list->hasFocus(); }));
+  EXPECT_FALSE(w->FindPanel->isVisible());
+
+  TypeText(list, QStringLiteral("ив"));
+  EXPECT_TRUE(w->FindPanel->isVisible());
+  EXPECT_EQ(w->FindName->text(), QStringLiteral("ив"));
+  EXPECT_EQ(list->currentItem()->text(1), QStringLiteral("Иванов И.И."));
+
+  TypeChar(list, QChar(u'я'));  // matches nothing: dropped
+  EXPECT_EQ(w->FindName->text(), QStringLiteral("ив"));
+  TypeText(list, QStringLiteral("аш"));
+  EXPECT_EQ(list->currentItem()->text(1), QStringLiteral("Ивашкина Е.П."));
+  PressKey(list, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+  EXPECT_EQ(w->FindName->text(), QStringLiteral("ива"));
+
+  PressKey(list, Qt::Key_Shift, Qt::ShiftModifier);  // not a letter: the search ends
+  EXPECT_FALSE(w->FindPanel->isVisible());
+  EXPECT_TRUE(w->FindName->text().isEmpty());
+
+  TypeChar(list, QChar(u'п'));
+  EXPECT_EQ(list->currentItem()->text(1), QStringLiteral("Петров П.П."));
+  w->RunButton->setFocus();  // leaving the list ends the search too
+  EXPECT_TRUE(WaitFor([&] { return !w->FindPanel->isVisible(); }));
+}
+
+// The one place that pins down "collapsed": the panel is collapsed exactly when its width is not
+// the expanded width, whatever that width has become.
+TEST_F(MainWindowTest, ThePanelIsCollapsedExactlyWhenItsWidthIsNotTheExpandedWidth) {
+  Connect();
+  EXPECT_FALSE(w->IsPanelCollapsed());
+  EXPECT_TRUE(w->Params->isVisible());
+  w->HideShowBarExecute();
+  EXPECT_TRUE(w->IsPanelCollapsed());
+  EXPECT_EQ(w->LeftPanelWidth(), 15);
+  EXPECT_FALSE(w->Params->isVisible());
+  EXPECT_FALSE(w->RunButton->isVisible());
+  w->ExpandedPanelWidth = 15;  // a width equal to the collapsed one counts as expanded
+  EXPECT_FALSE(w->IsPanelCollapsed());
+}
+
+TEST_F(MainWindowTest, AClickOnTheGripTogglesAndADragResizesWithinBounds) {
+  Connect();
+  QWidget* grip = w->RightSubPanel;
+  // The pointer's place on the screen; the grip moves with the panel's edge.
+  const QPoint at = grip->mapToGlobal(QPoint(6, 40));
+  // A click that moves no more than 10 pixels toggles.
+  SendMouse(grip, QEvent::MouseButtonPress, at);
+  SendMouse(grip, QEvent::MouseMove, at + QPoint(10, 0));
+  SendMouse(grip, QEvent::MouseButtonRelease, at + QPoint(10, 0));
+  EXPECT_TRUE(w->IsPanelCollapsed());
+  SendMouse(grip, QEvent::MouseButtonPress, at);
+  SendMouse(grip, QEvent::MouseButtonRelease, at);
+  EXPECT_FALSE(w->IsPanelCollapsed());
+  EXPECT_EQ(w->LeftPanelWidth(), 215);
+
+  // A drag widens the panel by the distance moved; later expansions use the new width.
+  SendMouse(grip, QEvent::MouseButtonPress, at);
+  SendMouse(grip, QEvent::MouseMove, at + QPoint(30, 0));
+  SendMouse(grip, QEvent::MouseMove, at + QPoint(60, 0));
+  EXPECT_TRUE(w->GripDragged);
+  EXPECT_EQ(w->LeftPanelWidth(), 275);
+  SendMouse(grip, QEvent::MouseButtonRelease, at + QPoint(60, 0));
+  EXPECT_FALSE(w->GripPressed);
+  EXPECT_EQ(w->ExpandedPanelWidth, 275);
+  EXPECT_EQ(w->ExpandedSubPanelWidth, 260);
+  w->HideShowBarExecute();
+  w->HideShowBarExecute();
+  EXPECT_EQ(w->LeftPanelWidth(), 275);
+
+  // Bounds: no narrower than the collapsed grip plus one, no wider than half the window.
+  SendMouse(grip, QEvent::MouseButtonPress, at);
+  SendMouse(grip, QEvent::MouseMove, at + QPoint(-5000, 0));
+  EXPECT_EQ(w->LeftPanelWidth(), 16);
+  SendMouse(grip, QEvent::MouseMove, at + QPoint(5000, 0));
+  EXPECT_EQ(w->LeftPanelWidth(), w->width() / 2);
+  SendMouse(grip, QEvent::MouseButtonRelease, at + QPoint(5000, 0));
+  EXPECT_EQ(w->ExpandedPanelWidth, w->width() / 2);
+}
+
+TEST_F(MainWindowTest, TheGripShowsWhereThePanelWillGoWhileThePointerIsOverIt) {
+  Connect();
+  const QImage hide = w->HideShowPanelImage->pixmap().toImage();
+  QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+  QApplication::sendEvent(w->HideShowPanelImage, &enter);
+  EXPECT_NE(w->HideShowPanelImage->pixmap().toImage(), hide);
+  EXPECT_EQ(w->HideShowPanelImage->cursor().shape(), Qt::BitmapCursor);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(w->HideShowPanelImage, &leave);
+  EXPECT_EQ(w->HideShowPanelImage->pixmap().toImage(), hide);
+  EXPECT_EQ(w->HideShowPanelImage->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(MainWindowTest, CtrlF6MovesToTheNextWindowAndWrapsAtTheEnd) {
+  TestChild* a = AddChild(QStringLiteral("Первое"));
+  TestChild* b = AddChild(QStringLiteral("Второе"));
+  ASSERT_EQ(ActiveChildForm.data(), b);
+  w->UpdateActions();
+  QTest::keyClick(w.get(), Qt::Key_F6, Qt::ControlModifier);
+  EXPECT_EQ(ActiveChildForm.data(), a) << "from the last window to the first";
+  QTest::keyClick(w.get(), Qt::Key_F6, Qt::ControlModifier);
+  EXPECT_EQ(ActiveChildForm.data(), b);
+
+  // Closing a child takes it out of the list and clears the active one.
+  a->close();
+  ProcessPending();
+  EXPECT_EQ(w->ChildWindows(), (QList<QMdiSubWindow*>{b}));
+}
+
+TEST_F(MainWindowTest, F6InAChildWindowBringsBackTheCollapsedPanel) {
+  testserver::ServerOptions options;
+  testserver::Server server(options);
+  ASSERT_TRUE(server.Start()) << server.LastError();
+  w->TCPLink().SetPort(server.Port());
+  w->QClient().SetActive(true);
+  ASSERT_TRUE(WaitFor([&] { return w->QClient().Connected(); }));
+  Connect();
+  w->CollapsePanel();
+  TestChild* child = AddChild(QStringLiteral("Отчёт"));
+  child->widget()->setFocus();
+  QTest::keyClick(child->widget(), Qt::Key_F6);
+  EXPECT_FALSE(w->IsPanelCollapsed());
+
+  // The last child closing while connected re-expands a collapsed panel as well.
+  w->CollapsePanel();
+  child->close();
+  ProcessPending();
+  EXPECT_FALSE(w->IsPanelCollapsed());
+  w->QClient().SetActive(false);
+  server.Stop();
+}
+
+TEST_F(MainWindowTest, TheWindowMenuItemRestoresTheDefaultSizeCentred) {
+  w->showMaximized();
+  ProcessPending();
+  w->ActionDefaultBounds->trigger();
+  ProcessPending();
+  EXPECT_FALSE(w->isMaximized());
+  EXPECT_EQ(w->size(), QSize(550, 450));
+  const QRect screen = w->screen()->geometry();
+  EXPECT_EQ(w->pos(), QPoint(screen.width() / 2 - 275, screen.height() / 2 - 225));
+}
+
+TEST_F(MainWindowTest, TheSmokeBreakControlsShowOnlyForTheSmokeBreakMethod) {
+  EXPECT_FALSE(w->SmokeTime->isVisibleTo(w->QueryParams));
+  w.reset();
+  platform::SettingsStore store(SettingsFile());
+  store.WriteNumber("Расширенные:МетодМягкихПрогулов", 2);
+  ASSERT_TRUE(store.Save());
+  w = std::make_unique<TFormZentrixMain>();
+  for (QWidget* c : std::initializer_list<QWidget*>{w->SmokeTime, w->SmokeTimeLabel,
+                                                    w->SmokeTimeUpDown, w->SmokeTimeMinuteLabel})
+    EXPECT_TRUE(c->isVisibleTo(w->QueryParams));
+}
+
+TEST_F(MainWindowTest, StatusPanelsFitTheirTexts) {
+  w->SetStatusPanelText(3, "Северный завод");
+  w->ShowStatusText("Закрытие сетевых подключений");
+  EXPECT_EQ(w->StatusPanelText(0), QStringLiteral("Закрытие сетевых подключений"));
+  EXPECT_EQ(w->StatusPanelText(3), QStringLiteral("Северный завод"));
+  EXPECT_TRUE(w->StatusPanelText(1).isEmpty());
 }
 
 }  // namespace

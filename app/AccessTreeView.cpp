@@ -1,0 +1,38 @@
+#include "app/AccessTreeView.h"
+
+#include <QTreeWidget>
+#include <vector>
+
+#include "app/Images.h"
+#include "app/QtText.h"
+
+namespace app {
+
+namespace {
+
+QTreeWidgetItem* MakeItem(const model::TAccessTreeNode& node) {
+  auto* item = new QTreeWidgetItem(QStringList{ToQt(node.Text)});
+  item->setIcon(0, AccessTreeIcon(node.ImageIndex));
+  for (const auto& child : node.Children) item->addChild(MakeItem(child));
+  return item;
+}
+
+void Expand(QTreeWidgetItem* item, const model::TAccessTreeNode& node) {
+  item->setExpanded(node.Expanded);
+  for (int i = 0; i < item->childCount(); ++i)
+    Expand(item->child(i), node.Children[static_cast<size_t>(i)]);
+}
+
+}  // namespace
+
+void ShowAccessTree(QTreeWidget* tree, const model::TAccessTreeNode& root) {
+  tree->setUpdatesEnabled(false);
+  tree->clear();
+  QTreeWidgetItem* top = MakeItem(root);
+  tree->addTopLevelItem(top);
+  Expand(top, root);  // items expand only once they are in the tree
+  tree->scrollToItem(top);
+  tree->setUpdatesEnabled(true);
+}
+
+}  // namespace app

@@ -1,0 +1,21 @@
+#pragma once
+// Help: HTML topic pages written for this program and compiled in. Opening a topic writes the
+// pages into the user's cache folder and hands the page to the desktop's default browser.
+#include <QString>
+#include <string>
+
+class QWidget;
+
+namespace app {
+
+inline constexpr int kHelpShowTopic = 0;     // show the topic page
+inline constexpr int kHelpShowContents = 1;  // show the contents; the topic is empty
+
+// Opens the topic (or the contents). A page the program does not ship gives the error box
+// naming the page; nothing is opened then.
+void ShowHelp(int command, const std::string& topic, QWidget* parent = nullptr);
+
+// The folder the pages are written to for the browser.
+QString HelpFolder();
+
+}  // namespace app

@@ -1,0 +1,46 @@
+#include "app/Startup.h"
+
+#include <QApplication>
+
+#include "app/AppGlobals.h"
+#include "app/DialogAboutUnit.h"
+#include "app/FormMainUnit.h"
+#include "app/Images.h"
+#include "app/QtProgress.h"
+#include "app/QtText.h"
+#include "resources/AppStrings.h"
+
+// Outside any namespace, as the resource system asks.
+static void InitCompiledResources() { Q_INIT_RESOURCE(worktime); }
+
+namespace app {
+
+void InitResources() {
+  static const bool done = (InitCompiledResources(), true);
+  (void)done;
+}
+
+std::unique_ptr<TFormZentrixMain> StartProgram() {
+  InitResources();
+  QApplication::setApplicationDisplayName(ToQt(res::kAppTitle));
+  QApplication::setWindowIcon(ResourceIcon("MAINICON"));
+
+  auto splash = std::make_unique<TDialogAbout>(nullptr);
+  splash->MakeSplash();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  TQtProgressBar splashBar(splash->Progressor);
+  Domain().CurrentProgressBar = &splashBar;
+  splash->show();
+  QCoreApplication::processEvents();
+
+  // Its creation reads the settings and, when so configured, connects: the splash's progress
+  // bar follows the connection.
+  auto main = std::make_unique<TFormZentrixMain>();
+
+  if (Domain().CurrentProgressBar == &splashBar) Domain().CurrentProgressBar = nullptr;
+  splash.reset();
+  QApplication::restoreOverrideCursor();
+  return main;
+}
+
+}  // namespace app
