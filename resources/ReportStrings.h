@@ -102,4 +102,40 @@ inline constexpr std::string_view kTimeNumberTitle = "Таб.№";
 inline constexpr std::string_view kDepartmentTitle = "Подразделение";
 inline constexpr std::string_view kFirmTitle = "Фирма";
 
+// ---------------------------------------------------------------------------------------------
+// The day algorithm: pairing of passes, day limits, day evaluation
+
+// Pairing warnings: the pass's time of day, then the zone name where the text names one.
+inline constexpr std::string_view kPassIntoCurrentZone =
+    "%s пытается войти в зону \"%s\", где он уже находится. Запись игнорируется.";
+inline constexpr std::string_view kPassOutWithoutEntry =
+    "%s пытается выйти за пределы периметра не войдя в него. Запись игнорируется.";
+inline constexpr std::string_view kPassWithoutRights =
+    "%s пытается войти в зону \"%s\", не имея прав на это. Запись игнорируется.";
+
+// Traces of the day's intervals.
+inline constexpr std::string_view kDayIntervalCount = "За день выбрали %d интервал (ов)";
+inline constexpr std::string_view kDayIntervalCountProcessed =
+    "За день выбрали %d интервал (ов) (После обработки интервалов)";
+inline constexpr std::string_view kDayIntervalLine =
+    "Вошел в зону \"%s\" в %s и вышел в зону \"%s\" в %s ";
+
+// Prohibition of staying over midnight.
+inline constexpr std::string_view kDayStartLimited =
+    "Начало дня ограничено в виду запрета перехода через сутки";
+inline constexpr std::string_view kDayEndLimited =
+    "Конец дня ограничен в виду запрета перехода через сутки";
+
+// Limit of continuous presence: the employee's full name; then the limit in hours and the
+// minutes present as a duration.
+inline constexpr std::string_view kContinuousPresenceExceeded =
+    "%s превысил(а) максимально допустимое количество часов нахождения на объекте";
+inline constexpr std::string_view kContinuousPresenceStopped =
+    "Разрешённый максимум %d, отработано непрерывно %s Расчёт прекрашён.";
+
+// Day evaluation.
+inline constexpr std::string_view kWorkedOnDayOff = "Работал в нерабочий день";
+inline constexpr std::string_view kPresentWholeDay = "Целые сутки работал";
+inline constexpr std::string_view kAbsentWholeDay = "Целые сутки прогулял";
+
 }  // namespace res

@@ -1,0 +1,283 @@
+// The day as a whole: pairing of passes into presence intervals, the over-midnight prohibition
+// and the limit of continuous presence.
+#include <cstdint>
+#include <utility>
+
+#include "platform/FormatSettings.h"
+#include "platform/TextFormat.h"
+#include "reports/DayAlgorithm.h"
+#include "resources/ReportStrings.h"
+
+namespace reports {
+
+using model::TAccessZones;
+using platform::Format;
+
+namespace {
+
+bool IsOwnZone(const TAccessZones* zones, int32_t zone) {
+  return zones != nullptr && zones->IndexOfZone(zone) >= 0;
+}
+
+void TraceIntervals(const TTimeIntervalList& intervals, std::string_view countPattern,
+                    IDayMessages& messages) {
+  messages.DayMessage(TDayMessageKind::Trace, Format(countPattern, {intervals.Count()}));
+  for (const auto& interval : intervals) {
+    messages.DayMessage(
+        TDayMessageKind::Trace,
+        Format(res::kDayIntervalLine,
+               {messages.ZoneName(interval->StartZone), model::MinutesToStr(interval->StartMinute),
+                messages.ZoneName(interval->EndZone), model::MinutesToStr(interval->EndMinute)}));
+  }
+}
+
+TTimeInterval& First(TTimeIntervalList& intervals) { return intervals.Items(0); }
+TTimeInterval& Last(TTimeIntervalList& intervals) { return intervals.Items(intervals.Count() - 1); }
+void DeleteLast(TTimeIntervalList& intervals) { intervals.Delete(intervals.Count() - 1); }
+
+}  // namespace
+
+std::unique_ptr<TTimeInterval> MakeInterval(int32_t start, int32_t end, int32_t startZone,
+                                            int32_t endZone, bool counted, bool fromReason) {
+  auto interval = std::make_unique<TTimeInterval>();
+  interval->StartMinute = start;
+  interval->EndMinute = end;
+  interval->StartZone = startZone;
+  interval->EndZone = endZone;
+  interval->Counted = counted;
+  interval->FromReason = fromReason;
+  return interval;
+}
+
+TDayPlan MakeDayPlan(int32_t start, int32_t end, const TWorkMinutes& minutes) {
+  TDayPlan plan;
+  plan.Minutes = minutes;
+  // Without a planned minute there is no working day to be late for or absent from, even
+  // where an interval gives a start and an end (a holiday, an interval over midnight).
+  if (minutes.any()) {
+    plan.Start = start;
+    plan.End = end;
+  }
+  return plan;
+}
+
+TDayPlan DayPlanOf(const model::TAccessGroup* group, TDateTime date,
+                   const model::TTimeWindows& windows) {
+  if (group == nullptr) return TDayPlan{};
+  return MakeDayPlan(group->GetDayStartMinute(date, windows), group->GetDayEndMinute(date, windows),
+                     group->GetWorkMinutes(date, windows));
+}
+
+int32_t PairPasses(std::span<const TDayPass> passes, const TAccessZones* zones, int32_t startZone,
+                   uint8_t messagesLevel, TTimeIntervalList& intervals, int32_t& continuousMinutes,
+                   IDayMessages& messages) {
+  const bool warn = messagesLevel <= 1;
+  TTimeInterval cur;  // the open interval
+  cur.StartZone = startZone;
+  bool inside = cur.StartZone > 0;  // within the perimeter, though maybe in no interval
+  auto close = [&](int32_t zone, int32_t minute) {
+    cur.EndZone = zone;
+    cur.EndMinute = minute;
+    intervals.Add(std::make_unique<TTimeInterval>(cur));
+    cur = TTimeInterval{};
+  };
+
+  for (const TDayPass& pass : passes) {
+    const int32_t z = pass.Zone;
+    if (z == -1) continue;
+    const int32_t t = model::MinutesOfDay(pass.TimeVal);
+    if (cur.StartZone > 0) {
+      if (z == cur.StartZone) {
+        if (warn) {
+          messages.DayMessage(TDayMessageKind::Warning,
+                              Format(res::kPassIntoCurrentZone,
+                                     {platform::TimeToStr(pass.TimeVal), messages.ZoneName(z)}));
+        }
+      } else if (z == 0) {
+        close(0, t);
+        inside = false;
+        continuousMinutes = 0;
+      } else {
+        // A move into another zone: into one of his own it opens the next interval at once;
+        // into a foreign one he stays inside the perimeter but in no interval.
+        close(z, t);
+        if (IsOwnZone(zones, z)) {
+          cur.StartZone = z;
+          cur.StartMinute = t;
+        }
+      }
+    } else if (IsOwnZone(zones, z) && (z != 0 || inside)) {
+      cur.StartZone = z;
+      cur.StartMinute = t;
+      inside = true;
+    } else if (IsOwnZone(zones, z)) {
+      if (warn) {
+        messages.DayMessage(TDayMessageKind::Warning,
+                            Format(res::kPassOutWithoutEntry, {platform::TimeToStr(pass.TimeVal)}));
+      }
+    } else if (warn) {
+      messages.DayMessage(TDayMessageKind::Warning,
+                          Format(res::kPassWithoutRights,
+                                 {platform::TimeToStr(pass.TimeVal), messages.ZoneName(z)}));
+    }
+  }
+
+  // Still inside at midnight: the interval runs to the end of the day and reopens tomorrow.
+  if (cur.StartZone > 0 && cur.EndZone == -1) {
+    cur.EndZone = cur.StartZone;
+    cur.EndMinute = kMinutesPerDay;
+    intervals.Add(std::make_unique<TTimeInterval>(cur));
+  }
+  return cur.StartZone;
+}
+
+bool LimitDay(uint8_t mode, const TDayPlan& plan, int32_t positionZone,
+              TTimeIntervalList& intervals, IDayMessages& messages) {
+  const int32_t s = plan.Start;
+  const int32_t e = plan.End;
+  bool startLimited = false;
+  bool endLimited = false;
+
+  switch (mode) {
+    case 1:  // limit the day by the planned start and end of the working day
+      if (intervals.Empty()) {
+        if (positionZone >= 1) {
+          // Inside all day: only the working day counts; on a date without planned work
+          // nothing of it does.
+          if (plan.HasWork()) intervals.Add(MakeInterval(s, e, positionZone, positionZone));
+          startLimited = endLimited = true;
+        }
+        break;
+      }
+      if (First(intervals).StartMinute == 0 && s != 0) {
+        while (!intervals.Empty()) {
+          TTimeInterval& first = First(intervals);
+          if (first.EndMinute >= s) {
+            if (first.StartMinute < s) {
+              first.StartMinute = s;
+              startLimited = true;
+            }
+            break;
+          }
+          intervals.Delete(0);
+        }
+      }
+      if (!intervals.Empty() && Last(intervals).EndMinute == kMinutesPerDay) {
+        // Presence after the planned end goes; removing the part that runs into the next day
+        // limits the end as clipping it does. Without planned work only that part goes.
+        while (!intervals.Empty()) {
+          const TTimeInterval& last = Last(intervals);
+          if (plan.HasWork() ? last.StartMinute <= e : last.EndMinute != kMinutesPerDay) break;
+          if (last.EndMinute == kMinutesPerDay) endLimited = true;
+          DeleteLast(intervals);
+        }
+        if (plan.HasWork() && !intervals.Empty() && Last(intervals).EndMinute > e) {
+          Last(intervals).EndMinute = e;
+          endLimited = true;
+        }
+      }
+      break;
+
+    case 2:  // limit the day by the first and the last pass
+      if (intervals.Empty()) {
+        startLimited = endLimited = true;
+        break;
+      }
+      if (First(intervals).StartMinute == 0 && s != 0) {
+        intervals.Delete(0);
+        startLimited = true;
+      }
+      if (!intervals.Empty() && Last(intervals).EndMinute == kMinutesPerDay) {
+        DeleteLast(intervals);
+        endLimited = true;
+      }
+      break;
+
+    case 3:  // limit the day by the first and the last pass in planned time
+      if (intervals.Empty()) {
+        startLimited = endLimited = true;
+        break;
+      }
+      if (First(intervals).StartMinute == 0 && s != 0) {
+        while (!intervals.Empty() && First(intervals).StartMinute < s) {
+          intervals.Delete(0);
+          startLimited = true;
+        }
+      }
+      if (!intervals.Empty() && Last(intervals).EndMinute == kMinutesPerDay) {
+        while (!intervals.Empty() && Last(intervals).EndMinute > e) {
+          DeleteLast(intervals);
+          endLimited = true;
+        }
+      }
+      break;
+
+    default:
+      break;
+  }
+
+  if (startLimited) messages.DayMessage(TDayMessageKind::Warning, std::string(res::kDayStartLimited));
+  if (endLimited) messages.DayMessage(TDayMessageKind::Warning, std::string(res::kDayEndLimited));
+  return startLimited || endLimited;
+}
+
+bool LimitContinuousPresence(int32_t maximumHoursAllowed, std::string_view fullFio,
+                             int32_t& positionZone, int32_t& continuousMinutes,
+                             IDayMessages& messages) {
+  // 64 bits: the limit comes from the settings file and may hold any number.
+  if (int64_t{maximumHoursAllowed} * 60 >= continuousMinutes || positionZone == 0) return false;
+  messages.DayMessage(TDayMessageKind::Warning,
+                      Format(res::kContinuousPresenceExceeded, {fullFio}));
+  messages.DayMessage(TDayMessageKind::Warning,
+                      Format(res::kContinuousPresenceStopped,
+                             {maximumHoursAllowed, model::MinutesToStr(continuousMinutes)}));
+  positionZone = 0;
+  continuousMinutes = 0;
+  return true;
+}
+
+void ProcessDay(std::span<const TDayPass> passes, const TDayEmployee& employee,
+                const TDayOptions& options, const TDayPlan& plan, TTimeIntervalList& intervals,
+                TTimeIntervalList& breaks, int32_t& positionZone, int32_t& continuousMinutes,
+                IDaySteps& steps, IDayMessages& messages) {
+  intervals.Clear();
+  breaks.Clear();
+  positionZone = PairPasses(passes, employee.Zones, positionZone, options.MessagesLevel, intervals,
+                            continuousMinutes, messages);
+
+  steps.ApplyReasons(intervals);
+
+  // Inside all day without a pass: evaluated as a day without intervals.
+  if (intervals.Count() == 1) {
+    const TTimeInterval& only = intervals.Items(0);
+    if (only.StartZone == only.EndZone && only.StartMinute == 0 &&
+        only.EndMinute == kMinutesPerDay) {
+      intervals.Delete(0);
+    }
+  }
+
+  if (options.MessagesLevel == 0) TraceIntervals(intervals, res::kDayIntervalCount, messages);
+
+  if (options.OverDayForbidMode != 0 && employee.OverDayForbidden &&
+      LimitDay(options.OverDayForbidMode, plan, positionZone, intervals, messages)) {
+    positionZone = 0;
+  }
+
+  if (options.NotDinnerAsUptime) CutScheduleBreaks(plan, intervals, breaks);
+
+  if (!intervals.Empty()) {
+    steps.CalcDayWithIntervals(intervals);
+  } else {
+    steps.CalcDayWithoutIntervals();
+  }
+
+  if (positionZone == 0) continuousMinutes = 0;
+  LimitContinuousPresence(options.MaximumHoursAllowed, employee.FullFIO, positionZone,
+                          continuousMinutes, messages);
+
+  if (options.MessagesLevel == 0) {
+    TraceIntervals(intervals, res::kDayIntervalCountProcessed, messages);
+  }
+}
+
+}  // namespace reports

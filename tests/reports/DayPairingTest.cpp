@@ -1,0 +1,289 @@
+// Pairing of passes into presence intervals, the over-midnight prohibition and the limit of
+// continuous presence.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DayTestSupport.h"
+#include "platform/TextFormat.h"
+#include "resources/ReportStrings.h"
+
+using namespace daytest;
+using platform::Format;
+
+namespace {
+
+std::string WithoutRights(const char* time, const char* zone) {
+  return Format(res::kPassWithoutRights, {time, zone});
+}
+
+}  // namespace
+
+TEST(DayPairing, PassSequencesToIntervals) {
+  struct Case {
+    const char* name;
+    std::vector<int> zones;  // the group's zones
+    int startZone;
+    std::vector<TDayPass> passes;
+    std::vector<Span> expected;
+    int nextZone;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"entry at 09:00, exit at 18:00", {5}, -1, {Pass(5, 540), Pass(0, 1080)},
+       {{540, 1080, 5, 0}}, -1, {}},
+      {"inside at midnight, out at 08:00, back at 20:00: the night continues tomorrow",
+       {5}, 5, {Pass(0, 480), Pass(5, 1200)},
+       {{0, 480, 5, 0}, {1200, 1440, 5, 5}}, 5, {}},
+      {"inside at midnight without a pass: the whole day", {5}, 5, {}, {{0, 1440, 5, 5}}, 5, {}},
+      {"second entry into the same zone is ignored", {5}, -1,
+       {Pass(5, 540), Pass(5, 545), Pass(0, 1080)}, {{540, 1080, 5, 0}}, -1,
+       {Format(res::kPassIntoCurrentZone, {"9:05:00", "Зона 5"})}},
+      {"exit while outside, zone 0 listed in the group", {0, 5}, -1, {Pass(0, 600)}, {}, -1,
+       {Format(res::kPassOutWithoutEntry, {"10:00:00"})}},
+      {"exit while outside, zone 0 not listed: no rights to the outside world", {5}, -1,
+       {Pass(0, 600)}, {}, -1, {WithoutRights("10:00:00", "Внешний мир")}},
+      {"half an hour in a foreign zone is no presence", {5}, -1,
+       {Pass(5, 540), Pass(7, 720), Pass(5, 750), Pass(0, 1080)},
+       {{540, 720, 5, 7}, {750, 1080, 5, 0}}, -1, {}},
+      {"entry into a foreign zone from outside is ignored", {5}, -1,
+       {Pass(7, 540), Pass(5, 600), Pass(0, 1080)}, {{600, 1080, 5, 0}}, -1,
+       {WithoutRights("9:00:00", "Зона 7")}},
+      {"a move between own zones closes one interval and opens the next", {5, 6}, -1,
+       {Pass(5, 540), Pass(6, 720), Pass(0, 1080)}, {{540, 720, 5, 6}, {720, 1080, 6, 0}}, -1, {}},
+      {"passes without a zone are skipped", {5}, -1,
+       {Pass(5, 540), Pass(-1, 600), Pass(0, 1080)}, {{540, 1080, 5, 0}}, -1, {}},
+      {"into zone 0 from a foreign zone, zone 0 listed: outside again, position 0", {0, 5}, -1,
+       {Pass(5, 540), Pass(7, 720), Pass(0, 780)}, {{540, 720, 5, 7}}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder rec;
+    model::TAccessZones zones;
+    for (int z : c.zones) zones.Add().Index = z;
+    model::TTimeIntervalList intervals;
+    int32_t continuous = 100;
+    const int32_t next = PairPasses(c.passes, &zones, c.startZone, 1, intervals, continuous, rec);
+    EXPECT_EQ(Spans(intervals), c.expected);
+    EXPECT_EQ(next, c.nextZone);
+    EXPECT_EQ(rec.Warnings(), c.warnings);
+    // Every exit to the outside world starts the count of continuous presence anew.
+    bool exited = false;
+    for (const Span& s : c.expected) exited = exited || s.endZone == 0;
+    EXPECT_EQ(continuous, exited ? 0 : 100);
+  }
+}
+
+TEST(DayPairing, WarningsOnlyUpToMessageLevelOne) {
+  model::TAccessZones zones;
+  zones.Add().Index = 5;
+  const std::vector<TDayPass> passes = {Pass(5, 540), Pass(5, 545), Pass(7, 600), Pass(0, 1080)};
+  for (uint8_t level : {0, 1, 2}) {
+    Recorder rec;
+    model::TTimeIntervalList intervals;
+    int32_t continuous = 0;
+    PairPasses(passes, &zones, -1, level, intervals, continuous, rec);
+    EXPECT_EQ(rec.Warnings().size(), level <= 1 ? 2u : 0u) << int(level);
+  }
+}
+
+TEST(DayPairing, EmployeeWithoutLoadedGroupHasNoZones) {
+  Recorder rec;
+  model::TTimeIntervalList intervals;
+  int32_t continuous = 0;
+  const int32_t next =
+      PairPasses(Presence({{540, 1080}}), nullptr, -1, 1, intervals, continuous, rec);
+  EXPECT_TRUE(intervals.Empty());
+  EXPECT_EQ(next, -1);
+  EXPECT_EQ(rec.Warnings(), (std::vector<std::string>{WithoutRights("9:00:00", "Зона 5"),
+                                                      WithoutRights("18:00:00", "Внешний мир")}));
+}
+
+TEST(DayLimits, OverMidnightProhibition) {
+  struct Case {
+    const char* name;
+    int mode;
+    TDayPlan plan;
+    int positionZone;
+    std::vector<std::pair<int, int>> before;
+    std::vector<std::pair<int, int>> after;
+    bool startLimited;
+    bool endLimited;
+  };
+  const Case cases[] = {
+      {"mode 1 clips the night at both ends to the working day", 1, NineToSix(), 5,
+       {{0, 600}, {1000, 1440}}, {{540, 600}, {1000, 1080}}, true, true},
+      {"mode 1 deletes the morning continuation that ended before the start, no warning", 1,
+       NineToSix(), -1, {{0, 300}, {600, 1080}}, {{600, 1080}}, false, false},
+      {"mode 1 deleting the interval that runs into the next day limits the end", 1, NineToSix(),
+       5, {{540, 1000}, {1100, 1440}}, {{540, 1000}}, false, true},
+      {"mode 1 without planned work removes only what reaches midnight", 1, NoWork(), 5,
+       {{600, 700}, {1200, 1440}}, {{600, 700}}, false, true},
+      {"mode 1 inside all day: the working day only", 1, NineToSix(), 5, {}, {{540, 1080}}, true,
+       true},
+      {"mode 1 inside all day without planned work: nothing of it", 1, NoWork(), 5, {}, {}, true,
+       true},
+      {"mode 1 outside all day: nothing to limit", 1, NineToSix(), -1, {}, {}, false, false},
+      {"mode 2 drops the night continuation and the night start", 2, NineToSix(), 5,
+       {{0, 480}, {540, 1080}, {1200, 1440}}, {{540, 1080}}, true, true},
+      {"mode 2 without intervals limits both ends even outside", 2, NineToSix(), -1, {}, {}, true,
+       true},
+      {"mode 3 drops intervals outside planned time at both ends", 3, NineToSix(), 5,
+       {{0, 600}, {700, 800}, {1000, 1440}}, {{700, 800}}, true, true},
+      {"mode 3 without intervals limits both ends", 3, NineToSix(), 5, {}, {}, true, true},
+      {"mode 2 keeps a day that neither begins at 0 nor ends at midnight", 2, NineToSix(), -1,
+       {{500, 1100}}, {{500, 1100}}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder rec;
+    model::TTimeIntervalList intervals = List(c.before);
+    const bool limited =
+        LimitDay(static_cast<uint8_t>(c.mode), c.plan, c.positionZone, intervals, rec);
+    EXPECT_EQ(Minutes(intervals), c.after);
+    EXPECT_EQ(limited, c.startLimited || c.endLimited);
+    std::vector<std::string> warnings;
+    if (c.startLimited) warnings.emplace_back(res::kDayStartLimited);
+    if (c.endLimited) warnings.emplace_back(res::kDayEndLimited);
+    EXPECT_EQ(rec.Warnings(), warnings);
+  }
+}
+
+// The whole day: a limited day sends the employee outside for the next day.
+TEST(DayLimits, LimitedNightNeitherCountsAsWorkedNorCarriesOver) {
+  DayHarness h;
+  h.employee.OverDayForbidden = true;
+  h.options.OverDayForbidMode = 1;
+  h.Run({Pass(5, 1200)});  // came in at 20:00 and stayed
+  EXPECT_TRUE(h.intervals.Empty());
+  EXPECT_EQ(h.positionZone, 0);
+  EXPECT_EQ(h.day, (Values{.missed = 541}.Array()));  // absent from the working day
+  EXPECT_EQ(h.Warnings(), std::vector<std::string>{std::string(res::kDayEndLimited)});
+
+  h.Run({Pass(0, 480)});  // the exit next morning finds him outside
+  EXPECT_EQ(h.day, (Values{.missed = 541}.Array()));
+  EXPECT_EQ(h.Warnings(), std::vector<std::string>{WithoutRights("8:00:00", "Внешний мир")});
+}
+
+TEST(DayLimits, ProhibitionAppliesOnlyToEmployeesWhoMayNotStayOverMidnight) {
+  DayHarness h;
+  h.options.OverDayForbidMode = 2;
+  h.Run({Pass(5, 1200)});
+  EXPECT_EQ(Minutes(h.intervals), (std::vector<std::pair<int, int>>{{1200, 1440}}));
+  EXPECT_EQ(h.positionZone, 5);
+}
+
+// Presence from before midnight carries over to the next day through the position.
+TEST(DayProcess, PresenceFromTheEveningCarriesOverMidnight) {
+  DayHarness h;
+  h.Run({Pass(5, 1200)});
+  EXPECT_EQ(Spans(h.intervals), (std::vector<Span>{{1200, 1440, 5, 5}}));
+  // Evening presence after the working day, absent from the working day.
+  EXPECT_EQ(h.day, (Values{.perfected = 240, .overtime = 240, .missed = 540}.Array()));
+  EXPECT_EQ(h.positionZone, 5);
+  EXPECT_EQ(h.continuousMinutes, 240);
+
+  h.Run({Pass(0, 480)});
+  EXPECT_EQ(Spans(h.intervals), (std::vector<Span>{{0, 480, 5, 0}}));
+  // Present until 08:00, gone for the working day: the early leaving is the whole day.
+  EXPECT_EQ(h.day, (Values{.perfected = 480, .rundown = 600, .missed = 540, .matutinal = 480,
+                           .dayRundown = 600}
+                        .Array()));
+  EXPECT_EQ(h.positionZone, -1);
+  EXPECT_EQ(h.continuousMinutes, 480);  // counted anew from the exit
+}
+
+TEST(DayProcess, ContinuousPresenceFromMondayToWednesday) {
+  DayHarness h;
+  const std::vector<std::string> limitWarnings = {
+      Format(res::kContinuousPresenceExceeded, {"Иванов Иван Иванович"}),
+      Format(res::kContinuousPresenceStopped, {24, "40:00"})};
+
+  h.Run({Pass(5, 480)});  // Monday: in at 08:00, no further pass
+  EXPECT_EQ(h.day, (Values{.perfected = 960, .overtime = 360, .matutinal = 60}.Array()));
+  EXPECT_EQ(h.continuousMinutes, 960);
+  EXPECT_EQ(h.positionZone, 5);
+  EXPECT_TRUE(h.Warnings().empty());
+
+  h.Run({});  // Tuesday: inside all day, 960 + 1440 = 2400 > 24 hours
+  EXPECT_EQ(h.day, (Values{.perfected = 1440, .overtime = 360, .matutinal = 540}.Array()));
+  EXPECT_EQ(h.Warnings(), limitWarnings);
+  EXPECT_EQ(h.positionZone, 0);
+  EXPECT_EQ(h.continuousMinutes, 0);
+
+  h.Run({Pass(0, 600)});  // Wednesday: outside from the start, his exit is ignored
+  EXPECT_EQ(h.Warnings(), std::vector<std::string>{WithoutRights("10:00:00", "Внешний мир")});
+  EXPECT_EQ(h.day, (Values{.missed = 541}.Array()));
+  EXPECT_EQ(h.positionZone, 0);
+  EXPECT_EQ(h.continuousMinutes, 0);
+}
+
+TEST(DayProcess, ZeroHoursAllowedWarnsAfterEveryDayWithPresence) {
+  DayHarness h;
+  h.options.MaximumHoursAllowed = 0;
+  h.Run(Presence({{540, 1080}}));
+  EXPECT_EQ(h.Warnings(), (std::vector<std::string>{
+                              Format(res::kContinuousPresenceExceeded, {"Иванов Иван Иванович"}),
+                              Format(res::kContinuousPresenceStopped, {0, "9:00"})}));
+  EXPECT_EQ(h.positionZone, 0);
+  EXPECT_EQ(h.continuousMinutes, 0);
+
+  h.Run({});  // outside all day: nothing counted, nothing to warn about
+  EXPECT_TRUE(h.Warnings().empty());
+}
+
+// The protocol of a day at the most detailed message level, every text written out.
+TEST(DayProcess, ProtocolTexts) {
+  DayHarness h;
+  h.options.MessagesLevel = 0;
+  h.employee.OverDayForbidden = true;
+  h.options.OverDayForbidMode = 2;
+  h.Run({Pass(5, 540), Pass(5, 545), Pass(0, 570), Pass(7, 600), Pass(0, 660), Pass(5, 1200)});
+  const std::vector<std::pair<TDayMessageKind, std::string>> expected = {
+      {TDayMessageKind::Warning,
+       "9:05:00 пытается войти в зону \"Зона 5\", где он уже находится. Запись игнорируется."},
+      {TDayMessageKind::Warning,
+       "10:00:00 пытается войти в зону \"Зона 7\", не имея прав на это. Запись игнорируется."},
+      {TDayMessageKind::Warning,
+       "11:00:00 пытается войти в зону \"Внешний мир\", не имея прав на это. Запись "
+       "игнорируется."},
+      {TDayMessageKind::Trace, "За день выбрали 2 интервал (ов)"},
+      {TDayMessageKind::Trace,
+       "Вошел в зону \"Зона 5\" в 9:00 и вышел в зону \"Внешний мир\" в 9:30 "},
+      {TDayMessageKind::Trace,
+       "Вошел в зону \"Зона 5\" в 20:00 и вышел в зону \"Зона 5\" в 24:00 "},
+      {TDayMessageKind::Warning, "Конец дня ограничен в виду запрета перехода через сутки"},
+      {TDayMessageKind::Trace, "За день выбрали 1 интервал (ов) (После обработки интервалов)"},
+      {TDayMessageKind::Trace,
+       "Вошел в зону \"Зона 5\" в 9:00 и вышел в зону \"Внешний мир\" в 9:30 "},
+  };
+  EXPECT_EQ(h.messages, expected);
+
+  h.options.OverDayForbidMode = 0;
+  h.options.MessagesLevel = 2;
+  h.Run(Presence({{540, 1080}}));
+  h.options.MessagesLevel = 0;
+  h.plan = NoWork();
+  h.Run(Presence({{600, 720}}));
+  EXPECT_EQ(h.Warnings(), std::vector<std::string>{"Работал в нерабочий день"});
+
+  h.options.MaximumHoursAllowed = 1;
+  h.positionZone = 5;
+  h.Run({});
+  EXPECT_EQ(h.messages,
+            (std::vector<std::pair<TDayMessageKind, std::string>>{
+                {TDayMessageKind::Trace, "За день выбрали 0 интервал (ов)"},
+                {TDayMessageKind::Trace, "Целые сутки работал"},
+                {TDayMessageKind::Warning,
+                 "Иванов Иван Иванович превысил(а) максимально допустимое количество часов "
+                 "нахождения на объекте"},
+                {TDayMessageKind::Warning,
+                 "Разрешённый максимум 1, отработано непрерывно 24:00 Расчёт прекрашён."},
+                {TDayMessageKind::Trace,
+                 "За день выбрали 0 интервал (ов) (После обработки интервалов)"}}));
+
+  h.plan = NineToSix();
+  h.Run({});
+  EXPECT_EQ(h.Texts(TDayMessageKind::Trace)[1], "Целые сутки прогулял");
+}
