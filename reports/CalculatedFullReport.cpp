@@ -1,10 +1,50 @@
 #include "reports/CalculatedFullReport.h"
 
+#include <string>
+
+#include "model/ServerDatabase.h"
+#include "reports/ReportColumns.h"
+
 namespace reports {
+
+namespace reason = model::serverdb::reason;
+
+// The day's messages go to the protocol; zones are named by the employee's group.
+class TCalculatedFullReport::TDayMessages : public IDayMessages {
+ public:
+  explicit TDayMessages(TCalculatedFullReport& report) : report_(report) {}
+  void DayMessage(TDayMessageKind kind, const std::string& text) override {
+    report_.DoMessage(static_cast<uint8_t>(kind), text);
+  }
+  std::string ZoneName(int32_t zone) override { return report_.GetZoneName(zone); }
+
+ private:
+  TCalculatedFullReport& report_;
+};
+
+// The steps a kind may replace reach the kind through the report's virtual operations.
+class TCalculatedFullReport::TDaySteps : public IDaySteps {
+ public:
+  TDaySteps(TCalculatedFullReport& report, int32_t positionIndex)
+      : report_(report), positionIndex_(positionIndex) {}
+  void ApplyReasons(model::TTimeIntervalList& intervals) override {
+    report_.ApplyReasons(positionIndex_, intervals);
+  }
+  void CalcDayWithIntervals(model::TTimeIntervalList& intervals) override {
+    report_.CalcDayWithIntervals(positionIndex_, intervals);
+  }
+  void CalcDayWithoutIntervals() override { report_.CalcDayWithoutIntervals(positionIndex_); }
+
+ private:
+  TCalculatedFullReport& report_;
+  int32_t positionIndex_;
+};
 
 void TCalculatedFullReport::OpenData() {
   TCalculatedReport::OpenData();
   DayIntervals = std::make_unique<model::TTimeIntervalList>();
+  ScheduleBreaks = std::make_unique<model::TTimeIntervalList>();
+  reasonsOf_ = nullptr;
 }
 
 void TCalculatedFullReport::CloseData() {
@@ -13,21 +53,106 @@ void TCalculatedFullReport::CloseData() {
   ScheduleBreaks.reset();
   AbsenceGaps.reset();
   WorkMinutes.reset();
+  reasons_.clear();
+  reasonsOf_ = nullptr;
 }
 
-// The day algorithm (pairing, limits, reasons, evaluation) is not wired in yet: every day is left
-// without intervals and with all values 0.
-void TCalculatedFullReport::ProcessDay(int32_t /*positionIndex*/) {
-  DayIntervals->Clear();
+const TDayPlan& TCalculatedFullReport::DayPlan() {
+  if (!WorkMinutes || planDate_ != CurrentDate || planOf_ != Employee) {
+    WorkMinutes = DayPlanOf(EmployeeGroup(), CurrentDate, TimeWindows());
+    planDate_ = CurrentDate;
+    planOf_ = Employee;
+  }
+  return *WorkMinutes;
+}
+
+TDayOptions TCalculatedFullReport::DayOptions() const {
+  TDayOptions options;
+  options.OverDayForbidMode = OverDayForbidMode;
+  options.CalcTardiness = CalcTardiness;
+  options.SoftAbsencesMethod = SoftAbsencesMethod;
+  options.SmokeTime = SmokeTime;
+  options.IncludeOvertimeInAll = IncludeOvertimeInAll;
+  options.NotDinnerAsUptime = NotDinnerAsUptime;
+  options.AbsenesCalcMethod = AbsenesCalcMethod;
+  options.MaximumHoursAllowed = Params ? Params->MaximumHoursAllowed : 0;
+  options.MessagesLevel = MessagesLevel;
+  return options;
+}
+
+const std::vector<TDayReasonRecord>& TCalculatedFullReport::EmployeeReasonRecords() {
+  if (reasonsOf_ == Employee) return reasons_;
+  reasons_.clear();
+  reasonsOf_ = Employee;
+  if (!Reasons) return reasons_;
+  SelectEmployeeReasons(Employee->ID);
+  // A REASON table the connection could not upgrade lacks the time range and BUTNOTCALC: they
+  // read as empty.
+  auto field = [&](std::string_view name) { return Reasons->FindField(std::string(name)); };
+  const platform::TField* dateStart = field(reason::kDateStart);
+  const platform::TField* dateEnd = field(reason::kDateEnd);
+  const platform::TField* timeStart = field(reason::kTimeStart);
+  const platform::TField* timeEnd = field(reason::kTimeEnd);
+  const platform::TField* text = field(reason::kReason);
+  const platform::TField* goodTime = field(reason::kGoodTime);
+  const platform::TField* butNotCalc = field(reason::kButNotCalc);
+  for (EmployeeReasons.First(); !EmployeeReasons.Eof(); EmployeeReasons.Next()) {
+    TDayReasonRecord& r = reasons_.emplace_back();
+    if (dateStart) r.DateStart = dateStart->AsDateTime();
+    if (dateEnd) r.DateEnd = dateEnd->AsDateTime();
+    if (timeStart) r.TimeStart = timeStart->AsDateTime();
+    if (timeEnd) r.TimeEnd = timeEnd->AsDateTime();
+    if (text) r.Reason = text->AsString();
+    if (goodTime) r.GoodTime = goodTime->AsBoolean();
+    if (butNotCalc) r.ButNotCalc = butNotCalc->AsInteger() != 0;
+  }
+  return reasons_;
+}
+
+void TCalculatedFullReport::ProcessDay(int32_t positionIndex) {
   WorkMinutes.reset();
+  if (!ScheduleBreaks) ScheduleBreaks = std::make_unique<model::TTimeIntervalList>();
+
+  // The day loop has selected the employee's passes of the day in time order.
+  passes_.clear();
+  const platform::TField& zone = PassEvents->FieldByName(std::string(col::kAccessZoneIndex));
+  const platform::TField& time = PassEvents->FieldByName(std::string(col::kTimeVal));
+  for (DayPasses.First(); !DayPasses.Eof(); DayPasses.Next()) {
+    passes_.push_back({zone.AsInteger(), time.AsDateTime()});
+  }
+
+  const model::TAccessGroup* group = EmployeeGroup();
+  TDayEmployee employee;
+  employee.Zones = group ? &group->Zones : nullptr;
+  employee.OverDayForbidden = Employee->OverDayForbidden;
+  employee.FullFIO = Employee->FullFIO;
+
+  TDayMessages messages(*this);
+  TDaySteps steps(*this, positionIndex);
+  reports::ProcessDay(passes_, employee, DayOptions(), DayPlan(), *DayIntervals, *ScheduleBreaks,
+                      Positions->Items(positionIndex).Zone, ContinuousMinutes, steps, messages);
 }
 
 void TCalculatedFullReport::CalcDayWithIntervals(int32_t /*positionIndex*/,
-                                                 model::TTimeIntervalList& /*intervals*/) {}
+                                                 model::TTimeIntervalList& intervals) {
+  if (!ScheduleBreaks) ScheduleBreaks = std::make_unique<model::TTimeIntervalList>();
+  TDayMessages messages(*this);
+  reports::CalcDayWithIntervals(DayOptions(), DayPlan(), intervals, AbsenceGaps, *ScheduleBreaks,
+                                Day, ContinuousMinutes, messages);
+}
 
-void TCalculatedFullReport::CalcDayWithoutIntervals(int32_t /*positionIndex*/) {}
+void TCalculatedFullReport::CalcDayWithoutIntervals(int32_t positionIndex) {
+  const model::TAccessGroup* group = EmployeeGroup();
+  TDayMessages messages(*this);
+  reports::CalcDayWithoutIntervals(DayOptions(), DayPlan(), Positions->Items(positionIndex).Zone,
+                                   group && !group->Zones.Empty(), Day, ContinuousMinutes,
+                                   messages);
+}
 
 void TCalculatedFullReport::ApplyReasons(int32_t /*positionIndex*/,
-                                         model::TTimeIntervalList& /*intervals*/) {}
+                                         model::TTimeIntervalList& intervals) {
+  reports::ApplyReasons(DayPlan(), AbsenesCalcMethod, EmployeeReasonRecords(), CurrentDate,
+                        intervals, AbsenceGaps, DayReason, DayLegitimate);
+}
 
 }  // namespace reports

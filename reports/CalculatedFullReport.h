@@ -1,12 +1,15 @@
 #pragma once
 // The full day algorithm under the calculated kinds 0-3, 6 and 7 (kind 4 overrides parts of it):
 // the day's passes are paired into presence intervals, the reasons applied, the day limited and
-// evaluated into the nine day values.
+// evaluated into the nine day values. The computations themselves are the plain functions of
+// DayAlgorithm.h; this class hands them the day's passes, reasons, schedule and options.
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "model/DataInterface.h"
 #include "reports/CalculatedReport.h"
+#include "reports/DayAlgorithm.h"
 
 namespace reports {
 
@@ -19,8 +22,9 @@ class TCalculatedFullReport : public TCalculatedReport {
   std::unique_ptr<model::TTimeIntervalList> ScheduleBreaks;
   // The absence gaps of the working day, from the reasons step to the absence count.
   std::unique_ptr<model::TTimeIntervalList> AbsenceGaps;
-  // The planned minutes of CurrentDate, made on first need during a day.
-  std::optional<model::TWorkMinutes> WorkMinutes;
+  // The schedule of CurrentDate for the employee (planned minutes, start and end of the working
+  // day), made on first need during a day.
+  std::optional<TDayPlan> WorkMinutes;
 
   void OpenData() override;
   void CloseData() override;
@@ -30,6 +34,24 @@ class TCalculatedFullReport : public TCalculatedReport {
   void CalcDayWithIntervals(int32_t positionIndex, model::TTimeIntervalList& intervals) override;
   void CalcDayWithoutIntervals(int32_t positionIndex) override;
   void ApplyReasons(int32_t positionIndex, model::TTimeIntervalList& intervals) override;
+
+  // The schedule of the employee's group on CurrentDate.
+  const TDayPlan& DayPlan();
+  // The options the day algorithm reads; MaximumHoursAllowed comes from Params at each call.
+  TDayOptions DayOptions() const;
+
+ private:
+  class TDayMessages;
+  class TDaySteps;
+
+  // The current employee's reasons, read from Reasons once per employee.
+  const std::vector<TDayReasonRecord>& EmployeeReasonRecords();
+
+  TDateTime planDate_ = 0;  // the day and the employee WorkMinutes was made for
+  const model::TEmployee* planOf_ = nullptr;
+  std::vector<TDayPass> passes_;  // the day's passes, reused from day to day
+  std::vector<TDayReasonRecord> reasons_;
+  const model::TEmployee* reasonsOf_ = nullptr;
 };
 
 }  // namespace reports

@@ -14,6 +14,7 @@
 
 #include "client/UQTable.h"
 #include "model/DataInterface.h"
+#include "reports/DayAlgorithm.h"
 #include "reports/Report.h"
 #include "reports/RowIndex.h"
 
@@ -52,21 +53,6 @@ class TCalculatedReportWithPositions : public TReport {
   // Finds each selected employee's position from the last pass before the period.
   void LoadPositions();
 };
-
-// Indexes of the day values and their totals; each stands for the result column of that name.
-enum TDayValue : int {
-  dvPerfected = 0,          // worked minutes
-  dvTardiness = 1,          // late arrival at the start of the working day
-  dvOvertime = 2,           // evening overtime, after the end of the working day
-  dvRundown = 3,            // early leaving before the end of the working day
-  dvMissed = 4,             // absence inside the working day
-  dvMatutinalOvertime = 5,  // morning overtime, before the start of the working day
-  dvSoftAbsences = 6,       // short breaks counted as worked time
-  dvDayRundown = 7,         // early leavings before the ends of the planned blocks
-  dvDayTardiness = 8,       // late returns after the starts of later planned blocks
-};
-inline constexpr int kDayValueCount = 9;
-using TDayValues = std::array<int32_t, kDayValueCount>;
 
 class TCalculatedReport : public TCalculatedReportWithPositions {
  public:

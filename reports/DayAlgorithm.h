@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,16 +25,16 @@ using model::TWorkMinutes;
 
 inline constexpr int32_t kMinutesPerDay = 1440;
 
-// Positions of the nine day values.
+// Indexes of the day values and their totals; each stands for the result column of that name.
 enum TDayValue : int {
   dvPerfected = 0,          // worked minutes
   dvTardiness = 1,          // late arrival at the start of the working day
   dvOvertime = 2,           // evening overtime, after the end of the working day
-  dvRunDown = 3,            // early leaving before the end of the working day
+  dvRundown = 3,            // early leaving before the end of the working day
   dvMissed = 4,             // absence inside the working day
   dvMatutinalOvertime = 5,  // morning overtime, before the start of the working day
   dvSoftAbsences = 6,       // short breaks counted as worked time
-  dvDayRunDown = 7,         // early leavings before the ends of the planned blocks
+  dvDayRundown = 7,         // early leavings before the ends of the planned blocks
   dvDayTardiness = 8,       // late returns after the starts of later planned blocks
 };
 inline constexpr int kDayValueCount = 9;
@@ -43,23 +42,25 @@ using TDayValues = std::array<int32_t, kDayValueCount>;
 
 // Legitimate-reason state of a day.
 enum TDayLegitimate : uint8_t {
-  dlNone = 0,         // no reason covers the day
-  dlNotExcused = 1,   // a covering reason is not excused
-  dlExcused = 3,      // excused and counted as worked time
-  dlNotCounted = 4,   // excused but not counted
+  dlNone = 0,        // no reason covers the day
+  dlNotExcused = 1,  // a covering reason is not excused
+  dlExcused = 3,     // excused and counted as worked time
+  dlNotCounted = 4,  // excused but not counted
 };
 
 // The options and thresholds the day algorithm reads.
 struct TDayOptions {
-  uint8_t OverDayForbidMode = 0;    // 0 off; 1 planned start/end; 2 first/last pass; 3 both
+  // Employees who may not stay over midnight: 0 no limit; the day limited by 1 the planned start
+  // and end, 2 the first and last pass, 3 the first and last pass in planned time.
+  uint8_t OverDayForbidMode = 0;
   bool CalcTardiness = false;       // compute the per-block early leavings and late returns
   int32_t SoftAbsencesMethod = -1;  // 1 start to end, 2 smoke break, 3 overlaps; others none
   int32_t SmokeTime = 0;            // longest gap merged by the smoke-break method
   bool IncludeOvertimeInAll = true;
-  bool NotDinnerAsUptime = false;   // planned breaks are not worked time
-  int32_t AbsenesCalcMethod = 1;    // several-day reason on a day with passes: 0 full day
+  bool NotDinnerAsUptime = false;  // planned breaks are not worked time
+  int32_t AbsenesCalcMethod = 1;   // several-day reason on a day with passes: 0 full day
   int32_t MaximumHoursAllowed = 24;
-  uint8_t MessagesLevel = 2;        // 0 all messages, 1 warnings and errors, 2 errors only
+  uint8_t MessagesLevel = 2;  // 0 all messages, 1 warnings and errors, 2 errors only
 };
 
 // The schedule of one date. A date without planned minutes is a date without planned work,
@@ -103,7 +104,7 @@ struct TDayReasonRecord {
 struct TDayEmployee {
   const model::TAccessZones* Zones = nullptr;  // the zones of his group; null when not loaded
   bool OverDayForbidden = false;
-  std::string FullFIO;
+  std::string_view FullFIO;
 };
 
 enum class TDayMessageKind : uint8_t { Trace = 0, Warning = 1, Error = 2 };
@@ -176,15 +177,15 @@ void CutScheduleBreaks(const TDayPlan& plan, TTimeIntervalList& intervals,
 
 void CalcDayWithIntervals(const TDayOptions& options, const TDayPlan& plan,
                           TTimeIntervalList& intervals,
-                          std::optional<TTimeIntervalList>& absenceGaps,
+                          std::unique_ptr<TTimeIntervalList>& absenceGaps,
                           const TTimeIntervalList& breaks, TDayValues& day,
                           int32_t& continuousMinutes, IDayMessages& messages);
 
 // A day without intervals: present all day when positionZone is greater than 0, else absent
 // all day (counted only for an employee whose group has zones).
-void CalcDayWithoutIntervals(const TDayOptions& options, const TDayPlan& plan,
-                             int32_t positionZone, bool groupHasZones, TDayValues& day,
-                             int32_t& continuousMinutes, IDayMessages& messages);
+void CalcDayWithoutIntervals(const TDayOptions& options, const TDayPlan& plan, int32_t positionZone,
+                             bool groupHasZones, TDayValues& day, int32_t& continuousMinutes,
+                             IDayMessages& messages);
 
 // Merges short breaks of presence into worked time by the method and adds them to the soft
 // absences.
@@ -207,8 +208,8 @@ bool IsOutsideWorkDay(const TTimeInterval& interval, int32_t start, int32_t end)
 int ClassifyOverlap(const TTimeInterval& brk, const TTimeInterval& gap);
 // Absence minutes of the gaps from start on, planned breaks taken out when breaks is given;
 // consumes the gaps.
-int32_t CalcMissed(std::optional<TTimeIntervalList>& absenceGaps,
-                   const TTimeIntervalList* breaks, int32_t start);
+int32_t CalcMissed(std::unique_ptr<TTimeIntervalList>& absenceGaps, const TTimeIntervalList* breaks,
+                   int32_t start);
 
 // ---------------------------------------------------------------------------------------------
 // Legitimate reasons
@@ -218,12 +219,11 @@ int32_t CalcMissed(std::optional<TTimeIntervalList>& absenceGaps,
 // intervals. reasons are the employee's, in table order.
 void ApplyReasons(const TDayPlan& plan, int32_t absenesCalcMethod,
                   std::span<const TDayReasonRecord> reasons, TDateTime date,
-                  TTimeIntervalList& intervals, std::optional<TTimeIntervalList>& absenceGaps,
+                  TTimeIntervalList& intervals, std::unique_ptr<TTimeIntervalList>& absenceGaps,
                   std::string& dayReason, uint8_t& dayLegitimate);
 
 // The parts of the working day start..end not covered by the intervals.
-TTimeIntervalList BuildAbsenceGaps(const TTimeIntervalList& intervals, int32_t start,
-                                   int32_t end);
+TTimeIntervalList BuildAbsenceGaps(const TTimeIntervalList& intervals, int32_t start, int32_t end);
 // Turns the parts of the gaps inside the reason's time range into excused intervals.
 void ApplyReasonToGaps(const TTimeInterval& reason, TTimeIntervalList& gaps,
                        TTimeIntervalList& intervals);

@@ -181,7 +181,8 @@ int32_t CalcLateReturns(const TTimeIntervalList& intervals, const TDayPlan& plan
     if (m >= kMinutesPerDay - 1) break;
     if (intervals.Items(k).EndMinute <= m) {
       // Not present at the block start: the first interval that begins after it is the return.
-      while (k < n && !(intervals.Items(k).EndMinute > m && intervals.Items(k).StartMinute > m)) ++k;
+      while (k < n && !(intervals.Items(k).EndMinute > m && intervals.Items(k).StartMinute > m))
+        ++k;
       if (k >= n) break;
       const TTimeInterval& back = intervals.Items(k);
       const bool presentAtStart = k > 0 && intervals.Items(k - 1).EndMinute > m;
@@ -206,7 +207,7 @@ int ClassifyOverlap(const TTimeInterval& brk, const TTimeInterval& gap) {
   return 0;
 }
 
-int32_t CalcMissed(std::optional<TTimeIntervalList>& absenceGaps, const TTimeIntervalList* breaks,
+int32_t CalcMissed(std::unique_ptr<TTimeIntervalList>& absenceGaps, const TTimeIntervalList* breaks,
                    int32_t start) {
   if (!absenceGaps) return 0;
   TTimeIntervalList& gaps = *absenceGaps;
@@ -249,7 +250,7 @@ int32_t CalcMissed(std::optional<TTimeIntervalList>& absenceGaps, const TTimeInt
 
 void CalcDayWithIntervals(const TDayOptions& options, const TDayPlan& plan,
                           TTimeIntervalList& intervals,
-                          std::optional<TTimeIntervalList>& absenceGaps,
+                          std::unique_ptr<TTimeIntervalList>& absenceGaps,
                           const TTimeIntervalList& breaks, TDayValues& day,
                           int32_t& continuousMinutes, IDayMessages& messages) {
   const int32_t s = plan.Start;
@@ -267,7 +268,8 @@ void CalcDayWithIntervals(const TDayOptions& options, const TDayPlan& plan,
   if (!plan.HasWork()) {
     // Every minute is overtime. Only real presence is worth the warning: a reason over the
     // weekend of a leave leaves an empty interval.
-    if (worked > 0) messages.DayMessage(TDayMessageKind::Warning, std::string(res::kWorkedOnDayOff));
+    if (worked > 0)
+      messages.DayMessage(TDayMessageKind::Warning, std::string(res::kWorkedOnDayOff));
     day[dvOvertime] = worked;
     if (!options.IncludeOvertimeInAll) day[dvPerfected] = 0;
     return;
@@ -316,17 +318,17 @@ void CalcDayWithIntervals(const TDayOptions& options, const TDayPlan& plan,
 
   if (options.CalcTardiness) {
     day[dvDayTardiness] = CalcLateReturns(intervals, plan);
-    day[dvDayRunDown] = CalcDayRunDown(intervals, plan);
+    day[dvDayRundown] = CalcDayRunDown(intervals, plan);
   }
-  day[dvRunDown] = CalcRunDown(intervals, e);
+  day[dvRundown] = CalcRunDown(intervals, e);
   day[dvMissed] =
       CalcMissed(absenceGaps, options.NotDinnerAsUptime && !breaks.Empty() ? &breaks : nullptr, s);
   continuousMinutes += day[dvPerfected];
 }
 
-void CalcDayWithoutIntervals(const TDayOptions& options, const TDayPlan& plan,
-                             int32_t positionZone, bool groupHasZones, TDayValues& day,
-                             int32_t& continuousMinutes, IDayMessages& messages) {
+void CalcDayWithoutIntervals(const TDayOptions& options, const TDayPlan& plan, int32_t positionZone,
+                             bool groupHasZones, TDayValues& day, int32_t& continuousMinutes,
+                             IDayMessages& messages) {
   const bool trace = options.MessagesLevel == 0;
   if (positionZone > 0) {
     // Inside all day without a pass.

@@ -216,7 +216,8 @@ bool LimitDay(uint8_t mode, const TDayPlan& plan, int32_t positionZone,
       break;
   }
 
-  if (startLimited) messages.DayMessage(TDayMessageKind::Warning, std::string(res::kDayStartLimited));
+  if (startLimited)
+    messages.DayMessage(TDayMessageKind::Warning, std::string(res::kDayStartLimited));
   if (endLimited) messages.DayMessage(TDayMessageKind::Warning, std::string(res::kDayEndLimited));
   return startLimited || endLimited;
 }

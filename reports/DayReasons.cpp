@@ -34,8 +34,7 @@ void ReplaceByWorkingDay(const TDayPlan& plan, bool counted, TTimeIntervalList& 
 
 }  // namespace
 
-TTimeIntervalList BuildAbsenceGaps(const TTimeIntervalList& intervals, int32_t start,
-                                   int32_t end) {
+TTimeIntervalList BuildAbsenceGaps(const TTimeIntervalList& intervals, int32_t start, int32_t end) {
   TTimeIntervalList gaps;
   if (intervals.Empty()) {
     gaps.Add(MakeGap(start, end));
@@ -100,9 +99,10 @@ void ApplyReasonToGaps(const TTimeInterval& reason, TTimeIntervalList& gaps,
 
 void ApplyReasons(const TDayPlan& plan, int32_t absenesCalcMethod,
                   std::span<const TDayReasonRecord> reasons, TDateTime date,
-                  TTimeIntervalList& intervals, std::optional<TTimeIntervalList>& absenceGaps,
+                  TTimeIntervalList& intervals, std::unique_ptr<TTimeIntervalList>& absenceGaps,
                   std::string& dayReason, uint8_t& dayLegitimate) {
-  absenceGaps = BuildAbsenceGaps(intervals, plan.Start, plan.End);
+  absenceGaps =
+      std::make_unique<TTimeIntervalList>(BuildAbsenceGaps(intervals, plan.Start, plan.End));
   dayLegitimate = dlNone;
   const int32_t today = CalendarDay(date);
 
@@ -115,7 +115,9 @@ void ApplyReasons(const TDayPlan& plan, int32_t absenesCalcMethod,
     dayReason += reason.Reason;
 
     if (dayLegitimate == dlNone) {
-      dayLegitimate = !reason.GoodTime ? dlNotExcused : reason.ButNotCalc ? dlNotCounted : dlExcused;
+      dayLegitimate = !reason.GoodTime    ? dlNotExcused
+                      : reason.ButNotCalc ? dlNotCounted
+                                          : dlExcused;
     } else if (dayLegitimate == dlExcused && !reason.GoodTime) {
       dayLegitimate = dlNotExcused;
     }

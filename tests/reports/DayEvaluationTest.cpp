@@ -126,7 +126,8 @@ TEST(DayEvaluation, TardinessPartNeedsItsOption) {
   h.options.CalcTardiness = false;
   h.Run(Presence({{560, 780}, {850, 1050}}));
   // The early leaving of the day is computed whatever the option.
-  EXPECT_EQ(h.day, (Values{.perfected = 420, .tardiness = 20, .rundown = 30, .missed = 120}.Array()));
+  EXPECT_EQ(h.day,
+            (Values{.perfected = 420, .tardiness = 20, .rundown = 30, .missed = 120}.Array()));
 }
 
 TEST(DayEvaluation, DaysWithoutIntervals) {
@@ -262,10 +263,11 @@ TEST(DayEvaluation, ClassifyBreakAgainstGap) {
 
 TEST(DayEvaluation, MissedWithBreaksSplitsAndDropsGaps) {
   // Gaps 540..600 (before the break), 760..860 (around it) and 790..830 (inside it).
-  std::optional<model::TTimeIntervalList> gaps = List(Blocks{{540, 600}, {760, 860}, {790, 830}});
+  auto gaps =
+      std::make_unique<model::TTimeIntervalList>(List(Blocks{{540, 600}, {760, 860}, {790, 830}}));
   const model::TTimeIntervalList breaks = List(Blocks{{780, 840}});
   EXPECT_EQ(CalcMissed(gaps, &breaks, 560), 40 + 20 + 20);
-  EXPECT_FALSE(gaps.has_value());  // consumed
+  EXPECT_EQ(gaps, nullptr);  // consumed
   EXPECT_EQ(CalcMissed(gaps, &breaks, 560), 0);
 }
 

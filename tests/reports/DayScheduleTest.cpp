@@ -14,7 +14,7 @@ using platform::EncodeTime;
 
 namespace {
 
-constexpr int32_t kWeekdays = 0x7F;  // day bits 1..7, no work on holidays
+constexpr int32_t kWeekdays = 0x7F;   // day bits 1..7, no work on holidays
 constexpr uint8_t kHolidaySlot = 14;  // day type 15
 constexpr uint8_t kWeekdaySlot = 15;  // day type 16: by the weekday
 
@@ -64,9 +64,10 @@ TEST(DaySchedule, PublicHolidayHasNoWorkingDay) {
   EXPECT_EQ(h.plan.Start, 540);
   EXPECT_EQ(h.plan.End, 1080);
   h.Run(Presence({{600, 720}}));
-  EXPECT_EQ(h.day, (Values{.perfected = 120, .tardiness = 60, .rundown = 360, .missed = 420,
-                           .dayRundown = 360}
-                        .Array()));
+  EXPECT_EQ(
+      h.day,
+      (Values{.perfected = 120, .tardiness = 60, .rundown = 360, .missed = 420, .dayRundown = 360}
+           .Array()));
 }
 
 TEST(DaySchedule, NoGroupPlansNothing) {

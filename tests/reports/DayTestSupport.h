@@ -4,7 +4,7 @@
 // reports::ProcessDay with the full steps.
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -59,7 +59,8 @@ inline std::vector<std::pair<int, int>> Minutes(const model::TTimeIntervalList& 
 inline std::vector<Span> Spans(const model::TTimeIntervalList& list) {
   std::vector<Span> out;
   for (const auto& i : list) {
-    out.push_back({i->StartMinute, i->EndMinute, i->StartZone, i->EndZone, i->Counted, i->FromReason});
+    out.push_back(
+        {i->StartMinute, i->EndMinute, i->StartZone, i->EndZone, i->Counted, i->FromReason});
   }
   return out;
 }
@@ -103,7 +104,8 @@ struct Values {
   int dayTardiness = 0;
 
   TDayValues Array() const {
-    return {perfected, tardiness, overtime, rundown, missed, matutinal, soft, dayRundown, dayTardiness};
+    return {perfected, tardiness, overtime,   rundown,     missed,
+            matutinal, soft,      dayRundown, dayTardiness};
   }
 };
 
@@ -142,7 +144,7 @@ class DayHarness : public IDaySteps, public Recorder {
   // The day's results and what carries over.
   model::TTimeIntervalList intervals;
   model::TTimeIntervalList breaks;
-  std::optional<model::TTimeIntervalList> gaps;
+  std::unique_ptr<model::TTimeIntervalList> gaps;
   TDayValues day{};
   std::string dayReason;
   uint8_t dayLegitimate = 0;

@@ -140,9 +140,13 @@ TEST_F(ReportData, PositionsComeFromTheLastPassBeforeThePeriod) {
   EXPECT_EQ(positions.params[0].real, Msecs(EncodeDateTime(2026, 3, 7, 0, 0, 1, 1)));
   EXPECT_EQ(positions.params[1].real, Msecs(EncodeDateTime(2026, 3, 9, 0, 0, 1, 1)));
 
-  // Warnings: a last pass two or more days back (whatever its zone), and the missing group.
+  // Warnings: a last pass two or more days back (whatever its zone), and the missing group. The
+  // day algorithm's own warnings follow the first day's opening trace.
+  const auto firstDay = std::find_if(h.Messages.begin(), h.Messages.end(), [](const Message& m) {
+    return m.Text.rfind("= Сотрудник", 0) == 0;
+  });
   std::vector<Message> warnings;
-  std::copy_if(h.Messages.begin(), h.Messages.end(), std::back_inserter(warnings),
+  std::copy_if(h.Messages.begin(), firstDay, std::back_inserter(warnings),
                [](const Message& m) { return m.Kind == 1; });
   EXPECT_EQ(
       warnings,
@@ -194,20 +198,26 @@ TEST_F(ReportData, TheDayLoopGivesEveryEmployeeDayItsPassesAndReasons) {
                                       "Отпуск Командировка ", "Врач ", "Врач ", "Врач ", "", "", "",
                                       "", "", ""}));
   EXPECT_EQ(report->Hooks.front(), "Begin 5");
+  // No zone has a time window, so no day has planned work: Ivanov was in the warehouse at
+  // midnight and left at 9:00, then was in the office from 12:30 on (540 + 690 minutes, all of it
+  // overtime); on the 11th he was inside all day; on the 12th his exit finds him outside.
   EXPECT_EQ(std::vector<std::string>(report->Hooks.begin(), report->Hooks.begin() + 5),
             (std::vector<std::string>{"Begin 5", "Day 5 10.03.2026", "Day 5 11.03.2026",
-                                      "Day 5 12.03.2026", "End 5 0"}));
+                                      "Day 5 12.03.2026", "End 5 2670"}));
 
   // At level 0 every day opens with two traces; the zone name comes from the employee's group.
   std::vector<std::string> traces;
-  for (const Message& m : h.Messages)
-    if (m.Kind == 0) traces.push_back(m.Text);
-  ASSERT_EQ(traces.size(), 1u + 12u * 2u);
-  EXPECT_EQ(traces[0], "=== Проверочный отчёт === 13.03.2026 8:00:00 ===");
-  EXPECT_EQ(traces[1],
+  for (const Message& m : h.Messages) {
+    if (m.Kind == 0 && (m.Text.rfind("= Сотрудник", 0) == 0 || m.Text.rfind("В 00:00", 0) == 0))
+      traces.push_back(m.Text);
+  }
+  ASSERT_EQ(traces.size(), 12u * 2u);
+  EXPECT_EQ(h.Messages.front().Text, "=== Проверочный отчёт === 13.03.2026 8:00:00 ===");
+  EXPECT_EQ(traces[0],
             "= Сотрудник \"Иванов И. И.\", число \"10.03.2026\" ================================");
-  EXPECT_EQ(traces[2], "В 00:00 находился в зоне \"Склад\"");
-  EXPECT_EQ(traces[14], "В 00:00 находился в зоне \"Внешний мир\"");  // Sidorov, zone -1
+  EXPECT_EQ(traces[1], "В 00:00 находился в зоне \"Склад\"");
+  EXPECT_EQ(traces[3], "В 00:00 находился в зоне \"Офис\"");  // still inside from the 10th
+  EXPECT_EQ(traces[13], "В 00:00 находился в зоне \"Внешний мир\"");  // Sidorov, zone -1
   EXPECT_EQ(h.Bar.Position, 0);
 }
 
@@ -229,13 +239,15 @@ TEST_F(ReportData, TracesAreNotBuiltAboveLevelZero) {
   auto report = MakeReport();
   report->MessagesLevel = 1;
   report->Execute();
-  // Only the opening line is sent whatever the level; the warnings stay.
+  // Only the opening line is sent whatever the level; the warnings stay: three of the positions
+  // and eight of the days (work on a date without planned work 3 times, the limit of continuous
+  // presence, which is 0 hours here, twice with two warnings, an exit while outside).
   EXPECT_EQ(std::count_if(h.Messages.begin(), h.Messages.end(),
                           [](const Message& m) { return m.Kind == 0; }),
             1);
   EXPECT_EQ(std::count_if(h.Messages.begin(), h.Messages.end(),
                           [](const Message& m) { return m.Kind == 1; }),
-            3);
+            11);
 }
 
 TEST_F(ReportData, TheFreeWorkPlanRuleClearsViolationsAndMayFoldOvertimeIn) {
@@ -277,7 +289,7 @@ TEST_F(ReportData, AStopInTheDayLoopStillEndsTheEmployee) {
   };
   report->Execute();
   EXPECT_EQ(report->Hooks, (std::vector<std::string>{"Begin 5", "Day 5 10.03.2026",
-                                                     "Day 5 11.03.2026", "End 5 0"}));
+                                                     "Day 5 11.03.2026", "End 5 2670"}));
   EXPECT_EQ(report->Table->RecordCount(), 2);
   EXPECT_NE(std::find(h.log.begin(), h.log.end(), "OnTerminated window"), h.log.end());
 }

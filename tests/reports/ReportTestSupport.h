@@ -227,8 +227,8 @@ class TTestCalculatedReport : public reports::TCalculatedFullReport {
 
  protected:
   void ProcessDay(int32_t positionIndex) override {
+    zone_ = Positions->Items(positionIndex).Zone;  // before the day moves it on
     reports::TCalculatedFullReport::ProcessDay(positionIndex);
-    zone_ = Positions->Items(positionIndex).Zone;
     passes_.clear();
     for (DayPasses.First(); !DayPasses.Eof(); DayPasses.Next()) {
       passes_ += std::to_string(PassEvents->FieldByName("ACCESSZONEINDEX").AsInteger()) + "@" +

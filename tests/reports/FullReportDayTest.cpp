@@ -1,0 +1,194 @@
+// The full report's day against the stand-in server: the passes and the reasons come from the
+// report's own queries, the schedule from the loaded time windows, and the day values, reason
+// texts and intervals reach the kind's EndDay.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DayTestSupport.h"
+#include "ReportTestSupport.h"
+#include "common/Loopback.h"
+#include "platform/DateTime.h"
+
+using namespace reports;
+using namespace reporttest;
+using daytest::Span;
+using daytest::Spans;
+using daytest::Values;
+using platform::EncodeDateTime;
+
+namespace {
+
+// A kind that keeps what each EndDay sees.
+class TDayRecordingReport : public TCalculatedFullReport {
+ public:
+  struct DayRecord {
+    TDayValues values;
+    std::string reason;
+    int legitimate;
+    std::vector<Span> intervals;
+    int32_t nextZone;
+  };
+  std::vector<DayRecord> Days;
+
+  std::string GetCaption() const override { return "Дни"; }
+  std::shared_ptr<client::TQMemTable> CreateTable() override {
+    return CreateMemTable(kIdentityColumns);
+  }
+  TReportColumnVisualInfoList CreateColumnVisualInfo() override {
+    return CreateVisualInfoList(kIdentityLooks);
+  }
+  static void GetCellColor(const platform::TField&, TColor&, TColor&, bool) {}
+  TGetCellColor CellColorHandler() const override { return &GetCellColor; }
+
+ protected:
+  void BeginEmployee() override {}
+  void EndDay() override {
+    Days.push_back({Day, DayReason, DayLegitimate, Spans(*DayIntervals),
+                    Positions->Items(PositionIndex).Zone});
+  }
+  void EndEmployee() override {}
+};
+
+class FullReportDay : public testing::Test {
+ protected:
+  void SetUp() override {
+    server = std::make_unique<testcommon::Loopback>();
+    server->Exec("INSERT INTO Doors VALUES (1, 'Главный вход')");
+    server->Exec("INSERT INTO PLIST (ID, SECTION) VALUES (7, 1)");
+    // Monday 9 March 2026: 09:20-13:00 and 14:10-17:30; Tuesday: in at 20:00 for the night;
+    // Wednesday: out at 08:00; Thursday: nothing.
+    server->Exec(R"(INSERT INTO pLogData VALUES
+ ('2026-03-09 09:20:00.000', 7, 1, 5, 32, 1, 0, NULL),
+ ('2026-03-09 13:00:00.000', 7, 1, 0, 32, 2, 0, NULL),
+ ('2026-03-09 14:10:00.000', 7, 1, 5, 32, 1, 0, NULL),
+ ('2026-03-09 17:30:00.000', 7, 1, 0, 32, 2, 0, NULL),
+ ('2026-03-10 20:00:00.000', 7, 1, 5, 32, 1, 0, NULL),
+ ('2026-03-11 08:00:00.000', 7, 1, 0, 32, 2, 0, NULL))");
+
+    // 09:00-18:00 on every day of the week; the calendar goes by the weekday.
+    model::TTimeWindow& window = h.Domain.TimeWindows.Add();
+    window.ID = 1;
+    window.Calendar.fill(15);
+    model::TTimeIntervalData& interval = window.Add();
+    interval.TimeID = 1;
+    interval.Start = platform::EncodeTime(9, 0, 0, 0);
+    interval.Finish = platform::EncodeTime(18, 0, 0, 0);
+    interval.SetDays(0x7F);
+    model::TAccessGroup& group = h.Domain.AccessGroups.Add();
+    group.ID = 1;
+    model::TAccessZone& zone = group.Zones.Add();
+    zone.Index = 5;
+    zone.Name = "Офис";
+    zone.TimeID = 1;
+    auto employee = MakeEmployee(7, "Иванов И. И.", 1);
+    h.Domain.Employees.Add(employee);
+
+    params.MaximumHoursAllowed = 24;
+  }
+
+  void AddReasons(const std::string& columns, const std::string& rows) {
+    server->Exec("INSERT INTO REASON (" + columns + ") VALUES " + rows);
+  }
+
+  std::unique_ptr<TDayRecordingReport> Run(bool filterPath = false) {
+    auto r = std::make_unique<TDayRecordingReport>();
+    h.Wire(*r);
+    r->QDBCommand = &server->Command();
+    r->Params = &params;
+    r->DateFrom = EncodeDateTime(2026, 3, 9, 0, 0, 1, 1);
+    r->DateTo = EncodeDateTime(2026, 3, 12, 23, 59, 59, 59);
+    r->ReportEmployees = h.Domain.Employees;
+    r->TardinessThreshold = 0;
+    r->OvertimeThreshold = 0;
+    r->CalcTardiness = true;
+    r->SoftAbsencesMethod = 0;
+    r->MessagesLevel = 1;
+    r->UseFilterPath = filterPath;
+    r->Execute();
+    return r;
+  }
+
+  std::unique_ptr<testcommon::Loopback> server;
+  Harness h;
+  model::TProgramParamsUrv params;
+};
+
+const char* const kReasonColumns =
+    "EMPLOYEEID, REASON, DATESTART, DATEEND, TIMESTART, TIMEEND, COMMENTS, GOODTIME, BUTNOTCALC, "
+    "OPERATOR";
+
+}  // namespace
+
+TEST_F(FullReportDay, DaysFromTheServersPassesAndReasons) {
+  // A doctor's visit on Monday 12:00-13:30 (excused), and a leave from Thursday that is excused
+  // but not counted.
+  AddReasons(kReasonColumns, R"(
+ (7, 'Врач', '2026-03-09', '2026-03-09', '12:00:00.000', '13:30:00.000', '', 'True', 0, 'op'),
+ (7, 'Отпуск', '2026-03-12', '2026-03-13', '00:00:00.000', '00:00:00.000', '', 'True', 1, 'op'))");
+
+  for (bool filterPath : {false, true}) {
+    SCOPED_TRACE(filterPath ? "filters" : "index");
+    h.Messages.clear();
+    const auto report = Run(filterPath);
+    ASSERT_EQ(report->Days.size(), 4u);
+    const auto& d = report->Days;
+
+    // Monday: the visit excuses 13:00-13:30 of the gap 13:00-14:10.
+    EXPECT_EQ(
+        d[0].intervals,
+        (std::vector<Span>{{560, 780, 5, 0}, {780, 810, -1, -1, true, true}, {850, 1050, 5, 0}}));
+    EXPECT_EQ(
+        d[0].values,
+        (Values{.perfected = 450, .tardiness = 20, .rundown = 30, .missed = 90, .dayRundown = 30}
+             .Array()));
+    EXPECT_EQ(d[0].reason, "Врач");
+    EXPECT_EQ(d[0].legitimate, 3);
+    EXPECT_EQ(d[0].nextZone, -1);
+
+    // Tuesday: evening presence only; the night carries over.
+    EXPECT_EQ(d[1].intervals, (std::vector<Span>{{1200, 1440, 5, 5}}));
+    EXPECT_EQ(d[1].values, (Values{.perfected = 240, .overtime = 240, .missed = 540}.Array()));
+    EXPECT_EQ(d[1].nextZone, 5);
+
+    // Wednesday: present from midnight until 08:00, then away for the working day.
+    EXPECT_EQ(d[2].intervals, (std::vector<Span>{{0, 480, 5, 0}}));
+    EXPECT_EQ(
+        d[2].values,
+        (Values{
+            .perfected = 480, .rundown = 600, .missed = 540, .matutinal = 480, .dayRundown = 600}
+             .Array()));
+    EXPECT_EQ(d[2].reason, "");
+    EXPECT_EQ(d[2].legitimate, 0);
+
+    // Thursday: on leave that does not count.
+    EXPECT_EQ(d[3].intervals, (std::vector<Span>{{540, 1080, -1, -1, false, true}}));
+    EXPECT_EQ(d[3].values, Values{}.Array());
+    EXPECT_EQ(d[3].reason, "Отпуск");
+    EXPECT_EQ(d[3].legitimate, 4);
+
+    EXPECT_EQ(report->Totals[dvPerfected], 450 + 240 + 480);
+    for (const Message& m : h.Messages) EXPECT_NE(m.Kind, 1) << m.Text;
+  }
+}
+
+// A REASON table the connection could not upgrade has no time range and no BUTNOTCALC: its
+// reasons still count, a one-day reason covering no time.
+TEST_F(FullReportDay, ReasonsOfATableWithoutTimeColumns) {
+  server->Exec("DROP TABLE REASON");
+  server->Exec(R"(CREATE TABLE "REASON" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT,
+ "EMPLOYEEID" INTEGER, "REASON" VARCHAR(20), "DATESTART" DATE, "DATEEND" DATE,
+ "COMMENTS" VARCHAR(255), "GOODTIME" BOOLEAN, "OPERATOR" VARCHAR(20)))");
+  AddReasons("EMPLOYEEID, REASON, DATESTART, DATEEND, COMMENTS, GOODTIME, OPERATOR", R"(
+ (7, 'Врач', '2026-03-09', '2026-03-09', '', 'True', 'op'),
+ (7, 'Отпуск', '2026-03-12', '2026-03-13', '', 'True', 'op'))");
+  const auto report = Run();
+  ASSERT_EQ(report->Days.size(), 4u);
+  EXPECT_EQ(report->Days[0].values[dvMissed], 120);  // nothing excused on Monday
+  EXPECT_EQ(report->Days[0].legitimate, 3);
+  EXPECT_EQ(report->Days[3].intervals, (std::vector<Span>{{540, 1080, -1, -1, true, true}}));
+  EXPECT_EQ(report->Days[3].values[dvPerfected], 540);  // the leave counts
+  EXPECT_EQ(report->Days[3].legitimate, 3);
+}
