@@ -47,6 +47,7 @@
 #include "app/UpDown.h"
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
+#include "reports/ReportContract.h"
 #include "resources/AppStrings.h"
 
 namespace app {
@@ -620,6 +621,7 @@ TFormZentrixMain::~TFormZentrixMain() {
   if (auto* loop = QAbstractEventDispatcher::instance()) disconnect(loop, nullptr, this, nullptr);
   disconnect(MdiArea, nullptr, this, nullptr);
   for (QMdiSubWindow* child : childWindows_) disconnect(child, nullptr, this, nullptr);
+  for (QMdiSubWindow* child : MdiArea->subWindowList()) disconnect(child, nullptr, this, nullptr);
   childWindows_.clear();
   if (MainForm() == this) SetMainForm(nullptr);
   if (Domain().CurrentProgressBar == &statusProgress_) Domain().CurrentProgressBar = nullptr;
@@ -680,9 +682,9 @@ void TFormZentrixMain::UpdateActions() {
 }
 
 bool TFormZentrixMain::ActiveChildOffersData() const {
-  // Only report windows hand their table to the export filters; the report window that offers
-  // it is built on this frame later. Until then no child offers data.
-  return false;
+  // Report windows hand their table to the export filters; the reasons and protocol windows
+  // have none.
+  return dynamic_cast<const reports::IDataInterface*>(ActiveChildForm.data()) != nullptr;
 }
 
 void TFormZentrixMain::PlaySoundEvent(int index) {
@@ -715,6 +717,7 @@ void TFormZentrixMain::AddChildWindow(QMdiSubWindow* window) {
 }
 
 void TFormZentrixMain::ChildWindowClosed(QMdiSubWindow* window) {
+  disconnect(window, &QObject::destroyed, this, nullptr);
   childWindows_.removeAll(window);
   if (window == ProtocolForm) ProtocolForm = nullptr;
   ActiveChildForm = nullptr;

@@ -27,6 +27,7 @@
 #include "app/UpDown.h"
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
+#include "reports/ReportContract.h"
 #include "testserver/Server.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
@@ -46,6 +47,19 @@ class TestChild : public TMdiChildForm {
 
  protected:
   bool FormCloseQuery() override { return !refuse; }
+};
+
+// A report window as far as the export actions can tell: a child that offers its table.
+class TestReportChild : public TestChild, public reports::IDataInterface {
+ public:
+  using TestChild::TestChild;
+  std::shared_ptr<platform::TDataSet> GetDataSet() const override { return nullptr; }
+  void SetDataSet(std::shared_ptr<platform::TDataSet>) override {}
+  reports::TReportInfo GetReportInfo() const override { return {}; }
+  void SetReport(const reports::TReport&, reports::TReportColumnVisualInfoList) override {}
+  void DataComplete() override {}
+  void AddEmployee(std::shared_ptr<model::TEmployee>) override {}
+  reports::IReportGrid& GetGrid() override { throw std::logic_error("no grid"); }
 };
 
 class MainWindowTest : public CleanSettingsTest {
@@ -142,6 +156,24 @@ TEST_F(MainWindowTest, ActionEnabledRulesFollowConnectionAndChildWindows) {
     for (QMdiSubWindow* child : w->MdiArea->subWindowList()) child->close();
     ProcessPending();
     EXPECT_TRUE(w->ChildWindows().isEmpty());
+  }
+}
+
+TEST_F(MainWindowTest, ExportIsOfferedWhileAReportWindowIsTheActiveChild) {
+  auto* report = new TestReportChild(QStringLiteral("Отчёт"));
+  w->AddChildWindow(report);
+  report->show();
+  AddChild(QStringLiteral("Протокол"));
+  w->UpdateActions();
+  EXPECT_FALSE(w->ActionExportToText->isEnabled());
+
+  w->MdiArea->setActiveSubWindow(report);
+  for (bool excel : {false, true}) {
+    w->ProgramParams().SetExcelInstalled(excel);
+    w->UpdateActions();
+    EXPECT_TRUE(w->ActionExportToText->isEnabled());
+    EXPECT_TRUE(w->ActionExportToHTML->isEnabled());
+    EXPECT_EQ(w->ActionExportToExcel->isEnabled(), excel);
   }
 }
 

@@ -1,0 +1,281 @@
+// The small dialogs: the about box and its version texts, the splash, the window list with its
+// close buttons, the employee card, and help pages.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <memory>
+
+#include "app/AppGlobals.h"
+#include "app/DialogAboutUnit.h"
+#include "app/DialogEmployeeInfoUnit.h"
+#include "app/DialogWindowsListUnit.h"
+#include "app/FormMainUnit.h"
+#include "app/Help.h"
+#include "app/MdiChildForm.h"
+#include "app/QtText.h"
+#include "platform/TextFormat.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/DomainFixture.h"
+
+namespace app {
+namespace {
+
+TEST(AboutBox, FillsItsTextsFromTheVersionResource) {
+  TDialogAbout about(nullptr, TVersionInfo{{2, 5, 1, 77}, "Учёт на проходной", "3.4.5.6"});
+  EXPECT_EQ(about.windowTitle(), QStringLiteral("О программе"));
+  EXPECT_EQ(about.VersionLabel->text(), QStringLiteral("Версия 2.5 (выпуск 1, постройка 77)"));
+  EXPECT_EQ(about.ProductLabel->text(), QStringLiteral("Учёт на проходной"));
+  EXPECT_EQ(about.ProductVersion->text(), QStringLiteral("Версия 3.4 (выпуск 5.6)"));
+  EXPECT_FALSE(about.Progressor->isVisibleTo(&about));
+  EXPECT_TRUE(about.OkButton->isVisibleTo(&about));
+  EXPECT_EQ(about.size(), QSize(410, 250));
+
+  // The program's own build.
+  TDialogAbout own;
+  const TVersionInfo v = ProgramVersionInfo();
+  EXPECT_EQ(own.VersionLabel->text(),
+            ToQt(platform::Format(res::kAboutVersion, {v.FileVersion[0], v.FileVersion[1],
+                                                       v.FileVersion[2], v.FileVersion[3]})));
+}
+
+TEST(AboutBox, AMalformedProductVersionLeavesTheDesignText) {
+  const char* malformed[] = {"3.4.5", "3.4.x.6", "3.4.5.6.7", "", "-1.2.3.4", "3..5.6",
+                             "99999999999.1.1.1", "3.4.5.6 "};
+  for (const char* text : malformed) {
+    SCOPED_TRACE(text);
+    std::array<int, 4> parts{9, 9, 9, 9};
+    EXPECT_FALSE(ParseProductVersion(text, parts));
+    EXPECT_EQ(parts, (std::array<int, 4>{9, 9, 9, 9}));
+    TDialogAbout about(nullptr, TVersionInfo{{1, 0, 0, 0}, std::nullopt, std::string(text)});
+    EXPECT_EQ(about.ProductVersion->text(), ToQt(res::kAboutProductVersion));
+    EXPECT_EQ(about.ProductLabel->text(), ToQt(res::kAboutProduct));
+  }
+  std::array<int, 4> parts{};
+  EXPECT_TRUE(ParseProductVersion("10.0.0.1", parts));
+  EXPECT_EQ(parts, (std::array<int, 4>{10, 0, 0, 1}));
+
+  TDialogAbout none(nullptr, std::nullopt);
+  EXPECT_EQ(none.VersionLabel->text(), ToQt(res::kAboutVersion));
+}
+
+TEST(AboutBox, AsTheSplashItHasNoCaptionNoOkButtonAndShowsItsProgressBar) {
+  TDialogAbout splash;
+  splash.MakeSplash();
+  EXPECT_TRUE(splash.windowTitle().isEmpty());
+  EXPECT_FALSE(splash.OkButton->isVisibleTo(&splash));
+  EXPECT_TRUE(splash.Progressor->isVisibleTo(&splash));
+  EXPECT_EQ(splash.size(), QSize(410, 230));
+  EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
+}
+
+// A child window that may refuse to close, as a report still being filled does.
+class Child : public TMdiChildForm {
+ public:
+  explicit Child(const QString& title) {
+    setWindowTitle(title);
+    setWidget(new QLabel(title));
+  }
+  bool refuse = false;
+
+ protected:
+  bool FormCloseQuery() override { return !refuse; }
+};
+
+class WindowListTest : public CleanSettingsTest {
+ protected:
+  void SetUp() override {
+    CleanSettingsTest::SetUp();
+    w = std::make_unique<TFormZentrixMain>();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    for (const char* title : {"Первое", "Второе", "Третье"}) {
+      auto* c = new Child(QString::fromUtf8(title));
+      w->AddChildWindow(c);
+      c->show();
+      children.push_back(c);
+    }
+  }
+  void Fill(TDialogWindowList& d) {
+    for (QMdiSubWindow* c : w->ChildWindows()) d.AddWindow(c->windowIcon(), c->windowTitle());
+    d.ChildWindows = const_cast<QList<QMdiSubWindow*>*>(&w->ChildWindows());
+  }
+  void Select(TDialogWindowList& d, int row) {
+    d.WindowList->setCurrentItem(d.WindowList->topLevelItem(row));
+  }
+  std::unique_ptr<TFormZentrixMain> w;
+  std::vector<Child*> children;
+};
+
+TEST_F(WindowListTest, OkWaitsForASelectionAndClosingRemovesTheItems) {
+  TDialogWindowList d(w.get());
+  Fill(d);
+  EXPECT_FALSE(d.OkButton->isEnabled());
+  EXPECT_FALSE(d.CloseWindow->isEnabled());
+  d.OkButton->click();  // nothing selected: the dialog stays
+  EXPECT_EQ(d.result(), 0);
+
+  Select(d, 1);
+  EXPECT_TRUE(d.OkButton->isEnabled());
+  d.CloseWindow->click();
+  EXPECT_EQ(d.WindowList->topLevelItemCount(), 2);
+  EXPECT_EQ(w->ChildWindows().size(), 2);
+  EXPECT_EQ(d.WindowList->topLevelItem(1)->text(0), QStringLiteral("Третье"));
+
+  for (int left = 1; left >= 0; --left) {
+    Select(d, 0);
+    d.CloseWindow->click();
+    EXPECT_EQ(d.WindowList->topLevelItemCount(), left);
+    EXPECT_EQ(d.CloseAllButton->isEnabled(), left > 0);
+  }
+  EXPECT_TRUE(w->ChildWindows().isEmpty());
+}
+
+TEST_F(WindowListTest, CloseAllStopsAtTheFirstWindowThatRefuses) {
+  children[1]->refuse = true;
+  TDialogWindowList d(w.get());
+  Fill(d);
+  d.CloseAllButton->click();  // must return: a refusing window would loop forever otherwise
+  EXPECT_EQ(w->ChildWindows().size(), 2);
+  ASSERT_EQ(d.WindowList->topLevelItemCount(), 2);
+  EXPECT_EQ(d.WindowList->topLevelItem(0)->text(0), QStringLiteral("Второе"));
+  EXPECT_TRUE(d.CloseAllButton->isEnabled());
+
+  // Closing the refusing window alone keeps its item as well.
+  Select(d, 0);
+  d.CloseWindow->click();
+  EXPECT_EQ(d.WindowList->topLevelItemCount(), 2);
+
+  children[1]->refuse = false;
+  d.CloseAllButton->click();
+  EXPECT_EQ(d.WindowList->topLevelItemCount(), 0);
+  EXPECT_FALSE(d.CloseAllButton->isEnabled());
+}
+
+TEST_F(WindowListTest, CtrlWOpensTheListAndOkShowsTheChosenWindow) {
+  w->MdiArea->setActiveSubWindow(children[2]);
+  w->UpdateActions();
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<TDialogWindowList*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    shown = true;
+    EXPECT_EQ(d->WindowList->topLevelItemCount(), 3);
+    d->WindowList->setCurrentItem(d->WindowList->topLevelItem(0));
+    d->OkButton->click();
+  });
+  children[2]->widget()->setFocus();
+  QTest::keyClick(children[2]->widget(), Qt::Key_W, Qt::ControlModifier);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(w->MdiArea->activeSubWindow(), children[0]);
+}
+
+class EmployeeCardTest : public CleanSettingsTest {
+ protected:
+  void SetUp() override {
+    CleanSettingsTest::SetUp();
+    FillDemoDomain();
+  }
+  void TearDown() override { ClearDemoDomain(); }
+};
+
+TEST_F(EmployeeCardTest, ShowsTheEmployeeAndTheAccessTree) {
+  // The first employee works on a free schedule and may not stay past midnight.
+  TDialogEmployeeInfo card(nullptr, &Domain().Employees.Items(0));
+  EXPECT_EQ(card.windowTitle(), QStringLiteral("Данные о сотруднике"));
+  EXPECT_EQ(card.FullNameLabel->text(), QStringLiteral("Иванов Иван Ильич"));
+  EXPECT_EQ(card.IdLabel->text(), QStringLiteral("1010"));
+  EXPECT_EQ(card.TNLabel->text(), QStringLiteral("101"));
+  EXPECT_EQ(card.FreeWorkPlanLabel->text(), QStringLiteral("разрешен"));
+  EXPECT_EQ(card.OverDayForbidden->text(), QStringLiteral("запрещен"));
+
+  QTreeWidgetItem* root = card.AccessZonesList->topLevelItem(0);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->text(0), QStringLiteral("Иванов И.И."));
+  EXPECT_TRUE(root->isExpanded());
+  QTreeWidgetItem* zones = root->child(0)->child(0);
+  EXPECT_EQ(zones->text(0), QStringLiteral("Зоны доступа (Всего 2)"));
+  EXPECT_TRUE(zones->isExpanded());
+  EXPECT_EQ(zones->child(0)->child(0)->text(0), QStringLiteral("Временное окно \"Пятидневка\""));
+  EXPECT_FALSE(zones->child(0)->icon(0).isNull());
+
+  TDialogEmployeeInfo other(nullptr, &Domain().Employees.Items(1));
+  EXPECT_EQ(other.FreeWorkPlanLabel->text(), QStringLiteral("запрещен"));
+  EXPECT_EQ(other.OverDayForbidden->text(), QStringLiteral("разрешен"));
+
+  try {
+    TDialogEmployeeInfo none(nullptr, nullptr);
+    FAIL() << "no employee must be refused";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "Не указан сотрудник");
+  }
+}
+
+TEST_F(EmployeeCardTest, TheEmployeeActionOpensTheCardOfTheSelectedEmployeeOnly) {
+  TFormZentrixMain w;
+  w.show();
+  w.DeptsListChange();
+  int opened = 0;
+  const auto closeCard = [&] {
+    QTimer::singleShot(0, [&] {
+      if (auto* card = qobject_cast<TDialogEmployeeInfo*>(QApplication::activeModalWidget())) {
+        ++opened;
+        EXPECT_EQ(card->TNLabel->text(), QStringLiteral("103"));
+        card->ButtonOk->click();
+      }
+    });
+  };
+  closeCard();
+  w.ActionEmployeeInfo->trigger();  // nothing selected: nothing opens
+  ProcessPending();
+  EXPECT_EQ(opened, 0);
+
+  w.PeoplesList->setCurrentItem(w.PeoplesList->topLevelItem(2));
+  closeCard();
+  w.ActionEmployeeInfo->trigger();
+  EXPECT_EQ(opened, 1);
+}
+
+TEST(Help, TopicsOpenAsPagesInTheBrowserAndAMissingOneSaysSo) {
+  OpenedUrls opened;
+  BoxRecorder boxes;
+  ShowHelp(kHelpShowContents, "");
+  ShowHelp(kHelpShowTopic, "WindowDialog.htm");
+  ASSERT_EQ(opened.urls.size(), 2u);
+  EXPECT_EQ(opened.urls[0].fileName(), QStringLiteral("index.htm"));
+  const QString page = opened.urls[1].toLocalFile();
+  EXPECT_TRUE(page.startsWith(HelpFolder()));
+  QFile written(page), shipped(QStringLiteral(":/help/WindowDialog.htm"));
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), shipped.readAll());
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  for (const char* missing : {"Nothing.htm", "../index.htm"}) {
+    ShowHelp(kHelpShowTopic, missing);
+  }
+  EXPECT_EQ(opened.urls.size(), 2u);
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes[0].Text, "Невозможно отобразить справку. Файл \"Nothing.htm\" не найден");
+  EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
+}
+
+TEST(Help, EveryTopicTheWindowsOpenIsShipped) {
+  for (const char* topic :
+       {"index.htm", "VersionHistory.htm", "WindowDialog.htm", "EmployeeInfo.htm", "Reason.htm",
+        "OptionsPage1.htm", "OptionsPage2.htm", "OptionsPage3.htm", "SoftAbsencesMethod.htm",
+        "AbsencesReasonsMethod.htm", "OverDayForbidMethod.htm"}) {
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/help/") + QString::fromUtf8(topic))) << topic;
+  }
+}
+
+}  // namespace
+}  // namespace app

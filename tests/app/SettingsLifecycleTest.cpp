@@ -1,0 +1,205 @@
+// The settings across starts: what the main window reads when it is created, what it writes when
+// it is destroyed, the version history on the first start of a new version, and what a restricted
+// operator leaves untouched. Each test starts with no settings at all.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/AppGlobals.h"
+#include "app/DialogAboutUnit.h"
+#include "app/FormMainUnit.h"
+#include "app/Startup.h"
+#include "app/UpDown.h"
+#include "platform/DateTime.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace app {
+namespace {
+
+std::unique_ptr<TFormZentrixMain> Start() {
+  auto w = std::make_unique<TFormZentrixMain>();
+  w->show();
+  ProcessPending();
+  return w;
+}
+
+platform::SettingsStore Stored() {
+  platform::SettingsStore store(SettingsFile());
+  store.Load();
+  return store;
+}
+
+std::string FileText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+using SettingsLifecycle = CleanSettingsTest;
+
+TEST_F(SettingsLifecycle, AFirstStartWritesAtExitAndTheNextStartReadsBackAndShowsTheHistoryOnce) {
+  OpenedUrls opened;
+  auto w = Start();
+  EXPECT_TRUE(opened.urls.empty()) << "no help on the very first start";
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile())) << "nothing written at the first showing";
+
+  w->setGeometry(60, 50, 700, 480);
+  w->OverTime->setText(QStringLiteral("30"));
+  w->Tardiness->setText(QStringLiteral("5"));
+  w->DateFrom->setDate(QDate(2024, 1, 10));
+  w->DateOn->setDate(QDate(2024, 1, 20));
+  w->ReportType->setCurrentIndex(3);
+  w->ProgramParams().SetServerName("10.0.0.5");
+  w->ProgramParams().SetMessagesLevel(1);
+  w.reset();
+
+  {
+    const platform::SettingsStore s = Stored();
+    EXPECT_EQ(s.ReadNumber("Окно:Слева"), 60);
+    EXPECT_EQ(s.ReadNumber("Окно:Сверху"), 50);
+    EXPECT_EQ(s.ReadNumber("Окно:Ширина"), 700);
+    EXPECT_EQ(s.ReadNumber("Окно:Высота"), 480);
+    EXPECT_EQ(s.ReadNumber("Расчет:Переработка"), 30);
+    EXPECT_EQ(s.ReadNumber("Расчет:Опоздание"), 5);
+    EXPECT_EQ(s.ReadNumber("Расчет:Перекур"), 0);
+    EXPECT_EQ(platform::ReadSettingDateTime(s, "Расчет:ДатаС", 0),
+              platform::EncodeDate(2024, 1, 10));
+    EXPECT_EQ(s.ReadNumber("Интерфейс:ТипОтчета"), 3);
+    EXPECT_EQ(s.ReadText("Сервер:Имя"), "10.0.0.5");
+    EXPECT_EQ(s.ReadNumber("Расширенные:УровеньСообщений"), 1);
+    EXPECT_FALSE(s.ValueExists("Программа:НеПервыйЗапуск"));
+  }
+
+  w = Start();
+  EXPECT_EQ(w->OverTime->text(), QStringLiteral("30"));
+  EXPECT_EQ(w->Tardiness->text(), QStringLiteral("5"));
+  EXPECT_EQ(w->DateFrom->date(), QDate(2024, 1, 10));
+  EXPECT_EQ(w->DateOn->date(), QDate(2024, 1, 20));
+  EXPECT_EQ(w->ReportType->currentIndex(), 0) << "the report type is written but never read";
+  EXPECT_EQ(w->ProgramParams().GetServerName(), "10.0.0.5");
+  EXPECT_EQ(w->geometry(), QRect(60, 50, 700, 480));
+  // Settings without the flag: the history is shown, and the flag written at once.
+  ASSERT_EQ(opened.urls.size(), 1u);
+  EXPECT_EQ(opened.urls[0].fileName(), QStringLiteral("VersionHistory.htm"));
+  EXPECT_EQ(Stored().ReadNumber("Программа:НеПервыйЗапуск"), 1);
+  w.reset();
+
+  w = Start();
+  EXPECT_EQ(opened.urls.size(), 1u) << "shown once only";
+}
+
+TEST_F(SettingsLifecycle, ARestrictedOperatorLeavesTheSettingsAsTheyWere) {
+  auto w = Start();
+  w.reset();
+  w = Start();  // the first showing of saved settings writes the first-run flag
+  const std::string before = FileText(SettingsFile());
+  w->OverTime->setText(QStringLiteral("99"));
+  w->setGeometry(10, 10, 640, 400);
+  model::TSecurityInfo info;
+  info.Restricted = true;
+  w->ProgramParams().SetSecurityInfo(std::make_shared<const model::TSecurityInfo>(info));
+  w.reset();
+  EXPECT_TRUE(FileText(SettingsFile()) == before);
+
+  // An operator with full rights saves as usual.
+  w = Start();
+  info.Restricted = false;
+  w->ProgramParams().SetSecurityInfo(std::make_shared<const model::TSecurityInfo>(info));
+  w->OverTime->setText(QStringLiteral("99"));
+  w.reset();
+  EXPECT_EQ(Stored().ReadNumber("Расчет:Переработка"), 99);
+}
+
+TEST_F(SettingsLifecycle, StoredValuesAreReadAsTheWindowKeepsThem) {
+  struct Case {
+    int32_t stored;
+    QString shown;
+  };
+  // An up-down position is the low 16 bits of the stored number, within 0..1439.
+  for (const Case& c : {Case{65541, "5"}, Case{-1, "0"}, Case{1439, "1439"}, Case{5000, "1439"}}) {
+    SCOPED_TRACE(c.stored);
+    platform::SettingsStore s(SettingsFile());
+    s.Load();
+    s.WriteNumber("Расчет:Опоздание", c.stored);
+    // Bounds of a monitor that is gone.
+    s.WriteNumber("Окно:Слева", 5000);
+    s.WriteNumber("Окно:Сверху", -3000);
+    s.WriteNumber("Окно:Ширина", 700);
+    s.WriteNumber("Окно:Высота", 480);
+    ASSERT_TRUE(s.Save());
+    TFormZentrixMain w;
+    EXPECT_EQ(w.Tardiness->text(), c.shown);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(w.geometry())) << "the window is brought back onto the screen";
+    EXPECT_EQ(w.size(), QSize(700, 480));
+  }
+}
+
+TEST_F(SettingsLifecycle, MessagesLoggedBeforeTheWindowAppearInOrderThroughTheLevel) {
+  platform::SettingsStore s(SettingsFile());
+  s.WriteNumber("Расширенные:УровеньСообщений", 1);
+  s.WriteBool("Программа:НеПервыйЗапуск", true);
+  ASSERT_TRUE(s.Save());
+  PendingMessages = {{mkInformation, "начало"}, {mkError, "сбой"}, {mkWarning, "внимание"}};
+  auto w = std::make_unique<TFormZentrixMain>();
+  EXPECT_TRUE(w->ProtocolLines().empty()) << "held back until the window is shown";
+  w->show();
+  ProcessPending();
+  ASSERT_EQ(w->ProtocolLines().size(), 2u);
+  EXPECT_EQ(w->ProtocolLines()[0].Text, "сбой");
+  EXPECT_EQ(w->ProtocolLines()[1].Text, "внимание");
+  EXPECT_TRUE(PendingMessages.empty());
+  w->AddMessage(mkInformation, "пропущено");
+  w->AddMessage(mkWarning, "показано");
+  EXPECT_EQ(w->ProtocolLines().back().Text, "показано");
+  EXPECT_EQ(w->ProtocolLines().size(), 3u);
+}
+
+TEST_F(SettingsLifecycle, TheSpreadsheetApplicationIsFoundInTheDesktopsAssociations) {
+  const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+  const QByteArray configDirs = qgetenv("XDG_CONFIG_DIRS");
+  const std::filesystem::path root = platform::SettingsStore::DefaultConfigRoot().parent_path();
+  const std::filesystem::path system = root / "system-data";
+  std::filesystem::create_directories(system / "applications");
+  qputenv("XDG_DATA_DIRS", QByteArray::fromStdString(system.string()));
+  qputenv("XDG_CONFIG_DIRS", QByteArray::fromStdString((root / "system-config").string()));
+  EXPECT_FALSE(IsSpreadsheetApplicationInstalled());
+  {
+    std::ofstream cache(system / "applications" / "mimeinfo.cache");
+    cache << "[MIME Cache]\n"
+             "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet=calc.desktop;\n";
+  }
+  EXPECT_TRUE(IsSpreadsheetApplicationInstalled());
+  TFormZentrixMain w;
+  EXPECT_TRUE(w.ProgramParams().GetExcelInstalled());
+  qputenv("XDG_DATA_DIRS", dataDirs);
+  qputenv("XDG_CONFIG_DIRS", configDirs);
+  std::filesystem::remove_all(system);
+}
+
+TEST_F(SettingsLifecycle, StartUpEndsWithTheSplashGoneAndTheStatusBarAsProgressBar) {
+  bool splashSeen = false;
+  auto w = StartProgram();
+  for (QWidget* top : QApplication::topLevelWidgets())
+    splashSeen |= qobject_cast<TDialogAbout*>(top) != nullptr;
+  EXPECT_FALSE(splashSeen) << "the splash is freed once the main window exists";
+  EXPECT_EQ(Domain().CurrentProgressBar, nullptr);
+  EXPECT_FALSE(QApplication::overrideCursor());
+  w->show();
+  ProcessPending();
+  EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusProgress());
+  EXPECT_EQ(w->windowIcon().isNull(), false);
+}
+
+}  // namespace
+}  // namespace app
