@@ -13,6 +13,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/DataInterface.h"
 
@@ -70,11 +72,13 @@ struct TDayPlan {
   int32_t Start = -1;  // first minute of the planned working day, -1 none
   int32_t End = -1;    // last minute of the planned working day, -1 none
   TWorkMinutes Minutes;
+  // The planned blocks (maximal runs of planned minutes) as first and last minute, in time order.
+  std::vector<std::pair<int32_t, int32_t>> Blocks;
 
   bool HasWork() const { return Start != -1 || End != -1; }
   // Minutes outside 0..1439 are never planned.
   bool Planned(int32_t minute) const {
-    return minute >= 0 && minute < kMinutesPerDay && Minutes.test(static_cast<std::size_t>(minute));
+    return minute >= 0 && minute < kMinutesPerDay && Minutes[static_cast<std::size_t>(minute)];
   }
 };
 

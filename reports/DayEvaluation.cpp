@@ -156,11 +156,10 @@ int32_t CalcRunDown(const TTimeIntervalList& intervals, int32_t end) {
 
 int32_t CalcDayRunDown(const TTimeIntervalList& intervals, const TDayPlan& plan) {
   int32_t total = 0;
-  // The last minute of every planned block; a block that ends at minute 0 is not one.
-  for (int32_t b = kMinutesPerDay - 1; b >= 1; --b) {
-    if (!plan.Planned(b) || plan.Planned(b + 1)) continue;
-    const int k = LastIntervalBefore(intervals, b);
-    if (k != -1) total += b - intervals.Items(k).EndMinute;
+  for (const auto& [first, last] : plan.Blocks) {
+    if (last < 1) continue;  // a block that ends at minute 0 is not counted
+    const int k = LastIntervalBefore(intervals, last);
+    if (k != -1) total += last - intervals.Items(k).EndMinute;
   }
   return total;
 }
@@ -174,23 +173,18 @@ int32_t CalcLateReturns(const TTimeIntervalList& intervals, const TDayPlan& plan
   const int n = intervals.Count();
   if (n == 0) return 0;
   int32_t total = 0;
-  int32_t m = 0;
   int k = 0;
-  for (;;) {
-    while (m < kMinutesPerDay && !plan.Planned(m)) ++m;  // the start of the next block
-    if (m >= kMinutesPerDay - 1) break;
-    if (intervals.Items(k).EndMinute <= m) {
-      // Not present at the block start: the first interval that begins after it is the return.
-      while (k < n && !(intervals.Items(k).EndMinute > m && intervals.Items(k).StartMinute > m))
-        ++k;
-      if (k >= n) break;
-      const TTimeInterval& back = intervals.Items(k);
-      const bool presentAtStart = k > 0 && intervals.Items(k - 1).EndMinute > m;
-      if (!back.FromReason && !presentAtStart && !IsOutsideWorkDay(back, plan.Start, plan.End)) {
-        total += back.StartMinute - m;
-      }
+  for (const auto& [m, last] : plan.Blocks) {
+    if (m >= kMinutesPerDay - 1) break;  // a block of the day's last minute has no return
+    if (intervals.Items(k).EndMinute > m) continue;
+    // Not present at the block start: the first interval that begins after it is the return.
+    while (k < n && !(intervals.Items(k).EndMinute > m && intervals.Items(k).StartMinute > m)) ++k;
+    if (k >= n) break;
+    const TTimeInterval& back = intervals.Items(k);
+    const bool presentAtStart = k > 0 && intervals.Items(k - 1).EndMinute > m;
+    if (!back.FromReason && !presentAtStart && !IsOutsideWorkDay(back, plan.Start, plan.End)) {
+      total += back.StartMinute - m;
     }
-    while (m < kMinutesPerDay && plan.Planned(m)) ++m;  // past the block
   }
   return total;
 }

@@ -1,7 +1,11 @@
 // The day as a whole: pairing of passes into presence intervals, the over-midnight prohibition
 // and the limit of continuous presence.
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"
@@ -31,6 +35,41 @@ void TraceIntervals(const TTimeIntervalList& intervals, std::string_view countPa
   }
 }
 
+// The set's bits as 64-bit words, minute m in bit m % 64 of word m / 64.
+constexpr int kWords = (kMinutesPerDay + 63) / 64;
+std::array<uint64_t, kWords> Words(const TWorkMinutes& minutes) {
+  const TWorkMinutes low(~uint64_t{0});
+  std::array<uint64_t, kWords> words{};
+  TWorkMinutes rest = minutes;
+  for (auto& word : words) {
+    word = (rest & low).to_ullong();
+    rest >>= 64;
+  }
+  return words;
+}
+
+// The first minute from `from` on whose bit equals `value`; kMinutesPerDay when there is none.
+int32_t NextMinute(const std::array<uint64_t, kWords>& words, int32_t from, bool value) {
+  for (int32_t w = from / 64; w < kWords; ++w) {
+    uint64_t bits = value ? words[w] : ~words[w];
+    if (w == from / 64) bits &= ~uint64_t{0} << (from % 64);
+    if (bits != 0) return std::min(w * 64 + std::countr_zero(bits), kMinutesPerDay);
+  }
+  return kMinutesPerDay;
+}
+
+// The runs of planned minutes, a word at a time rather than a minute at a time.
+std::vector<std::pair<int32_t, int32_t>> PlannedBlocks(const TWorkMinutes& minutes) {
+  std::vector<std::pair<int32_t, int32_t>> blocks;
+  const auto words = Words(minutes);
+  for (int32_t m = NextMinute(words, 0, true); m < kMinutesPerDay;) {
+    const int32_t after = NextMinute(words, m, false);
+    blocks.emplace_back(m, after - 1);
+    m = after < kMinutesPerDay ? NextMinute(words, after, true) : kMinutesPerDay;
+  }
+  return blocks;
+}
+
 TTimeInterval& First(TTimeIntervalList& intervals) { return intervals.Items(0); }
 TTimeInterval& Last(TTimeIntervalList& intervals) { return intervals.Items(intervals.Count() - 1); }
 void DeleteLast(TTimeIntervalList& intervals) { intervals.Delete(intervals.Count() - 1); }
@@ -52,6 +91,7 @@ std::unique_ptr<TTimeInterval> MakeInterval(int32_t start, int32_t end, int32_t 
 TDayPlan MakeDayPlan(int32_t start, int32_t end, const TWorkMinutes& minutes) {
   TDayPlan plan;
   plan.Minutes = minutes;
+  plan.Blocks = PlannedBlocks(minutes);
   // Without a planned minute there is no working day to be late for or absent from, even
   // where an interval gives a start and an end (a holiday, an interval over midnight).
   if (minutes.any()) {

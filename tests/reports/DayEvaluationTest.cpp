@@ -222,6 +222,21 @@ TEST(DayEvaluation, ScheduleBreaksEndWhenTheEndOfTheDayIsNotPlanned) {
   EXPECT_EQ(Minutes(intervals), (Blocks{{540, 1080}}));
 }
 
+TEST(DayEvaluation, PlannedBlocksOfADate) {
+  const Blocks cases[] = {
+      {},
+      {{0, 0}},
+      {{1439, 1439}},
+      {{0, 1439}},
+      {{63, 64}, {127, 128}},        // across word boundaries
+      {{100, 200}, {202, 202}},      // one unplanned minute between
+      {{0, 5}, {1380, 1439}},        // the first and the last minutes of the day
+  };
+  for (const Blocks& blocks : cases) {
+    EXPECT_EQ(Plan(blocks).Blocks, blocks) << ::testing::PrintToString(blocks);
+  }
+}
+
 TEST(DayEvaluation, LastIntervalBeforeAMinute) {
   const model::TTimeIntervalList intervals = List(Blocks{{540, 600}, {700, 780}, {840, 1000}});
   const std::pair<int, int> cases[] = {
