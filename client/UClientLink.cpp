@@ -1,6 +1,7 @@
 #include "client/UClientLink.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace client {
 
@@ -106,16 +107,18 @@ void TClientLink::ServeRequests() {
   TQClient& c = client_;
   for (;;) {
     PQPacket packet;
+    uint64_t serial = 0;
     {
       std::unique_lock lock(c.mutex_);
       if (stop_) return;
-      packet = c.TakeNextPacketLocked();
+      packet = c.TakeNextPacketLocked(serial);
       if (!packet) {
         idle_ = true;
         c.cv_.wait(lock, [&] { return signalled_ || stop_; });
         signalled_ = false;
         idle_ = false;
         packet = std::move(sendPacket_);
+        serial = std::exchange(sendSerial_, 0);
       }
     }
     if (!packet) continue;  // woken without a packet: look at stop again
@@ -126,18 +129,19 @@ void TClientLink::ServeRequests() {
         std::lock_guard lock(c.mutex_);
         if (stop_) {
           // Not sent: back to the queue, where a release or the next link finds it.
-          c.QueuePacketLocked(std::move(packet));
+          c.QueuePacketLocked(std::move(packet), serial);
           return;
         }
       }
       if (!SendPacket(*connection_, *packet, *this, &writeLock_)) {
-        c.PostPacket(std::move(packet));  // sent again by the next link that is able
+        c.PostPacket(std::move(packet), serial);  // sent again by the next link that is able
         SetStop();
         return;
       }
       packet.reset();
       if (mode_ == lmSendOnly) {
-        packet = c.NextPacket();
+        std::lock_guard lock(c.mutex_);
+        packet = c.TakeNextPacketLocked(serial);
         continue;
       }
       PQPacket reply;
@@ -147,7 +151,10 @@ void TClientLink::ServeRequests() {
       }
       lastKind = reply->Kind();
       c.DispatchReply(std::move(reply));
-      packet = c.NextPacket();
+      {
+        std::lock_guard lock(c.mutex_);
+        packet = c.TakeNextPacketLocked(serial);
+      }
       // Fetch what the server holds for us until it says there is no more.
       if (!packet && lastKind != pkNoMore) packet = c.BuildPacket(pkPoll);
     }

@@ -55,6 +55,7 @@ class TClientLink : public TLinkActivity {
   bool signalled_ = false;  // woken with a packet in sendPacket_ (or none)
   bool counted_ = false;    // holds a connection counted in the client's link count
   PQPacket sendPacket_;     // handed over by the queue while idle
+  uint64_t sendSerial_ = 0;  // the serial of its request (0: none)
   std::mutex writeLock_;
 };
 

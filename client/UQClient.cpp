@@ -234,28 +234,43 @@ PQPacket TQClient::BuildPacket(int32_t kind, const void* payload, uint32_t size)
   return builder_.BuildPacket(kind, payload, size);
 }
 
-void TQClient::PostPacket(PQPacket packet) {
+void TQClient::PostPacket(PQPacket packet, uint64_t requestSerial) {
   if (!packet) return;
   std::lock_guard lock(mutex_);
-  QueuePacketLocked(std::move(packet));
+  QueuePacketLocked(std::move(packet), requestSerial);
 }
 
-void TQClient::QueuePacketLocked(PQPacket packet) {
+bool TQClient::RequestPendingLocked(const TQPacket& packet, uint64_t requestSerial) const {
+  if (requestSerial == 0) return true;
+  const uint32_t ref = TopRoute(packet);
+  for (TQAbstractCommand* command : commands_) {
+    if (command->Reference() == ref) return command->RequestPending(requestSerial);
+  }
+  return false;  // the command is gone: nobody waits for the answer
+}
+
+void TQClient::QueuePacketLocked(PQPacket packet, uint64_t requestSerial) {
+  // A request released before it got here (a drop between the command making it current and
+  // posting it, or a link handing back one it could not send) must not run on a later connection,
+  // where its answer would also reach the command's next request.
+  if (!RequestPendingLocked(*packet, requestSerial)) return;
   if (queue_.empty()) {
     for (auto& link : links_) {
       if (link->mode_ != lmReceiveOnly && link->idle_) {
         link->idle_ = false;
         link->sendPacket_ = std::move(packet);
+        link->sendSerial_ = requestSerial;
         link->signalled_ = true;
         cv_.notify_all();
         return;
       }
     }
   }
-  queue_.push_back(QueueNode{std::move(packet), queueOrder_++});
+  queue_.push_back(QueueNode{std::move(packet), queueOrder_++, requestSerial});
 }
 
-PQPacket TQClient::TakeNextPacketLocked() {
+PQPacket TQClient::TakeNextPacketLocked(uint64_t& requestSerial) {
+  requestSerial = 0;
   if (queue_.empty()) return nullptr;
   // Highest priority first; the oldest among equals.
   auto best = queue_.begin();
@@ -263,13 +278,15 @@ PQPacket TQClient::TakeNextPacketLocked() {
     if (it->packet->QueuePriority() > best->packet->QueuePriority()) best = it;
   }
   PQPacket packet = std::move(best->packet);
+  requestSerial = best->requestSerial;
   queue_.erase(best);
   return packet;
 }
 
 PQPacket TQClient::NextPacket() {
   std::lock_guard lock(mutex_);
-  return TakeNextPacketLocked();
+  uint64_t ignored;
+  return TakeNextPacketLocked(ignored);
 }
 
 void TQClient::ReleaseCommandsLocked() {
@@ -278,10 +295,10 @@ void TQClient::ReleaseCommandsLocked() {
   }
   // A request still waiting to go out would run after its caller gave up on it, and its reply
   // would answer the caller's next request instead.
+  // No link's hand-over slot needs emptying: a slot is filled only for a link idle on a live
+  // connection, and a release runs only once no link holds one (drop, give-up) or after the links
+  // were joined (deactivation). A request posted after this release is refused by its serial.
   std::erase_if(queue_, [](const QueueNode& node) { return node.packet->RouteCount() > 0; });
-  for (auto& link : links_) {
-    if (link->sendPacket_ && link->sendPacket_->RouteCount() > 0) link->sendPacket_.reset();
-  }
 }
 
 // ---------------------------------------------------------------------------------------------

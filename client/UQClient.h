@@ -58,6 +58,10 @@ class TQAbstractCommand {
   // The reference pushed on the route stack of this command's requests; unique in the process.
   uint32_t Reference() const { return reference_; }
 
+  // Whether the request with this serial still waits for its answer. The client asks under its
+  // lock before it queues a request's packet, so a request released meanwhile never leaves.
+  virtual bool RequestPending(uint64_t /*serial*/) const { return true; }
+
   // A routed reply (owned from now on), or nullptr when the client releases waiting commands
   // because no answer will come (drop, connect give-up, deactivation). Runs on a link thread or the
   // thread that deactivates, with the client lock held: it must not block and must not call back
@@ -146,8 +150,11 @@ class TQClient {
 
   // A new packet with this client's name as sender.
   PQPacket BuildPacket(int32_t kind, const void* payload = nullptr, uint32_t size = 0) const;
-  // Hands the packet to an idle sending link or queues it; the client owns it from now on.
-  void PostPacket(PQPacket packet);
+  // Hands the packet to an idle sending link or queues it; the client owns it from now on. A
+  // command's request passes its serial: once the command says that request is no longer pending
+  // (released by a drop), the packet is dropped instead, under the lock the release takes too.
+  // Serial 0: a packet of no request.
+  void PostPacket(PQPacket packet, uint64_t requestSerial = 0);
   // Next packet of the send queue (highest QueuePriority, oldest among equals), or none.
   PQPacket NextPacket();
 
@@ -169,8 +176,10 @@ class TQClient {
 
   void Activate();
   void Deactivate();
-  void QueuePacketLocked(PQPacket packet);
-  PQPacket TakeNextPacketLocked();
+  void QueuePacketLocked(PQPacket packet, uint64_t requestSerial = 0);
+  // Next packet of the send queue with the serial of its request.
+  PQPacket TakeNextPacketLocked(uint64_t& requestSerial);
+  bool RequestPendingLocked(const TQPacket& packet, uint64_t requestSerial) const;
   void DispatchReplyLocked(PQPacket packet);
   void BroadcastEventLocked(const std::string& senderName, uint32_t senderRef, const void* data, uint32_t size,
                             int32_t eventType);
@@ -208,6 +217,7 @@ class TQClient {
   struct QueueNode {
     PQPacket packet;
     uint64_t order;
+    uint64_t requestSerial;
   };
   std::vector<QueueNode> queue_;
   uint64_t queueOrder_ = 0;

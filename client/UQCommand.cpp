@@ -16,14 +16,24 @@ bool TQCommand::Waiting() const {
   return current_ != 0;
 }
 
+uint64_t TQCommand::BeginRequestLocked() {
+  const uint64_t serial = ++serial_;
+  current_ = serial;
+  result_.reset();
+  return serial;
+}
+
+bool TQCommand::RequestPending(uint64_t serial) const {
+  std::lock_guard lock(mutex_);
+  return current_ == serial && completed_ != serial;
+}
+
 PQPacket TQCommand::Execute(int32_t kind, uint32_t size, const void* payload) {
   TQClient* client = QClient();
   if (!client) return nullptr;
 
   std::unique_lock lock(mutex_);
-  const uint64_t serial = ++serial_;
-  current_ = serial;
-  result_.reset();
+  const uint64_t serial = BeginRequestLocked();
   lock.unlock();
 
   // The request is current before the connected check: a release from here on completes it, and
@@ -35,7 +45,9 @@ PQPacket TQCommand::Execute(int32_t kind, uint32_t size, const void* payload) {
   }
   PQPacket packet = client->BuildPacket(kind, payload, size);
   PushRoute(*packet, Reference());
-  client->PostPacket(std::move(packet));
+  if (OnBeforePost) OnBeforePost();
+  // Refused by the client if a release completed the request meanwhile.
+  client->PostPacket(std::move(packet), serial);
 
   lock.lock();
   cv_.wait(lock, [&] { return completed_ == serial; });
@@ -64,16 +76,24 @@ TQTable* TQDBCommand::Table() const {
   return FTable;
 }
 
-void TQDBCommand::SetTable(TQTable* table) {
+uint64_t TQDBCommand::BeginQuery(TQTable* table) {
   std::lock_guard lock(mutex_);
   FTable = table;
+  return BeginRequestLocked();
+}
+
+void TQDBCommand::EndQuery() {
+  std::lock_guard lock(mutex_);
+  FTable = nullptr;
+  current_ = 0;
 }
 
 void TQDBCommand::SetResult(PQPacket packet) {
   {
     std::lock_guard lock(mutex_);
     if (FTable) {
-      // nullptr tells the table that its query was aborted.
+      // nullptr tells the table that its query was aborted; the request ends with it.
+      if (!packet) completed_ = current_;
       FTable->PacketArrived(std::move(packet));
       return;
     }

@@ -34,16 +34,26 @@ class TQCommand : public TQAbstractCommand {
   // A caller is blocked in Execute.
   bool Waiting() const;
 
+  // The current request has not yet been answered or released.
+  bool RequestPending(uint64_t serial) const override;
+
+  // Test hook: runs on the caller's thread after a request (Execute or a table query) has become
+  // current and before its packet is posted, to widen that window.
+  std::function<void()> OnBeforePost;
+
  protected:
+  // Makes a new request current and returns its serial (mutex_ held).
+  uint64_t BeginRequestLocked();
+
   // Guards the request state below; SetResult takes it on link threads with the client lock held,
   // so nothing waits for long under it.
   mutable std::mutex mutex_;
+  uint64_t current_ = 0;    // serial of the request a caller waits for; 0 = none
+  uint64_t completed_ = 0;  // serial of the last request that got its answer or release
 
  private:
   std::condition_variable cv_;
-  uint64_t serial_ = 0;     // serial number of the last request
-  uint64_t current_ = 0;    // serial of the request a caller waits for; 0 = none
-  uint64_t completed_ = 0;  // serial of the last request that got its answer or release
+  uint64_t serial_ = 0;  // serial number of the last request
   PQPacket result_;
 };
 
@@ -63,7 +73,10 @@ class TQDBCommand : public TQCommand {
   // The table whose query runs here, or nullptr. Set and cleared under the command's lock, which
   // SetResult holds while it hands a reply over, so a table is never used after it let go.
   TQTable* Table() const;
-  void SetTable(TQTable* table);
+  // A table's query becomes the current request: returns its serial. A release (SetResult with no
+  // packet) aborts the query and ends the request, so its packet is refused if not yet posted.
+  uint64_t BeginQuery(TQTable* table);
+  void EndQuery();
 
  private:
   friend class TQTable;

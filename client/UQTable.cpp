@@ -209,18 +209,21 @@ void TQTable::RunQuery() {
     TQTable& table;
     TQDBCommand& command;
     ~Release() {
-      command.SetTable(nullptr);
+      command.EndQuery();
       // Replies the query left unread (parts passed over, late answers) never reach the next one.
       std::lock_guard lock(table.packetLock_);
       table.FPackets.clear();
       table.FAborted = false;
     }
   } release{*this, *command};
-  command->SetTable(this);
+  const uint64_t serial = command->BeginQuery(this);
 
   PQPacket request = client->BuildPacket(pkQuery, payload.data(), static_cast<uint32_t>(payload.size()));
   PushRoute(*request, command->Reference());
-  client->PostPacket(std::move(request));
+  if (command->OnBeforePost) command->OnBeforePost();
+  // Refused by the client if a drop released the query meanwhile: a statement the caller is told
+  // got no answer must not run later on a new connection.
+  client->PostPacket(std::move(request), serial);
 
   TQueryReplyAssembler replies(*this, limits_);
   std::vector<PQPacket> arrived;

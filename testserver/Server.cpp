@@ -425,6 +425,15 @@ void Server::DetachLink(const std::shared_ptr<Link>& link) {
   if (links.empty()) sessions_.erase(it);
 }
 
+void Server::DropLinks() {
+  std::vector<std::shared_ptr<Link>> links;
+  {
+    std::lock_guard lock(stateMutex_);
+    links = links_;
+  }
+  for (auto& link : links) link->connection->Close();
+}
+
 void Server::SetFaults(const Faults& faults) {
   std::lock_guard lock(stateMutex_);
   faults_ = faults;

@@ -116,6 +116,9 @@ class Server {
   bool PushEvent(const client::TSessionGUID& guid, int32_t kind = client::evDBParamsChanged,
                  std::vector<uint8_t> payload = {});
 
+  // Closes every open link at once, as a network failure would.
+  void DropLinks();
+
   Recording Recorded() const;
   void ClearRecording();
   // Waits until pred holds for what was recorded, or the timeout passes; returns pred's last value.

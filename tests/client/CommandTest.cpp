@@ -132,3 +132,45 @@ TEST_F(CommandTest, EventComponentsReceiveAPushedEventTenOnTheDispatcher) {
   EXPECT_EQ(seen[0].first, "first");
   EXPECT_EQ(seen[1].first, "second");
 }
+
+TEST_F(CommandTest, ARequestReleasedBeforeItIsPostedNeverLeaves) {
+  ASSERT_TRUE(Connect());
+  TQCommand command;
+  command.SetQClient(client.get());
+  bool dropped = false;
+  // The drop lands after the request became current and before its packet is posted; the hook
+  // returns once both links have logged in again, so the packet would find an idle link.
+  command.OnBeforePost = [&] {
+    if (dropped) return;
+    dropped = true;
+    server.DropAll();
+    EXPECT_TRUE(server.WaitCount(pkLogin, 4));
+    EXPECT_TRUE(gui.drainUntil([&] { return client->Connected(); }, 10s));
+  };
+  EXPECT_EQ(command.Execute(pkServerVersion), nullptr);
+  ASSERT_TRUE(dropped);
+  PQPacket reply = command.Execute(pkServerVersion);
+  ASSERT_NE(reply, nullptr);
+  EXPECT_EQ(reply->Kind(), pkServerVersionReply);
+  // Requests are answered in order on the request link: the released one never reached it.
+  EXPECT_EQ(server.Count(pkServerVersion), 1);
+}
+
+TEST_F(CommandTest, OnlyTheFirstResultOfARequestCounts) {
+  ASSERT_TRUE(Connect());
+  TQCommand command;
+  command.SetQClient(client.get());
+  // A reply and then a release (or a second reply) for the request being made: the first stays.
+  command.OnBeforePost = [&] {
+    command.SetResult(client->BuildPacket(pkQueryDone));
+    command.SetResult(nullptr);
+    command.SetResult(client->BuildPacket(pkQueryError));
+  };
+  PQPacket reply = command.Execute(pkServerVersion);
+  ASSERT_NE(reply, nullptr);
+  EXPECT_EQ(reply->Kind(), pkQueryDone);
+  // The answered request was not sent afterwards.
+  command.OnBeforePost = nullptr;
+  ASSERT_NE(command.Execute(pkServerVersion), nullptr);
+  EXPECT_EQ(server.Count(pkServerVersion), 1);
+}

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/UQClient.h"
@@ -335,4 +337,38 @@ TEST_F(TableEndToEnd, CheckValidFieldsMessages) {
       EXPECT_FALSE(t.Active()) << c.what;
     }
   }
+}
+
+TEST_F(TableEndToEnd, AStatementReleasedByADropBeforeItIsPostedNeverRuns) {
+  // The connection drops after the INSERT became the command's current request and before its
+  // packet is posted; the hook returns only once the client has reconnected under a new session,
+  // so without a guard the packet would go out on the new connection.
+  const auto oldSessions = server.Sessions();
+  ASSERT_EQ(oldSessions.size(), 1u);
+  bool dropped = false;
+  command.OnBeforePost = [&] {
+    if (dropped) return;
+    dropped = true;
+    server.DropLinks();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const auto sessions = server.Sessions();
+      if (sessions.size() == 1 && sessions != oldSessions && client.Connected()) return;
+      std::this_thread::sleep_for(1ms);
+    }
+    ADD_FAILURE() << "the client did not reconnect";
+  };
+  table.SetSQL("INSERT INTO PDIVISION VALUES (1, 'Бухгалтерия', 0)");
+  EXPECT_EQ(Raises([&] { table.ExecSQL(); }), kExecNoAnswerText);
+  ASSERT_TRUE(dropped);
+
+  // The command serves its next statement with that statement's own answer.
+  TQTable divisions("Divisions");
+  divisions.SetQDBCommand(&command);
+  divisions.SetSQL("SELECT ID FROM PDIVISION");
+  divisions.Open();
+  ASSERT_TRUE(divisions.Active());
+  EXPECT_EQ(divisions.RecordCount(), 0);
+  for (const auto& statement : engine.Recorder().Snapshot())
+    EXPECT_EQ(statement.sql.find("INSERT"), std::string::npos) << statement.sql;
 }
