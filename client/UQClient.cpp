@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 #include "client/UClientLink.h"
 #include "platform/Cp1251.h"
+#include "platform/TextFormat.h"
 
 namespace client {
+
+const char* const kEventsDroppedText = "Очередь событий сервера переполнена, пропущено событий: %d";
 
 namespace {
 
@@ -127,6 +131,11 @@ bool TQClient::Connected() const {
 void TQClient::SetTiming(TClientTiming timing) {
   std::lock_guard lock(mutex_);
   timing_ = timing;
+}
+
+void TQClient::SetEventBacklogLimits(TEventBacklogLimits limits) {
+  std::lock_guard lock(mutex_);
+  backlogLimits_ = limits;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -347,7 +356,26 @@ void TQClient::BroadcastEvent(const std::string& senderName, uint32_t senderRef,
 
 void TQClient::BroadcastEventLocked(const std::string& senderName, uint32_t senderRef, const void* data,
                                     uint32_t size, int32_t eventType) {
-  auto record = std::make_shared<TQRecordEvent>();
+  if (std::none_of(commands_.begin(), commands_.end(), [](auto* c) { return c->IsEventComponent(); })) return;
+  // What the record holds while it waits: its data, its sender's name and the record itself.
+  const size_t cost = size + senderName.size() + sizeof(TQRecordEvent);
+  {
+    std::lock_guard lock(backlog_->mutex);
+    if (backlog_->events + 1 > backlogLimits_.Events || backlog_->bytes + cost > backlogLimits_.Bytes) {
+      EventDroppedLocked();
+      return;
+    }
+    ++backlog_->events;
+    backlog_->bytes += cost;
+  }
+  // The last posted copy to be delivered or discarded gives the record's share back.
+  std::shared_ptr<EventBacklog> backlog = backlog_;
+  std::shared_ptr<TQRecordEvent> record(new TQRecordEvent, [backlog, cost](TQRecordEvent* r) {
+    delete r;
+    std::lock_guard lock(backlog->mutex);
+    --backlog->events;
+    backlog->bytes -= cost;
+  });
   record->SenderName = senderName;
   record->SenderRef = senderRef;
   record->EventTime = platform::Now();
@@ -362,6 +390,26 @@ void TQClient::BroadcastEventLocked(const std::string& senderName, uint32_t send
       if (auto component = target.lock()) (*component)->EventArrived(shared.get());
     });
   }
+}
+
+void TQClient::EventDroppedLocked() {
+  ++backlog_->dropped;
+  if (backlog_->reportPosted) return;
+  backlog_->reportPosted = true;
+  std::weak_ptr<Alive> alive = aliveWeak_;
+  std::shared_ptr<EventBacklog> backlog = backlog_;
+  // Behind the events already waiting: by the time it runs they are delivered, and the count
+  // covers every event dropped until then.
+  dispatcher_.post([this, alive, backlog] {
+    uint64_t dropped;
+    {
+      std::lock_guard lock(backlog->mutex);
+      dropped = std::exchange(backlog->dropped, 0);
+      backlog->reportPosted = false;
+    }
+    if (!alive.lock()) return;
+    if (OnError) OnError(*this, platform::Format(kEventsDroppedText, {dropped}));
+  });
 }
 
 void TQClient::PostError(const std::string& text) {

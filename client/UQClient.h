@@ -94,6 +94,17 @@ enum class TClientType : uint8_t {
 
 enum TLinkMode : uint8_t { lmRequest = 0, lmSendOnly = 1, lmReceiveOnly = 2 };
 
+// Posted to OnError when server events were dropped because too many were still waiting for the
+// GUI thread; %d is how many.
+extern const char* const kEventsDroppedText;
+
+// How much event data may wait for the GUI thread at once (a GUI thread blocked in a query
+// dispatches nothing). Past either bound further events are dropped and counted.
+struct TEventBacklogLimits {
+  size_t Events = 10000;
+  size_t Bytes = 64u * 1024 * 1024;
+};
+
 // The waits the client uses, injectable so tests run fast. Tick is the supervisor's check period;
 // PauseStep the unit of the reconnect pause (20 steps per TimeControlOut second).
 struct TClientTiming {
@@ -147,6 +158,7 @@ class TQClient {
   bool Connected() const;
 
   void SetTiming(TClientTiming timing);
+  void SetEventBacklogLimits(TEventBacklogLimits limits);
 
   // A new packet with this client's name as sender.
   PQPacket BuildPacket(int32_t kind, const void* payload = nullptr, uint32_t size = 0) const;
@@ -187,6 +199,9 @@ class TQClient {
   // still go out after their callers were told there is no answer.
   void ReleaseCommandsLocked();
   void PostNotify(int what);
+  // Counts a dropped event; the first drop since the last report posts one report, which names
+  // every event dropped until the GUI thread reaches it.
+  void EventDroppedLocked();
   void NewSessionLocked();
   void TouchSend() { lastSend_.store(Clock::now().time_since_epoch().count()); }
   void TouchRecv() { lastRecv_.store(Clock::now().time_since_epoch().count()); }
@@ -229,6 +244,18 @@ class TQClient {
   bool connecting_ = false;        // one link at a time asks the factory
   TSessionGUID sessionGuid_{};
   TQPacketBuilder builder_;  // holds ClientName; safe from any thread
+
+  // What is posted to the GUI thread and not yet delivered. Shared with the posted records, whose
+  // release gives their share back, also after the client is gone.
+  struct EventBacklog {
+    std::mutex mutex;
+    size_t events = 0;
+    size_t bytes = 0;
+    uint64_t dropped = 0;
+    bool reportPosted = false;
+  };
+  const std::shared_ptr<EventBacklog> backlog_ = std::make_shared<EventBacklog>();
+  TEventBacklogLimits backlogLimits_;  // guarded by mutex_
 
   std::atomic<int64_t> lastSend_{0};
   std::atomic<int64_t> lastRecv_{0};

@@ -8,6 +8,7 @@
 #include "client/UQClient.h"
 #include "platform/Cp1251.h"
 #include "platform/Dispatcher.h"
+#include "platform/TextFormat.h"
 #include "tests/client/ClientTestSupport.h"
 
 using namespace client;
@@ -397,3 +398,59 @@ TEST_F(ClientTest, WithoutDisconnectOnErrorOnlyTheFailingLinkReconnects) {
 }
 
 }  // namespace
+
+TEST_F(ClientTest, EventsWaitingForTheGuiAreBoundedAndTheDropIsReported) {
+  struct Case {
+    const char* what;
+    TEventBacklogLimits limits;
+    size_t payload;
+    size_t delivered;  // of twelve
+  };
+  const Case cases[] = {
+      {"by count", {5, 64u << 20}, 10, 5},
+      // 16 KiB of data each: a fourth would pass 64 KiB with the records themselves.
+      {"by bytes", {10000, 64u << 10}, 16u << 10, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedServer local;
+    TQClient bounded(gui);
+    bounded.SetTiming({20ms, 2ms});
+    bounded.SetConnectionFactory(&local);
+    bounded.SetTimeControlOut(0);
+    bounded.SetTimeControlIn(0);
+    bounded.SetEventBacklogLimits(c.limits);
+    std::vector<std::string> seen;
+    bounded.OnError = [&](TQClient&, const std::string& text) { seen.push_back("error:" + text); };
+    bounded.OnDisconnect = [&](TQClient&) { seen.push_back("disconnect"); };
+    RecordingEvents events;
+    events.SetQClient(&bounded);
+    bounded.SetActive(true);
+    ASSERT_TRUE(local.WaitCount(pkLogin, 2));
+    // The GUI thread dispatches nothing meanwhile, as when it is blocked in a query.
+    for (int i = 0; i < 12; ++i)
+      ASSERT_TRUE(local.PushEvent(lmReceiveOnly, 40 + i, std::vector<uint8_t>(c.payload, 1), "S"));
+    // Closing the receive link after the events: once the links are back, every event before the
+    // close has been handled.
+    local.DropMode(lmReceiveOnly);
+    ASSERT_TRUE(local.WaitCount(pkLogin, 4));
+    gui.drain();
+    ASSERT_EQ(events.events.size(), c.delivered);
+    for (size_t i = 0; i < c.delivered; ++i) EXPECT_EQ(events.events[i].EventType, 40 + static_cast<int>(i));
+    // One report for all that were dropped, behind the delivered ones; then the close.
+    EXPECT_EQ(seen, (std::vector<std::string>{"error:" + platform::Format(kEventsDroppedText, {12 - c.delivered}),
+                                              "error:LAN_ERROR 00000000", "disconnect"}));
+
+    // Delivered events give their room back.
+    ASSERT_TRUE(local.PushEvent(lmReceiveOnly, 99, {}, "S"));
+    ASSERT_TRUE(gui.drainUntil([&] { return events.events.size() == c.delivered + 1; }, 10s));
+    EXPECT_EQ(events.events.back().EventType, 99);
+    bounded.SetActive(false);
+    events.SetQClient(nullptr);
+    gui.drain();
+  }
+}
+
+TEST(EventBacklogText, IsTheProgramsOwn) {
+  EXPECT_STREQ(kEventsDroppedText, "Очередь событий сервера переполнена, пропущено событий: %d");
+}
