@@ -213,7 +213,11 @@ size_t TQPacketReader::Feed(const uint8_t* data, size_t len) {
     if (got_ < kPacketHeaderSize) {
       std::memcpy(header_.data() + got_, data + used, take);
     } else {
-      std::memcpy(block_.data() + got_, data + used, take);
+      // Grown as bytes arrive (doubling, never past the packet): a header that claims 16 MiB
+      // costs nothing until the bytes come.
+      if (block_.capacity() < got_ + take)
+        block_.reserve(std::min(target_, std::max(got_ + take, 2 * block_.capacity())));
+      block_.insert(block_.end(), data + used, data + used + take);
     }
     got_ += take;
     used += take;
@@ -226,7 +230,7 @@ void TQPacketReader::Advance() {
   const uint32_t size = GetU32(&header_[packet_offset::Size]);
   if (got_ == 12) {
     if (size + kPacketCheckOffset != GetU32(&header_[packet_offset::Check]) ||
-        size < kPacketHeaderSize || size > kMaxPacketSize) {
+        size < kPacketHeaderSize || size > maxSize_) {
       Fail(kPacketLengthError);
       return;
     }
@@ -238,8 +242,10 @@ void TQPacketReader::Advance() {
       Fail(kPacketLengthError);
       return;
     }
-    block_.assign(size, 0);
-    std::memcpy(block_.data(), header_.data(), kPacketHeaderSize);
+    block_.clear();
+    block_.shrink_to_fit();
+    block_.reserve(std::min<size_t>(size, kPacketHeaderSize + kPacketReadChunk));
+    block_.assign(header_.begin(), header_.end());
     target_ = size;
     if (got_ < target_) return;
   }

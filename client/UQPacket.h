@@ -41,6 +41,9 @@ constexpr uint32_t kPacketHeaderSize = 66;
 constexpr uint32_t kPacketCheckOffset = 8735421;
 // The protocol sets no upper bound; a receiver refuses anything larger before allocating.
 constexpr uint32_t kMaxPacketSize = 16u * 1024 * 1024;
+// A receiver reads a payload in pieces of at most this many bytes, so what a header claims is
+// never allocated before the bytes arrive.
+constexpr size_t kPacketReadChunk = 64 * 1024;
 constexpr uint32_t kMaxRouteCount = 5;
 constexpr size_t kSenderNameMax = 21;
 constexpr uint8_t kFinalMark = 0xFF;
@@ -177,12 +180,15 @@ struct TLoginRequest {
 bool ParseLoginPayload(std::span<const uint8_t> payload, TLoginRequest& out);
 
 // Incremental packet reader: feed it bytes as they arrive; it asks for exactly as many as the
-// current packet still needs, rejects a bad Check, Size (below 66 or above 16 MiB) or RouteCount
-// (above 5) before allocating, and verifies and unmasks the payload. After an error it stays
-// failed: a stream is never resynchronised.
+// current packet still needs, rejects a bad Check, Size (below 66 or above maxSize) or RouteCount
+// (above 5) before allocating, and verifies and unmasks the payload. The packet's block grows
+// with the bytes received, never ahead of them by more than it holds already. After an error it
+// stays failed: a stream is never resynchronised.
 class TQPacketReader {
  public:
   enum class State { NeedMore, Ready, Failed };
+
+  explicit TQPacketReader(uint32_t maxSize = kMaxPacketSize) : maxSize_(maxSize) {}
 
   // Bytes the current packet still needs before the next decision (never 0 while NeedMore).
   // Reading exactly this many keeps a blocking reader from reading past the packet.
@@ -197,11 +203,14 @@ class TQPacketReader {
   const std::string& Error() const { return error_; }
   // Bytes of the current packet received so far.
   size_t Received() const { return got_; }
+  // Memory held for the current packet's block.
+  size_t Capacity() const { return block_.capacity(); }
 
  private:
   void Fail(const char* text);
   void Advance();
 
+  const uint32_t maxSize_;
   State state_ = State::NeedMore;
   std::array<uint8_t, kPacketHeaderSize> header_{};
   std::vector<uint8_t> block_;

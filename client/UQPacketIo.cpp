@@ -1,5 +1,6 @@
 #include "client/UQPacketIo.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace client {
@@ -22,13 +23,14 @@ bool SendPacket(TSarvelAbstractConnection& connection, const TQPacket& packet,
   return false;
 }
 
-bool ReceivePacket(TSarvelAbstractConnection& connection, PQPacket& out, TLinkActivity& activity) {
+bool ReceivePacket(TSarvelAbstractConnection& connection, PQPacket& out, TLinkActivity& activity,
+                   uint32_t maxSize) {
   out.reset();
-  TQPacketReader reader;
+  TQPacketReader reader(maxSize);
   std::vector<uint8_t> buffer;
   for (;;) {
     // Size, Kind and Check arrive as three reads of four bytes, each one stamped.
-    size_t want = reader.Needed();
+    size_t want = std::min(reader.Needed(), kPacketReadChunk);
     if (reader.Received() < 12) want = 4;
     buffer.resize(want);
     std::string error;

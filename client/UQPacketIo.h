@@ -28,7 +28,10 @@ bool SendPacket(TSarvelAbstractConnection& connection, const TQPacket& packet,
 
 // Reads one whole packet, verifies and unmasks it. True with a plain packet in out; false with
 // out empty after posting the connection's error, "Ошибка длины принятого пакета" or
-// "Ошибка контрольной суммы в принятом пакете". Nothing is read past a bad header.
-bool ReceivePacket(TSarvelAbstractConnection& connection, PQPacket& out, TLinkActivity& activity);
+// "Ошибка контрольной суммы в принятом пакете". Nothing is read past a bad header, and a payload
+// is read in pieces of at most kPacketReadChunk bytes. A packet larger than maxSize is a length
+// error.
+bool ReceivePacket(TSarvelAbstractConnection& connection, PQPacket& out, TLinkActivity& activity,
+                   uint32_t maxSize = kMaxPacketSize);
 
 }  // namespace client

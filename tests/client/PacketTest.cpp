@@ -215,6 +215,33 @@ TEST(PacketReader, LargestSizeIsAccepted) {
   EXPECT_EQ(reader.Needed(), size - 66u);
 }
 
+TEST(PacketReader, MemoryFollowsTheBytesThatArrivedNotTheClaimedSize) {
+  // A header that claims the largest size, then a few bytes: the reader holds little.
+  const uint32_t size = kMaxPacketSize;
+  Bytes header = Header(size, 134, size + 8735421, "", 0, 0);
+  header.resize(66 + 1000, 0);
+  TQPacketReader claimed;
+  EXPECT_EQ(claimed.Feed(header.data(), header.size()), header.size());
+  EXPECT_EQ(claimed.GetState(), TQPacketReader::State::NeedMore);
+  EXPECT_LE(claimed.Capacity(), 66 + kPacketReadChunk);
+
+  // A real large packet fed in pieces: the block never holds more than twice what came, and the
+  // packet arrives whole.
+  Bytes payload(300 * 1024);
+  for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i * 31);
+  const Bytes stream = Wire(pkQueryData, payload, 77);
+  TQPacketReader reader;
+  for (size_t at = 0; at < stream.size(); at += 5000) {
+    reader.Feed(stream.data() + at, std::min<size_t>(5000, stream.size() - at));
+    if (reader.GetState() == TQPacketReader::State::NeedMore) {
+      EXPECT_LE(reader.Capacity(), std::max<size_t>(66 + kPacketReadChunk, 2 * reader.Received())) << at;
+    }
+  }
+  ASSERT_EQ(reader.GetState(), TQPacketReader::State::Ready);
+  PQPacket packet = reader.TakePacket();
+  EXPECT_EQ(Bytes(packet->Payload().begin(), packet->Payload().end()), payload);
+}
+
 TEST(PacketReader, AlteredPayloadByteIsAChecksumError) {
   Bytes stream = Wire(pkQueryData, {1, 2, 3, 4, 5}, 42);
   stream[68] ^= 0x10;
@@ -291,6 +318,30 @@ TEST(PacketIo, ReceivesAPlainPacketReadingExactlyItsBytes) {
 
   ASSERT_TRUE(ReceivePacket(connection, packet, activity));
   EXPECT_EQ(packet->Kind(), pkNoMore);
+}
+
+TEST(PacketIo, APayloadIsReadInBoundedPieces) {
+  // A header claiming 16 MiB followed by a cut stream: no read asks for more than one piece.
+  Bytes stream = Header(kMaxPacketSize, 134, kMaxPacketSize + 8735421, "", 0, 0);
+  stream.resize(100000, 0);
+  MemoryConnection cut(stream);
+  RecordingActivity activity;
+  PQPacket packet;
+  EXPECT_FALSE(ReceivePacket(cut, packet, activity));
+  EXPECT_EQ(cut.reads, (std::vector<int32_t>{4, 4, 4, 54, 65536, 65536}));
+
+  // A packet of several pieces arrives whole.
+  Bytes payload(150000, 0x5A);
+  MemoryConnection whole(Wire(pkQueryData, payload, 3));
+  ASSERT_TRUE(ReceivePacket(whole, packet, activity));
+  EXPECT_EQ(whole.reads, (std::vector<int32_t>{4, 4, 4, 54, 65536, 65536, 150000 - 131072}));
+  EXPECT_EQ(Bytes(packet->Payload().begin(), packet->Payload().end()), payload);
+
+  // A receiver may accept less than the protocol's largest packet: a larger one is a length error.
+  MemoryConnection small(Wire(pkLogin, Bytes(29, 0), 3));
+  EXPECT_FALSE(ReceivePacket(small, packet, activity, 66 + 28));
+  EXPECT_EQ(small.position, 12u);
+  EXPECT_EQ(activity.errors.back(), "Ошибка длины принятого пакета");
 }
 
 TEST(PacketIo, LengthErrorPostsItsTextAndReadsNoFurther) {
