@@ -30,6 +30,8 @@ struct Server::Link {
   std::atomic<bool> finished{false};
   // Set once by the link's own thread at login, read by others under the state lock.
   bool loggedIn = false;
+  std::chrono::steady_clock::time_point loginDeadline;  // guarded by the state lock
+  bool loginTimedOut = false;
   uint8_t mode = 0;
   TSessionGUID guid{};
 };
@@ -126,6 +128,7 @@ bool Server::Start(const std::string& host, uint16_t port) {
     stopping_ = false;
   }
   acceptThread_ = std::thread([this] { AcceptLoop(); });
+  reapThread_ = std::thread([this] { ReapLoop(); });
   return true;
 }
 
@@ -136,9 +139,11 @@ void Server::Stop() {
     std::lock_guard lock(stateMutex_);
     stopping_ = true;
   }
+  linksChanged_.notify_all();
   // shutdown wakes the blocked accept; the descriptor is closed after the thread has left it.
   ::shutdown(listenFd_, SHUT_RDWR);
   if (acceptThread_.joinable()) acceptThread_.join();
+  if (reapThread_.joinable()) reapThread_.join();
   ::close(listenFd_);
   listenFd_ = -1;
   {
@@ -164,38 +169,64 @@ void Server::AcceptLoop() {
         if (stopping_) return;
       }
       if (err == EMFILE || err == ENFILE || err == ENOBUFS || err == ENOMEM) {
-        // Out of resources for now: let finished links go and try again a little later.
-        ReapFinishedLinks();
+        // Out of resources for now: finished links are being let go; try again a little later.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         continue;
       }
       return;
     }
-    ReapFinishedLinks();
     auto link = std::make_shared<Link>();
     link->connection = std::make_unique<client::TSarvelTCPConnection>(fd, 8192);
-    std::lock_guard lock(stateMutex_);
-    if (stopping_) return;  // the connection closes with the link
-    try {
-      link->thread = std::thread([this, link] { ServeLink(link); });
-    } catch (const std::system_error&) {
-      continue;  // no thread for this link: it is closed and the server goes on
+    {
+      std::lock_guard lock(stateMutex_);
+      if (stopping_) return;  // the connection closes with the link
+      // Beyond the cap a connection is refused: closed at once, nothing read.
+      if (links_.size() >= options_.MaxLinks) continue;
+      link->loginDeadline = std::chrono::steady_clock::now() + options_.LoginTimeout;
+      try {
+        link->thread = std::thread([this, link] { ServeLink(link); });
+      } catch (const std::system_error&) {
+        continue;  // no thread for this link: it is closed and the server goes on
+      }
+      links_.push_back(link);
     }
-    links_.push_back(link);
+    linksChanged_.notify_all();  // a new login deadline
   }
 }
 
-void Server::ReapFinishedLinks() {
-  std::vector<std::shared_ptr<Link>> finished;
-  {
-    std::lock_guard lock(stateMutex_);
+void Server::ReapLoop() {
+  using Clock = std::chrono::steady_clock;
+  std::unique_lock lock(stateMutex_);
+  for (;;) {
+    // A finished link's thread and descriptor go at once, not at the next accept.
     auto split = std::stable_partition(links_.begin(), links_.end(),
                                        [](const auto& l) { return !l->finished.load(); });
-    finished.assign(split, links_.end());
-    links_.erase(split, links_.end());
-  }
-  for (auto& link : finished) {
-    if (link->thread.joinable()) link->thread.join();
+    if (split != links_.end()) {
+      std::vector<std::shared_ptr<Link>> finished(split, links_.end());
+      links_.erase(split, links_.end());
+      lock.unlock();
+      for (auto& link : finished) link->thread.join();
+      finished.clear();  // closes their descriptors
+      lock.lock();
+      continue;
+    }
+    if (stopping_) return;
+    // A link that does not log in in time is closed; its thread then finishes.
+    const auto now = Clock::now();
+    auto next = Clock::time_point::max();
+    for (auto& link : links_) {
+      if (link->loggedIn || link->loginTimedOut) continue;
+      if (link->loginDeadline <= now) {
+        link->loginTimedOut = true;
+        link->connection->Close();
+      } else {
+        next = std::min(next, link->loginDeadline);
+      }
+    }
+    if (next == Clock::time_point::max())
+      linksChanged_.wait(lock);
+    else
+      linksChanged_.wait_until(lock, next);
   }
 }
 
@@ -203,7 +234,10 @@ void Server::ServeLink(const std::shared_ptr<Link>& link) {
   QuietActivity activity;
   for (;;) {
     client::PQPacket packet;
-    if (!client::ReceivePacket(*link->connection, packet, activity)) break;
+    // Before its login a link may send nothing larger than a login.
+    const uint32_t limit = link->loggedIn ? client::kMaxPacketSize
+                                          : client::kPacketHeaderSize + client::kLoginPayloadSize;
+    if (!client::ReceivePacket(*link->connection, packet, activity, limit)) break;
     if (!link->loggedIn) {
       if (!HandleLogin(link, *packet)) break;
       continue;
@@ -218,7 +252,11 @@ void Server::ServeLink(const std::shared_ptr<Link>& link) {
   // session as it left it.
   DetachLink(link);
   link->connection->Close();
-  link->finished = true;
+  {
+    std::lock_guard lock(stateMutex_);
+    link->finished = true;
+  }
+  linksChanged_.notify_all();
 }
 
 bool Server::HandleLogin(const std::shared_ptr<Link>& link, const TQPacket& packet) {
@@ -286,9 +324,12 @@ void Server::HandleRequest(const std::shared_ptr<Link>& link, const TQPacket& pa
 
   RequestHandler handler;
   {
-    std::lock_guard lock(stateMutex_);
+    std::unique_lock lock(stateMutex_);
     auto it = handlers_.find(kind);
     if (it != handlers_.end()) handler = it->second;
+    if (kind == client::pkQuery && faults_.SlowStatement.count() > 0) {
+      linksChanged_.wait_for(lock, faults_.SlowStatement, [this] { return stopping_; });
+    }
   }
   std::vector<TQPacket> replies;
   if (handler) {

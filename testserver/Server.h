@@ -36,6 +36,10 @@ struct ServerOptions {
   std::string Name = "Server";
   // Off for a long-running server, whose recorder would only grow.
   bool Record = true;
+  // A link that has not logged in within this time is closed.
+  std::chrono::milliseconds LoginTimeout{5000};
+  // Links served at once; a connection beyond them is closed at once.
+  size_t MaxLinks = 256;
 };
 
 // Misbehaviour on purpose. Every knob applies to the packets written after it is set.
@@ -50,6 +54,9 @@ struct Faults {
   std::optional<uint32_t> HostileRouteCount;
   std::optional<uint8_t> HostileSenderNameLength;
   bool Silent = false;                            // read and record, never answer
+  // A statement (kind 5) is answered only after this long, as by a server busy with a slow
+  // statement; the link's other requests wait behind it, the session's other links are served.
+  std::chrono::milliseconds SlowStatement{0};
 };
 
 struct LoginRecord {
@@ -130,6 +137,8 @@ class Server {
   struct Session;
 
   void AcceptLoop();
+  // Joins finished links at once and closes links that did not log in within the time allowed.
+  void ReapLoop();
   void ServeLink(const std::shared_ptr<Link>& link);
   bool HandleLogin(const std::shared_ptr<Link>& link, const client::TQPacket& packet);
   void HandleRequest(const std::shared_ptr<Link>& link, const client::TQPacket& packet);
@@ -138,15 +147,16 @@ class Server {
   // link's write lock, then the state lock.
   bool WritePackets(Link& link, const std::vector<client::TQPacket>& packets, bool writeLockHeld = false);
   void DetachLink(const std::shared_ptr<Link>& link);
-  void ReapFinishedLinks();
   void Record(std::function<void(Recording&)> change);
 
   ServerOptions options_;
   int listenFd_ = -1;
   uint16_t port_ = 0;
   std::thread acceptThread_;
+  std::thread reapThread_;
 
   mutable std::mutex stateMutex_;  // guards everything below up to the recorder
+  std::condition_variable linksChanged_;  // a link finished, a link came, or the server stops
   std::string lastError_;
   bool stopping_ = false;
   Faults faults_;

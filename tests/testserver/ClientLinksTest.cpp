@@ -1,7 +1,6 @@
 // The client's links against the stand-in server on loopback: link modes, login refusal, keep-alive,
 // the silence drop, logout on deactivation, a drop with a request in flight, and a stress run of
 // activations and server-side drops that must leave no thread or descriptor behind.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include "client/USarvelTCPConnection.h"
 #include "platform/Dispatcher.h"
 #include "testserver/Server.h"
+#include "tests/common/ProcessCounts.h"
 
 namespace testserver {
 namespace {
@@ -28,26 +28,9 @@ namespace {
 using namespace std::chrono_literals;
 constexpr auto kWait = 10s;
 
-size_t CountEntries(const char* dir) {
-  size_t n = 0;
-  if (DIR* d = ::opendir(dir)) {
-    while (dirent* e = ::readdir(d)) n += e->d_name[0] != '.';
-    ::closedir(d);
-  }
-  return n;
-}
-size_t Threads() { return CountEntries("/proc/self/task"); }
-size_t Descriptors() { return CountEntries("/proc/self/fd"); }
-
-// Waits, with a time bound, for the counts to come back to what they were.
-bool Settles(size_t threads, size_t fds) {
-  const auto deadline = std::chrono::steady_clock::now() + kWait;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (Threads() <= threads && Descriptors() <= fds) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
-}
+using testcommon::Descriptors;
+using testcommon::Settles;
+using testcommon::Threads;
 
 int Accepted(const Recording& r) {
   int n = 0;
@@ -291,14 +274,9 @@ TEST_F(ClientLinks, RequestLinkPollsUntilTheServerHasNoMore) {
 }
 
 TEST_F(ClientLinks, StressLeavesNoThreadOrDescriptorBehind) {
-  // Counted without any server: the server reaps its finished links only now and then, so the
-  // comparison is made after it has stopped.
-  server->Stop();
+  // Counted with the server running: it lets a finished link's thread and descriptor go at once.
   const size_t threads = Threads();
   const size_t fds = Descriptors();
-  server = std::make_unique<Server>();
-  ASSERT_TRUE(server->Start()) << server->LastError();
-  factory.SetPort(server->Port());
   client->SetDisconnectOnError(true);
 
   // Activation cycles, every other one deactivated before it could connect.
@@ -348,7 +326,6 @@ TEST_F(ClientLinks, StressLeavesNoThreadOrDescriptorBehind) {
   for (auto& c : others) c->SetQClient(nullptr);
   others.clear();
 
-  server->Stop();
   EXPECT_TRUE(Settles(threads, fds)) << "threads " << threads << " -> " << Threads() << ", descriptors " << fds
                                      << " -> " << Descriptors();
 }

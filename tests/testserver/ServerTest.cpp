@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 #include "client/UQPacketIo.h"
 #include "client/USarvelTCPConnection.h"
 #include "testserver/Server.h"
+#include "tests/common/ProcessCounts.h"
 
 namespace testserver {
 namespace {
@@ -372,6 +374,112 @@ TEST_F(ServerTest, StopEndsEveryLinkAndCanBeRepeated) {
   EXPECT_EQ(first->Receive(), nullptr);
   EXPECT_EQ(second->Receive(), nullptr);
   EXPECT_TRUE(server->Sessions().empty());
+}
+
+}  // namespace
+}  // namespace testserver
+
+namespace testserver {
+namespace {
+
+// What a link reads next, within a time bound: true when the server closed it (peer close).
+bool ClosedByServer(TestLink& link) {
+  auto reading = std::async(std::launch::async, [&] { return link.Receive(); });
+  if (reading.wait_for(kWait) != std::future_status::ready) {
+    link.connection->Close();  // unblocks the read so the test can end
+    return false;
+  }
+  return reading.get() == nullptr && !link.errors.empty() && link.errors.back() == "LAN_ERROR 00000000";
+}
+
+// Long enough that no login time-out closes a link while a test waits for it.
+ServerOptions PatientOptions() {
+  ServerOptions options;
+  options.LoginTimeout = std::chrono::minutes(10);
+  return options;
+}
+
+TEST(ServerLinks, BeforeLoginNothingLargerThanALoginIsRead) {
+  Server server(PatientOptions());
+  ASSERT_TRUE(server.Start());
+  auto good = std::make_unique<TestLink>(server.Port());
+  EXPECT_TRUE(TestLink::Accepted(good->Login(0, Guid(1), "")));
+  for (uint32_t size : {client::kMaxPacketSize, 66u + 28u + 1u}) {
+    SCOPED_TRACE(size);
+    TestLink bad(server.Port());
+    // Only the twelve bytes the server reads before it decides: the close is then a clean one.
+    Bytes header;
+    for (uint32_t v : {size, 0u, size + client::kPacketCheckOffset})
+      for (int i = 0; i < 4; ++i) header.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    ASSERT_EQ(bad.connection->Write(header.data(), 12), 12);
+    EXPECT_TRUE(ClosedByServer(bad));
+  }
+  // A logged-in link may send large packets.
+  ASSERT_TRUE(good->Send(client::pkServerVersion, Bytes(100000, 1), {5}));
+  PQPacket reply = good->Receive();
+  ASSERT_NE(reply, nullptr);
+  EXPECT_EQ(reply->Kind(), client::pkServerVersionReply);
+}
+
+TEST(ServerLinks, ALinkThatDoesNotLogInInTimeIsClosed) {
+  ServerOptions options;
+  options.LoginTimeout = std::chrono::milliseconds(200);
+  Server server(options);
+  ASSERT_TRUE(server.Start());
+  auto early = std::make_unique<TestLink>(server.Port());
+  EXPECT_TRUE(TestLink::Accepted(early->Login(0, Guid(1), "")));
+  TestLink idle(server.Port());
+  EXPECT_TRUE(ClosedByServer(idle));
+  // The link that logged in is older than the time allowed and still served.
+  ASSERT_TRUE(early->Send(client::pkPoll));
+  PQPacket reply = early->Receive();
+  ASSERT_NE(reply, nullptr);
+  EXPECT_EQ(reply->Kind(), client::pkNoMore);
+  EXPECT_EQ(server.Recorded().Logins.size(), 1u);
+}
+
+TEST(ServerLinks, LinksBeyondTheCapAreRefused) {
+  ServerOptions options = PatientOptions();
+  options.MaxLinks = 2;
+  Server server(options);
+  ASSERT_TRUE(server.Start());
+  auto first = std::make_unique<TestLink>(server.Port());
+  auto second = std::make_unique<TestLink>(server.Port());
+  EXPECT_TRUE(TestLink::Accepted(first->Login(0, Guid(1), "")));
+  EXPECT_TRUE(TestLink::Accepted(second->Login(2, Guid(1), "")));
+  {
+    TestLink refused(server.Port());
+    EXPECT_TRUE(ClosedByServer(refused));
+  }
+  ASSERT_TRUE(first->Send(client::pkPoll));
+  ASSERT_NE(first->Receive(), nullptr);
+  // A link that ended makes room again.
+  ASSERT_TRUE(second->Send(client::pkLogout));
+  EXPECT_EQ(second->Receive(), nullptr);
+  bool accepted = false;
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (!accepted && std::chrono::steady_clock::now() < deadline) {
+    TestLink again(server.Port());
+    accepted = TestLink::Accepted(again.Login(0, Guid(2), ""));
+  }
+  EXPECT_TRUE(accepted);
+}
+
+TEST(ServerLinks, AFinishedLinkLetsItsThreadAndDescriptorGoAtOnce) {
+  Server server;
+  ASSERT_TRUE(server.Start());
+  const size_t threads = testcommon::Threads();
+  const size_t fds = testcommon::Descriptors();
+  {
+    std::vector<std::unique_ptr<TestLink>> links;
+    for (uint8_t i = 0; i < 20; ++i) {
+      links.push_back(std::make_unique<TestLink>(server.Port()));
+      EXPECT_TRUE(TestLink::Accepted(links.back()->Login(0, Guid(i), "")));
+    }
+  }
+  // No new connection comes to trigger anything: the server alone lets them go.
+  EXPECT_TRUE(testcommon::Settles(threads, fds)) << "threads " << threads << " -> " << testcommon::Threads()
+                                                 << ", descriptors " << fds << " -> " << testcommon::Descriptors();
 }
 
 }  // namespace

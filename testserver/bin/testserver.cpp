@@ -1,5 +1,5 @@
 // The stand-in security server as a program: listens until interrupted.
-//   testserver [--listen HOST:PORT] [--password TEXT] [--build N] [--db FILE]
+//   testserver [--listen HOST:PORT] [--password TEXT] [--build N] [--db FILE] [--max-links N]
 #include <pthread.h>
 #include <unistd.h>
 
@@ -19,11 +19,13 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: testserver [--listen HOST:PORT] [--password TEXT] [--build N] [--db FILE]\n"
+               "                  [--max-links N]\n"
                "  --listen    address to listen on (default 127.0.0.1:2001)\n"
                "  --password  password every login must carry (default empty)\n"
                "  --build     build number in the version reply (default 31)\n"
                "  --db        SQLite database that queries run on (default: none, queries\n"
-               "              are answered as a database connection failure)\n");
+               "              are answered as a database connection failure)\n"
+               "  --max-links links served at once; more are refused (default 256)\n");
 }
 
 bool ParseNumber(const std::string& text, unsigned long max, unsigned long& out) {
@@ -73,6 +75,13 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.Version.Build = static_cast<uint16_t>(build);
+    } else if (arg == "--max-links") {
+      unsigned long links;
+      if (!ParseNumber(value, 100000, links) || links == 0) {
+        std::fprintf(stderr, "testserver: --max-links wants a number from 1 to 100000\n");
+        return 2;
+      }
+      options.MaxLinks = links;
     } else {
       std::fprintf(stderr, "testserver: unknown option %s\n", arg.c_str());
       Usage();
