@@ -56,7 +56,7 @@ class TClientLink : public TLinkActivity {
   bool counted_ = false;    // holds a connection counted in the client's link count
   PQPacket sendPacket_;     // handed over by the queue while idle
   uint64_t sendSerial_ = 0;  // the serial of its request (0: none)
-  std::mutex writeLock_;
+  std::timed_mutex writeLock_;  // timed: deactivation waits for it only so long
 };
 
 class TClientLive {

@@ -15,6 +15,9 @@ const char* const kEventsDroppedText = "Очередь событий серве
 
 namespace {
 
+// How long deactivation waits to write the logout on a request link.
+constexpr std::chrono::milliseconds kLogoutTimeLimit{1000};
+
 std::atomic<uint32_t> g_nextReference{0};
 
 // 0 stands for "no route" on the wire, so references start at 1 and skip 0 on wrap-around.
@@ -205,11 +208,17 @@ void TQClient::Deactivate() {
       link->stop_ = true;
       if (link->connection_) {
         if (link->mode_ == lmRequest) {
-          // Under the link's write lock, so the logout never interleaves with a poll.
+          // Under the link's write lock, so the logout never interleaves with a poll. A server
+          // that stopped reading must not freeze the program's closing: the lock and the write
+          // together get a bounded time, then the connection is closed anyway.
           PQPacket logout = builder_.BuildPacket(pkLogout);
-          std::lock_guard write(link->writeLock_);
-          std::string ignored;
-          link->connection_->Write(logout->Data(), static_cast<int32_t>(logout->Size()), ignored);
+          const auto deadline = Clock::now() + kLogoutTimeLimit;
+          std::unique_lock write(link->writeLock_, deadline);
+          const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+          if (write.owns_lock() && left.count() > 0) {
+            std::string ignored;
+            link->connection_->WriteWithin(logout->Data(), static_cast<int32_t>(logout->Size()), left, ignored);
+          }
         }
         link->connection_->Close();
       }

@@ -36,6 +36,19 @@ int32_t TSarvelAbstractConnection::Write(const void* buffer, int32_t count, std:
   return result;
 }
 
+int32_t TSarvelAbstractConnection::WriteWithin(const void* buffer, int32_t count, std::chrono::milliseconds limit,
+                                               std::string& error) {
+  error.clear();
+  int32_t result = 0;
+  if (count <= 0 || buffer == nullptr) {
+    error = kInvalidArgument;
+  } else {
+    result = DoWriteWithin(buffer, count, limit, error);
+  }
+  StoreError(error);
+  return result;
+}
+
 int32_t TSarvelAbstractConnection::Read(void* buffer, int32_t count) {
   std::string error;
   return Read(buffer, count, error);

@@ -4,6 +4,7 @@
 // A connection is owned by whoever asked a factory for it; its Read is called by one thread while
 // other threads may Write (serialised by the caller) or Close it to wake that reader.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -28,6 +29,9 @@ class TSarvelAbstractConnection {
   // on two threads share LastError(), so whoever must judge its own call uses these.
   int32_t Read(void* buffer, int32_t count, std::string& error);
   int32_t Write(const void* buffer, int32_t count, std::string& error);
+  // Write that gives up when the time limit passes (a peer that stopped reading), with the text
+  // of the time-out. A connection that cannot bound its writes writes as Write does.
+  int32_t WriteWithin(const void* buffer, int32_t count, std::chrono::milliseconds limit, std::string& error);
 
   // Releases the channel; safe to call more than once and from a thread other than the reader's,
   // whose blocked Read it wakes.
@@ -42,6 +46,10 @@ class TSarvelAbstractConnection {
   // Transfer count bytes; on failure set error (non-empty) and return 0 or -1.
   virtual int32_t DoRead(void* buffer, int32_t count, std::string& error) = 0;
   virtual int32_t DoWrite(const void* buffer, int32_t count, std::string& error) = 0;
+  virtual int32_t DoWriteWithin(const void* buffer, int32_t count, std::chrono::milliseconds /*limit*/,
+                                std::string& error) {
+    return DoWrite(buffer, count, error);
+  }
 
   void AddBytesSent(uint32_t n) { bytesSent_.fetch_add(n, std::memory_order_relaxed); }
   void AddBytesReceived(uint32_t n) { bytesReceived_.fetch_add(n, std::memory_order_relaxed); }

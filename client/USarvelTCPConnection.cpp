@@ -294,6 +294,40 @@ int32_t TSarvelTCPConnection::DoWrite(const void* buffer, int32_t count, std::st
   return count;
 }
 
+int32_t TSarvelTCPConnection::DoWriteWithin(const void* buffer, int32_t count, std::chrono::milliseconds limit,
+                                            std::string& error) {
+  if (closed_.load()) {
+    error = WSAErrorText(kWsaEnotsock);
+    return -1;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto* in = static_cast<const uint8_t*>(buffer);
+  int32_t done = 0;
+  while (done < count) {
+    // Never blocks: a full send buffer waits in poll, which the deadline bounds.
+    const ssize_t n = ::send(fd_, in + done, static_cast<size_t>(count - done), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      done += static_cast<int32_t>(n);
+      AddBytesSent(static_cast<uint32_t>(n));
+      continue;
+    }
+    const int err = (n < 0) ? errno : 0;
+    if (n < 0 && err == EINTR) continue;
+    if (n < 0 && (err == EAGAIN || err == EWOULDBLOCK)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd fds{fd_, POLLOUT, 0};
+      if (left.count() <= 0 || ::poll(&fds, 1, static_cast<int>(left.count())) == 0) {
+        error = WSAErrorText(kWsaEtimedout);
+        return -1;
+      }
+      continue;
+    }
+    error = closed_.load() ? WSAErrorText(kWsaEintr) : WSAErrorText(WSAErrorFromErrno(err));
+    return n < 0 ? -1 : 0;
+  }
+  return count;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TSarvelTCPClientConnectionFactory::TSarvelTCPClientConnectionFactory() {

@@ -2,6 +2,7 @@
 // The TCP transport: a blocking connection over a POSIX socket, the factory that connects it, and
 // the texts of the WinSock error codes that every transport failure is reported with.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -42,6 +43,8 @@ class TSarvelTCPConnection : public TSarvelAbstractConnection {
  protected:
   int32_t DoRead(void* buffer, int32_t count, std::string& error) override;
   int32_t DoWrite(const void* buffer, int32_t count, std::string& error) override;
+  int32_t DoWriteWithin(const void* buffer, int32_t count, std::chrono::milliseconds limit,
+                        std::string& error) override;
 
  private:
   const int fd_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 #include <map>
 #include <set>
 #include <thread>
@@ -453,4 +454,27 @@ TEST_F(ClientTest, EventsWaitingForTheGuiAreBoundedAndTheDropIsReported) {
 
 TEST(EventBacklogText, IsTheProgramsOwn) {
   EXPECT_STREQ(kEventsDroppedText, "Очередь событий сервера переполнена, пропущено событий: %d");
+}
+
+TEST_F(ClientTest, DeactivationIsNotHeldUpByAServerThatStoppedReading) {
+  client->SetMaxConnecion(1);
+  client->SetActive(true);
+  ASSERT_TRUE(WaitConnected());
+  // Two requests larger than the socket buffers: the server reads the first and then stops
+  // reading, so the request link blocks in the second write, holding the write lock that the
+  // logout needs.
+  const std::vector<uint8_t> large(8u << 20, 7);
+  server.SetStopReading(true);
+  client->PostPacket(client->BuildPacket(77, large.data(), large.size()));
+  client->PostPacket(client->BuildPacket(78, large.data(), large.size()));
+  ASSERT_TRUE(server.WaitCount(77, 1));
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (server.Unread() < 100000 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  ASSERT_GE(server.Unread(), 100000u);
+  auto closing = std::async(std::launch::async, [&] { client->SetActive(false); });
+  const bool returned = closing.wait_for(10s) == std::future_status::ready;
+  server.SetStopReading(false);  // lets a stuck deactivation finish, so the test can end
+  closing.wait();
+  EXPECT_TRUE(returned) << "deactivation waited for a server that does not read";
+  EXPECT_FALSE(client->Active());
 }

@@ -2,6 +2,7 @@
 // A scripted server for the client's tests: the factory hands out one end of a socket pair and
 // serves the other end on a thread of its own, answering as the security server would (login,
 // poll, keep-alive, routed replies) with knobs for the faults the tests need.
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -44,6 +45,7 @@ class ScriptedServer : public client::TSarvelClientConnectionFactory {
     {
       std::lock_guard lock(mutex_);
       holdReplies = false;
+      stopReading = false;
       changed_.notify_all();
     }
     for (auto& p : peers) p->thread.join();
@@ -117,6 +119,13 @@ class ScriptedServer : public client::TSarvelClientConnectionFactory {
     changed_.notify_all();
   }
 
+  // Stops or resumes reading on every connection, as a server that hangs would.
+  void SetStopReading(bool value) {
+    std::lock_guard lock(mutex_);
+    stopReading = value;
+    changed_.notify_all();
+  }
+
   // Writes an unrouted packet (a server event) on the first open connection of the given mode.
   bool PushEvent(uint8_t mode, int32_t kind, const std::vector<uint8_t>& payload, const std::string& sender) {
     std::lock_guard lock(mutex_);
@@ -131,6 +140,17 @@ class ScriptedServer : public client::TSarvelClientConnectionFactory {
     return false;
   }
 
+  // Bytes written by the client and not yet read, over every open connection.
+  size_t Unread() {
+    std::lock_guard lock(mutex_);
+    size_t total = 0;
+    for (auto& p : peers_) {
+      int n = 0;
+      if (p->connection->Socket() != -1 && ::ioctl(p->connection->Socket(), FIONREAD, &n) == 0) total += n;
+    }
+    return total;
+  }
+
   int Connections() {
     std::lock_guard lock(mutex_);
     return static_cast<int>(peers_.size());
@@ -141,6 +161,7 @@ class ScriptedServer : public client::TSarvelClientConnectionFactory {
   std::atomic<bool> rejectLogin{false};
   std::atomic<bool> silent{false};  // answers logins only
   bool holdReplies = false;         // routed replies wait for ReleaseHeld (guarded by mutex_)
+  bool stopReading = false;         // nothing more is read (guarded by mutex_; SetStopReading)
   std::atomic<int> eventsForPolls{0};  // polls answered with an event before the 268
 
  private:
@@ -177,6 +198,10 @@ class ScriptedServer : public client::TSarvelClientConnectionFactory {
   void Serve(Peer& peer) {
     NoActivity activity;
     for (;;) {
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !stopReading; });
+      }
       client::PQPacket packet;
       if (!client::ReceivePacket(*peer.connection, packet, activity)) return;
       Received r{};

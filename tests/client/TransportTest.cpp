@@ -194,6 +194,25 @@ TEST(TcpConnection, CloseFromAnotherThreadWakesABlockedRead) {
   EXPECT_EQ(::recv(pair.server, peerBuffer, 1, 0), 0);
 }
 
+TEST(TcpConnection, ABoundedWriteGivesUpWhenThePeerStopsReading) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  TSarvelTCPConnection connection(fds[0], 8192);
+  std::string error;
+  EXPECT_EQ(connection.WriteWithin("logout", 6, 1s, error), 6);
+  EXPECT_EQ(error, "");
+  // The peer reads nothing: fill the buffers until a write would block.
+  std::vector<char> block(65536, 'x');
+  while (::send(fds[0], block.data(), block.size(), MSG_DONTWAIT) > 0) {
+  }
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(connection.WriteWithin(block.data(), 100, 200ms, error), -1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  EXPECT_EQ(error, "Тайм-аут соединения");
+  EXPECT_EQ(connection.LastError(), "Тайм-аут соединения");
+  ::close(fds[1]);
+}
+
 TEST(TcpFactory, UnknownHostAndRefusedPort) {
   TSarvelTCPClientConnectionFactory factory;
   factory.SetIPAddress("nosuchhost.invalid");
