@@ -81,12 +81,34 @@ const std::map<int, const char*>& ErrorTable() {
 
 std::string ErrnoText(int err) { return WSAErrorText(WSAErrorFromErrno(err)); }
 
+// The system's lookup of a name's first IPv4 address.
+int SystemNameLookup(const std::string& host, uint32_t& address) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  addrinfo* found = nullptr;
+  errno = 0;
+  const int gai = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  const int err = errno;
+  int code = 0;
+  if (gai != 0 || found == nullptr) {
+    code = WSAErrorFromResolver(gai != 0 ? gai : EAI_NONAME, err);
+  } else {
+    address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+  }
+  if (found != nullptr) ::freeaddrinfo(found);
+  return code;
+}
+
 // Resolves a host name or dotted address to its first IPv4 address; returns 0 or the WinSock
 // code of the failure. The system resolver can take far longer than a connect when the name
 // server is unreachable, so a name is looked up on a helper thread that this call waits for
-// only until the deadline or a cancel; a late lookup finishes on its own and is discarded.
+// only until the deadline (then the time-out code) or a cancel; a late lookup finishes on its
+// own and is discarded.
 int ResolveIPv4(const std::string& host, std::chrono::steady_clock::time_point deadline,
-                const std::function<bool()>& cancelled, in_addr& out) {
+                const std::function<bool()>& cancelled, const TSarvelTCPClientConnectionFactory::TNameLookup& lookupName,
+                in_addr& out) {
   if (host.empty()) return 11001;
   if (::inet_aton(host.c_str(), &out) != 0) return 0;  // a dotted address needs no lookup
 
@@ -99,22 +121,12 @@ int ResolveIPv4(const std::string& host, std::chrono::steady_clock::time_point d
   };
   auto lookup = std::make_shared<Lookup>();
   try {
-    std::thread([lookup, host] {
-      addrinfo hints{};
-      hints.ai_family = AF_INET;
-      hints.ai_socktype = SOCK_STREAM;
-      hints.ai_protocol = IPPROTO_TCP;
-      addrinfo* found = nullptr;
-      errno = 0;
-      const int gai = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
-      const int err = errno;
+    std::thread([lookup, host, lookupName] {
+      uint32_t address = 0;
+      const int code = lookupName(host, address);
       std::lock_guard lock(lookup->mutex);
-      if (gai != 0 || found == nullptr) {
-        lookup->code = WSAErrorFromResolver(gai != 0 ? gai : EAI_NONAME, err);
-      } else {
-        lookup->address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
-      }
-      if (found != nullptr) ::freeaddrinfo(found);
+      lookup->code = code;
+      lookup->address.s_addr = address;
       lookup->finished = true;
       lookup->done.notify_all();
     }).detach();
@@ -127,7 +139,7 @@ int ResolveIPv4(const std::string& host, std::chrono::steady_clock::time_point d
     if (lookup->finished) break;
     if (cancelled()) return 10004;
     const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return 11002;  // the name server did not answer in time
+    if (now >= deadline) return kWsaEtimedout;  // the name server did not answer in time
     // Short slices so a cancel is seen soon.
     lookup->done.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(100)));
   }
@@ -374,6 +386,11 @@ void TSarvelTCPClientConnectionFactory::SetConnectTimeoutMs(int timeoutMs) {
   connectTimeoutMs_ = timeoutMs > 0 ? timeoutMs : kDefaultConnectTimeoutMs;
 }
 
+void TSarvelTCPClientConnectionFactory::SetNameLookup(TNameLookup lookup) {
+  std::lock_guard lock(settingsMutex_);
+  nameLookup_ = std::move(lookup);
+}
+
 void TSarvelTCPClientConnectionFactory::CancelConnect() {
   cancelGeneration_.fetch_add(1);
   if (cancelEvent_ >= 0) {
@@ -387,8 +404,10 @@ TSarvelAbstractConnection* TSarvelTCPClientConnectionFactory::CreateConnection()
   uint16_t port;
   int32_t packetSize;
   int timeoutMs;
+  TNameLookup lookup;
   {
     std::lock_guard lock(settingsMutex_);
+    lookup = nameLookup_ ? nameLookup_ : TNameLookup(SystemNameLookup);
     host = ipAddress_;
     port = port_;
     packetSize = packetSize_;
@@ -405,7 +424,7 @@ TSarvelAbstractConnection* TSarvelTCPClientConnectionFactory::CreateConnection()
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  const int resolveCode = ResolveIPv4(host, deadline, cancelled, address.sin_addr);
+  const int resolveCode = ResolveIPv4(host, deadline, cancelled, lookup, address.sin_addr);
   if (resolveCode != 0) {
     SetLastError("Не найден хост: " + WSAErrorText(resolveCode));
     return nullptr;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -76,12 +77,19 @@ class TSarvelTCPClientConnectionFactory : public TSarvelClientConnectionFactory 
   int ConnectTimeoutMs() const;
   void SetConnectTimeoutMs(int timeoutMs);
 
+  // Looks a host name up: 0 with its first IPv4 address (network byte order), or a WinSock code.
+  // Runs on a thread of its own, which a connect waits for only within its time bound; tests put
+  // a lookup of their own in place of the system's.
+  using TNameLookup = std::function<int(const std::string& host, uint32_t& address)>;
+  void SetNameLookup(TNameLookup lookup);
+
  private:
   mutable std::mutex settingsMutex_;
   uint16_t port_ = kDefaultPort;
   std::string ipAddress_ = "127.0.0.1";
   int32_t packetSize_ = TSarvelTCPConnection::kDefaultPacketSize;
   int connectTimeoutMs_ = kDefaultConnectTimeoutMs;
+  TNameLookup nameLookup_;  // empty: the system's
 
   // Wakes connects in progress: CancelConnect bumps the generation and signals the event.
   std::atomic<uint64_t> cancelGeneration_{0};

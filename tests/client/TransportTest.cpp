@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -160,7 +162,7 @@ TEST(TcpConnection, CountOfZeroFails) {
   EXPECT_EQ(pair.client->Read(buffer, 0), 0);
   EXPECT_EQ(pair.client->LastError(), "Неправильный аргумент");
   EXPECT_EQ(pair.client->Write(buffer, 0), 0);
-  EXPECT_NE(pair.client->LastError(), "");
+  EXPECT_EQ(pair.client->LastError(), "Неправильный аргумент");
 }
 
 TEST(TcpConnection, CloseFromAnotherThreadWakesABlockedRead) {
@@ -179,15 +181,16 @@ TEST(TcpConnection, CloseFromAnotherThreadWakesABlockedRead) {
   pair.client->Close();
   ASSERT_EQ(reader.wait_for(10s), std::future_status::ready) << "Read stayed blocked after Close";
   const auto [n, error] = reader.get();
-  EXPECT_LE(n, 0);
-  EXPECT_NE(error, "");
+  EXPECT_EQ(n, 0);
+  // Our own close, not the peer's: the interrupted-call text rather than "LAN_ERROR 00000000".
+  EXPECT_EQ(error, "Прерванный вызов функции");
 
   // Closing again is harmless; the connection stays failed.
   pair.client->Close();
   auto* tcp = dynamic_cast<TSarvelTCPConnection*>(pair.client.get());
   EXPECT_EQ(tcp->Socket(), -1);
   char buffer[2];
-  EXPECT_LE(pair.client->Write(buffer, 2), 0);
+  EXPECT_EQ(pair.client->Write(buffer, 2), -1);
   EXPECT_EQ(pair.client->LastError(), "Операция выполняется на несокете");
   // The peer sees the connection end.
   char peerBuffer[1];
@@ -236,6 +239,64 @@ TEST(TcpFactory, UnknownHostAndRefusedPort) {
   std::unique_ptr<TSarvelAbstractConnection> connection(factory.CreateConnection());
   EXPECT_NE(connection, nullptr);
   EXPECT_EQ(factory.LastError(), "");
+}
+
+TEST(TcpFactory, AHostNameLookupIsBoundedAndCancellable) {
+  // A lookup that hangs, as one does when the name server does not answer.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int entered = 0;
+  };
+  auto gate = std::make_shared<Gate>();
+  struct Opener {
+    std::shared_ptr<Gate> gate;
+    ~Opener() {
+      std::lock_guard lock(gate->mutex);
+      gate->open = true;
+      gate->changed.notify_all();
+    }
+  } opener{gate};
+  TSarvelTCPClientConnectionFactory factory;
+  factory.SetIPAddress("server.example");
+  factory.SetNameLookup([gate](const std::string&, uint32_t&) {
+    std::unique_lock lock(gate->mutex);
+    ++gate->entered;
+    gate->changed.notify_all();
+    gate->changed.wait(lock, [&] { return gate->open; });
+    return 11001;
+  });
+
+  factory.SetConnectTimeoutMs(200);
+  auto bounded = std::async(std::launch::async, [&] { return factory.CreateConnection(); });
+  ASSERT_EQ(bounded.wait_for(10s), std::future_status::ready) << "the lookup held up the connect";
+  EXPECT_EQ(bounded.get(), nullptr);
+  EXPECT_EQ(factory.LastError(), "Не найден хост: Тайм-аут соединения");
+
+  factory.SetConnectTimeoutMs(60000);
+  auto cancelled = std::async(std::launch::async, [&] { return factory.CreateConnection(); });
+  {
+    std::unique_lock lock(gate->mutex);
+    ASSERT_TRUE(gate->changed.wait_for(lock, 10s, [&] { return gate->entered == 2; }));
+  }
+  std::future_status status;
+  do {
+    factory.CancelConnect();
+    status = cancelled.wait_for(50ms);
+  } while (status != std::future_status::ready);
+  EXPECT_EQ(cancelled.get(), nullptr);
+  EXPECT_EQ(factory.LastError(), "Не найден хост: Прерванный вызов функции");
+
+  // The address a lookup answers is the one connected to.
+  Listener listener;
+  factory.SetPort(listener.Port());
+  factory.SetNameLookup([](const std::string& host, uint32_t& address) {
+    address = htonl(INADDR_LOOPBACK);
+    return host == "server.example" ? 0 : 11001;
+  });
+  std::unique_ptr<TSarvelAbstractConnection> connection(factory.CreateConnection());
+  EXPECT_NE(connection, nullptr) << factory.LastError();
 }
 
 // A listener whose accept queue is full drops new handshakes, so a connect to it hangs.

@@ -188,7 +188,7 @@ TEST_F(ClientLinks, ADropReleasesTheWaitingCommand) {
   EXPECT_EQ(command.Execute(client::pkServerVersion), nullptr);
   server->SetFaults({});
   ASSERT_TRUE(gui.drainUntil([&] { return disconnects == 1 && client->Connected(); }, kWait));
-  EXPECT_FALSE(errors.empty());  // the short read is reported
+  EXPECT_EQ(errors, std::vector<std::string>{"LAN_ERROR 00000000"});  // the short read is reported
   EXPECT_NE(command.Execute(client::pkServerVersion), nullptr);
 }
 
