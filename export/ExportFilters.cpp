@@ -1,0 +1,481 @@
+#include "export/ExportFilters.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+
+#include "platform/Cp1251.h"
+#include "platform/FormatSettings.h"
+#include "platform/TextFormat.h"
+#include "resources/AppStrings.h"
+
+namespace exporting {
+
+using platform::Format;
+using reports::TReportInfo;
+
+void ShowUnexpectedError(IExportHost& host, std::string_view operation,
+                         const std::string& description) {
+  host.ShowErrorBox(Format(res::kUnexpectedError, {operation, res::kMainWindowName, description}),
+                    std::string(res::kCaptionError));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The template
+
+namespace {
+
+// Keeps the grid from following the walk; its controls come back however the export ends.
+class TControlsDisabled {
+ public:
+  explicit TControlsDisabled(platform::TDataSet& dataSet) : dataSet_(dataSet) {
+    dataSet_.DisableControls();
+  }
+  ~TControlsDisabled() { dataSet_.EnableControls(); }
+  TControlsDisabled(const TControlsDisabled&) = delete;
+  TControlsDisabled& operator=(const TControlsDisabled&) = delete;
+
+ private:
+  platform::TDataSet& dataSet_;
+};
+
+std::string DescribeException(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return std::string(res::kUnknownException);
+  }
+}
+
+// The value of a field as its plain string conversion. Text fields are read in place; the other
+// types are short and fit the scratch string's own storage.
+std::string_view CellText(const platform::TField& field, std::string& scratch) {
+  if (platform::IsStringType(field.DataType())) {
+    std::string_view text;
+    return field.GetText(text) ? text : std::string_view();
+  }
+  scratch = field.AsString();
+  return scratch;
+}
+
+}  // namespace
+
+void TPlainExportFilter::Export(reports::IDataInterface& source) {
+  try {
+    const std::shared_ptr<platform::TDataSet> dataSet = source.GetDataSet();
+    if (!dataSet) return;  // a window without a table has nothing to export
+    const TReportInfo info = source.GetReportInfo();
+    const std::optional<std::vector<TExportColumn>> columns = Host().ChooseColumns(*dataSet);
+    if (!columns) return;
+    const TControlsDisabled controls(*dataSet);
+    if (!BeginExport()) return;
+    WriteTable(*dataSet, *columns, info);
+  } catch (...) {
+    ShowUnexpectedError(Host(), res::kOperationExport, DescribeException(std::current_exception()));
+  }
+}
+
+void TPlainExportFilter::WriteTable(platform::TDataSet& dataSet,
+                                    const std::vector<TExportColumn>& columns,
+                                    const TReportInfo& info) {
+  // From here on the data set goes back to its first record and EndExport runs, whatever
+  // happens; the first failure is the one reported.
+  std::exception_ptr failure;
+  try {
+    if (OnBeforeExport) OnBeforeExport(*this, info);
+    BeginTable();
+
+    // The exported fields: the visible ones whose chooser entry is checked. Hidden fields have
+    // no entry, so the k-th entry belongs to the k-th visible field.
+    std::vector<const platform::TField*> fields;
+    size_t k = 0;
+    for (int i = 0; i < dataSet.FieldCount(); ++i) {
+      const platform::TField& field = dataSet.Fields(i);
+      if (!field.Visible) continue;
+      if (k < columns.size() && columns[k].Checked) {
+        WriteHeaderCell(columns[k].Header);
+        fields.push_back(&field);
+      }
+      ++k;
+    }
+    EndRow();
+
+    std::string scratch;
+    dataSet.First();
+    while (!dataSet.Eof()) {
+      for (const platform::TField* field : fields) WriteCell(CellText(*field, scratch));
+      EndRow();
+      dataSet.Next();
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  try {
+    dataSet.First();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (!failure) {
+    try {
+      EndTable();
+      if (OnAfterExport) OnAfterExport(*this, info);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  SetExportFailed(failure != nullptr);
+  try {
+    EndExport();
+  } catch (...) {
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output files
+
+TExportFile::~TExportFile() {
+  if (file_) std::fclose(file_);
+}
+
+void TExportFile::Create(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file)
+    throw std::runtime_error(Format(res::kExportFileCreateFailed, {path, std::strerror(errno)}));
+  // The buffer is our own, so every failed write shows at once.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  file_ = file;
+  path_ = path;
+  buffer_.clear();
+  buffer_.reserve(kFlushSize + 4096);
+}
+
+void TExportFile::WriteText(std::string_view text, const TEscapes* escapes) {
+  for (size_t pos = 0; pos < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+      if (escapes && !escapes->For[byte].empty())
+        buffer_.append(escapes->For[byte]);
+      else
+        buffer_.push_back(static_cast<char>(byte));
+      ++pos;
+      continue;
+    }
+    const int code = platform::UnicodeToCp1251(platform::Utf8Next(text, pos));
+    buffer_.push_back(code < 0 ? '?' : static_cast<char>(code));
+  }
+  if (buffer_.size() >= kFlushSize) Flush();
+}
+
+void TExportFile::Flush() {
+  if (!file_ || buffer_.empty()) return;
+  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) WriteFailed(errno);
+  buffer_.clear();
+}
+
+void TExportFile::Close() {
+  if (!file_) return;
+  Flush();
+  std::FILE* file = file_;
+  file_ = nullptr;
+  if (std::fclose(file) != 0) WriteFailed(errno);
+}
+
+void TExportFile::Discard() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  buffer_.clear();
+  struct stat st {};
+  if (!path_.empty() && ::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    ::unlink(path_.c_str());
+}
+
+void TExportFile::WriteFailed(int error) {
+  throw std::runtime_error(Format(res::kExportFileWriteFailed, {path_, std::strerror(error)}));
+}
+
+TSplitPattern::TSplitPattern(std::string_view pattern) {
+  const size_t at = pattern.find("%s");
+  if (at == std::string_view::npos || pattern.find('%', at + 2) != std::string_view::npos ||
+      pattern.substr(0, at).find('%') != std::string_view::npos)
+    throw std::invalid_argument("a cell pattern needs exactly one %s: " + std::string(pattern));
+  Before = pattern.substr(0, at);
+  After = pattern.substr(at + 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The file formats
+
+bool TFileExportFilter::BeginExport() {
+  std::optional<std::string> name;
+  try {
+    name = Host().AskSaveFileName(dialog_);
+  } catch (...) {
+    return false;  // the dialog itself failed: the export ends without a word
+  }
+  // A cancelled dialog opens nothing: the export runs through and writes nothing.
+  if (!name) return true;
+  FFile.Create(*name);
+  FFileName = *name;
+  FOpened = true;
+  WriteHead();
+  return true;
+}
+
+void TFileExportFilter::EndExport() {
+  if (!FOpened) return;
+  if (ExportFailed()) {
+    FFile.Discard();
+    return;
+  }
+  try {
+    WriteTail();
+    FFile.Close();
+  } catch (...) {
+    FFile.Discard();
+    throw;
+  }
+  Host().AddRecentDocument(FFileName);
+}
+
+namespace {
+
+// RFC 4180: a quote inside a quoted value is doubled.
+constexpr TEscapes kTextEscapes = [] {
+  TEscapes e{};
+  e.For['"'] = "\"\"";
+  return e;
+}();
+
+constexpr TEscapes kHtmlEscapes = [] {
+  TEscapes e{};
+  e.For['&'] = "&amp;";
+  e.For['<'] = "&lt;";
+  e.For['>'] = "&gt;";
+  e.For['"'] = "&quot;";
+  return e;
+}();
+
+bool IsBlank(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) > 32) return false;
+  return true;
+}
+
+}  // namespace
+
+TExportToText::TExportToText(IExportHost& host)
+    : TFileExportFilter(host, res::kSaveText),
+      first_(res::kTextFirstCell),
+      next_(res::kTextNextCell) {}
+
+void TExportToText::WriteCell(std::string_view text) {
+  if (!FOpened) return;
+  const TSplitPattern& pattern = FFirstInRow ? first_ : next_;
+  FFirstInRow = false;
+  FFile.WriteText(pattern.Before);
+  FFile.WriteText(text, &kTextEscapes);
+  FFile.WriteText(pattern.After);
+}
+
+void TExportToText::EndRow() {
+  if (FOpened) FFile.WriteText(res::kTextLineEnd);
+  FFirstInRow = true;
+}
+
+void TExportToText::WriteTitle(std::string_view text) {
+  if (!FOpened) return;
+  FFile.WriteText(text);
+  FFile.WriteText(res::kTextLineEnd);
+}
+
+TExportToHTML::TExportToHTML(IExportHost& host)
+    : TFileExportFilter(host, res::kSaveHtml),
+      title_(res::kHtmlTitle),
+      headerFirst_(res::kHtmlHeaderFirst),
+      headerNext_(res::kHtmlHeaderNext),
+      cellFirst_(res::kHtmlCellFirst),
+      cellNext_(res::kHtmlCellNext) {}
+
+void TExportToHTML::WriteHead() {
+  for (std::string_view line : res::kHtmlHead) {
+    FFile.WriteText(line);
+    FFile.WriteText(res::kHtmlLineEnd);
+  }
+}
+
+void TExportToHTML::WriteTail() {
+  for (std::string_view line : res::kHtmlTail) {
+    FFile.WriteText(line);
+    FFile.WriteText(res::kHtmlLineEnd);
+  }
+}
+
+void TExportToHTML::WriteMarkup(const TSplitPattern& pattern, std::string_view text, bool empty) {
+  FFile.WriteText(pattern.Before);
+  if (empty)
+    FFile.WriteText(res::kHtmlEmptyCell);
+  else
+    FFile.WriteText(text, &kHtmlEscapes);
+  FFile.WriteText(pattern.After);
+}
+
+void TExportToHTML::WriteTitle(std::string_view text) {
+  if (FOpened) WriteMarkup(title_, text, false);
+}
+
+void TExportToHTML::BeginTable() {
+  if (!FOpened) return;
+  FFile.WriteText(res::kHtmlTableStart);
+  FFile.WriteText(res::kHtmlLineEnd);
+}
+
+void TExportToHTML::EndTable() {
+  if (!FOpened) return;
+  FFile.WriteText(res::kHtmlTableEnd);
+  FFile.WriteText(res::kHtmlLineEnd);
+}
+
+void TExportToHTML::WriteHeaderCell(std::string_view text) {
+  if (!FOpened) return;
+  // A header counts as empty only without any character; a header of blanks stays.
+  WriteMarkup(FFirstInRow ? headerFirst_ : headerNext_, text, text.empty());
+  FFirstInRow = false;
+}
+
+void TExportToHTML::WriteCell(std::string_view text) {
+  if (!FOpened) return;
+  // A value of nothing but blanks and control characters shows an empty cell; any other value
+  // is written untrimmed.
+  WriteMarkup(FFirstInRow ? cellFirst_ : cellNext_, text, IsBlank(text));
+  FFirstInRow = false;
+}
+
+void TExportToHTML::EndRow() {
+  if (FOpened) {
+    FFile.WriteText(res::kHtmlRowEnd);
+    FFile.WriteText(res::kHtmlLineEnd);
+  }
+  FFirstInRow = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Spreadsheet
+
+namespace {
+
+[[noreturn]] void WorkbookFailed(const std::string& path, const std::string& reason) {
+  throw std::runtime_error(Format(res::kExportWorkbookFailed, {path, reason}));
+}
+
+std::string TemporaryFolder() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir && *dir ? dir : "/tmp";
+}
+
+}  // namespace
+
+TExportToExcel::TExportToExcel(IExportHost& host) : TPlainExportFilter(host) {}
+
+TExportToExcel::~TExportToExcel() {
+  if (FWorkbook) lxw_workbook_free(FWorkbook);
+}
+
+bool TExportToExcel::BeginExport() {
+  try {
+    // A file of its own, named so that the spreadsheet application knows its type.
+    const std::string pattern =
+        (Folder.empty() ? TemporaryFolder() : Folder) + "/report-XXXXXX.xlsx";
+    std::string name = pattern;
+    const int fd = ::mkstemps(name.data(), 5);
+    if (fd < 0)
+      throw std::runtime_error(
+          Format(res::kExportFileCreateFailed, {pattern, std::strerror(errno)}));
+    ::close(fd);
+    path_ = name;
+    // Rows are written in order, so the library keeps one row in memory at a time.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    FWorkbook = workbook_new_opt(path_.c_str(), &options);
+    if (!FWorkbook) WorkbookFailed(path_, std::strerror(errno));
+    sheet_ = workbook_add_worksheet(FWorkbook, nullptr);
+    if (!sheet_) WorkbookFailed(path_, std::strerror(errno));
+  } catch (const std::exception& e) {
+    if (FWorkbook) lxw_workbook_free(FWorkbook);
+    FWorkbook = nullptr;
+    sheet_ = nullptr;
+    if (!path_.empty()) ::unlink(path_.c_str());
+    // The two boxes of a spreadsheet that cannot be started: the cause, then the failure.
+    ShowUnexpectedError(Host(), res::kOperationCreateObject, e.what());
+    Host().ShowErrorBox(std::string(res::kExcelStartFailed), std::string(res::kCaptionError));
+    return false;
+  }
+  return true;
+}
+
+void TExportToExcel::PutCell(int32_t row, int32_t col, std::string_view text) {
+  value_.assign(text);
+  const lxw_error error = worksheet_write_string(sheet_, static_cast<lxw_row_t>(row - 1),
+                                                 static_cast<lxw_col_t>(col - 1), value_.c_str(),
+                                                 nullptr);
+  if (error != LXW_NO_ERROR) WorkbookFailed(path_, lxw_strerror(error));
+}
+
+void TExportToExcel::WriteTitle(std::string_view text) {
+  if (FWorkbook) PutCell(FRow, 1, text);
+  ++FRow;
+}
+
+void TExportToExcel::WriteCell(std::string_view text) {
+  if (FWorkbook) PutCell(FRow, FCol, text);
+  ++FCol;
+}
+
+void TExportToExcel::EndRow() {
+  ++FRow;
+  FCol = 1;
+}
+
+void TExportToExcel::EndExport() {
+  if (!FWorkbook) return;
+  lxw_workbook* workbook = FWorkbook;
+  FWorkbook = nullptr;
+  sheet_ = nullptr;
+  if (ExportFailed()) {
+    // Half a table is not handed over.
+    lxw_workbook_free(workbook);
+    ::unlink(path_.c_str());
+    return;
+  }
+  const lxw_error error = workbook_close(workbook);
+  if (error != LXW_NO_ERROR) {
+    ::unlink(path_.c_str());
+    WorkbookFailed(path_, lxw_strerror(error));
+  }
+  if (!Host().OpenDocument(path_))
+    throw std::runtime_error(Format(res::kExportOpenFailed, {path_}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Titles
+
+void WriteExportTitles(TAbstractExportFilter& sender, const TReportInfo& info) {
+  sender.WriteTitle(Format(res::kExportTitlePeriod,
+                           {platform::DateToStr(info.DateFrom), platform::DateToStr(info.DateTo)}));
+  sender.WriteTitle(info.FirmName.empty() ? std::string(res::kExportTitleAllFirms)
+                                          : Format(res::kExportTitleFirm, {info.FirmName}));
+  sender.WriteTitle(info.DepartmentName.empty()
+                        ? std::string(res::kExportTitleAllDepartments)
+                        : Format(res::kExportTitleDepartment, {info.DepartmentName}));
+}
+
+}  // namespace exporting

@@ -1,0 +1,238 @@
+#pragma once
+// Export of a report window's result table to a text file, an HTML file or a spreadsheet
+// workbook. One template (TPlainExportFilter::Export) asks which columns to export under which
+// headers, writes the titles, a header row and one row per record; the formats differ only in the
+// eight small writing operations. Everything the user sees or the desktop does (the column
+// chooser, the save dialog, message boxes, opening a file, the recent-documents list) goes through
+// IExportHost, so the writing core is free of windows and runs in tests and benchmarks as it is.
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reports/ReportContract.h"
+#include "resources/ExportStrings.h"
+
+typedef struct lxw_workbook lxw_workbook;
+typedef struct lxw_worksheet lxw_worksheet;
+
+namespace exporting {
+
+// One visible column of the table as the chooser left it: the header to write and whether the
+// column is exported.
+struct TExportColumn {
+  std::string Header;
+  bool Checked = true;
+};
+
+// What an export asks of the desktop.
+class IExportHost {
+ public:
+  virtual ~IExportHost() = default;
+  // The column chooser over the data set's visible fields, in field order: one entry per visible
+  // field, or nothing when the user cancels.
+  virtual std::optional<std::vector<TExportColumn>> ChooseColumns(platform::TDataSet& dataSet) = 0;
+  // The save dialog (it asks before overwriting): the chosen path, or nothing when the user
+  // cancels.
+  virtual std::optional<std::string> AskSaveFileName(const res::SaveDialogText& dialog) = 0;
+  // A modal box with the error icon and an OK button.
+  virtual void ShowErrorBox(const std::string& text, const std::string& caption) = 0;
+  // Opens the file with the desktop's default application for its type; false when none did.
+  virtual bool OpenDocument(const std::string& path) = 0;
+  // Adds an exported file to the desktop's recent documents, when the desktop keeps such a list.
+  virtual void AddRecentDocument(const std::string& path) = 0;
+};
+
+// The unexpected-error box of the desktop: the operation, the window and the description.
+void ShowUnexpectedError(IExportHost& host, std::string_view operation,
+                         const std::string& description);
+
+class TAbstractExportFilter;
+using TExportEvent = std::function<void(TAbstractExportFilter& sender, const reports::TReportInfo& info)>;
+
+class TAbstractExportFilter {
+ public:
+  explicit TAbstractExportFilter(IExportHost& host) : host_(host) {}
+  virtual ~TAbstractExportFilter() = default;
+  TAbstractExportFilter(const TAbstractExportFilter&) = delete;
+  TAbstractExportFilter& operator=(const TAbstractExportFilter&) = delete;
+
+  // False gives the export up. A failure that the user must hear of is thrown.
+  virtual bool BeginExport() = 0;
+  virtual void BeginTable() = 0;
+  virtual void EndTable() = 0;
+  // Runs once after a successful BeginExport, whatever happened since; when ExportFailed() the
+  // filter discards what it wrote instead of handing it over.
+  virtual void EndExport() = 0;
+  virtual void WriteHeaderCell(std::string_view text) = 0;
+  virtual void WriteCell(std::string_view text) = 0;
+  virtual void EndRow() = 0;
+  virtual void WriteTitle(std::string_view text) = 0;
+  // Runs the whole export against a report window; every failure ends in one message box.
+  virtual void Export(reports::IDataInterface& source) = 0;
+
+  // Fired after BeginExport, before the table (the main window writes the titles here) ...
+  TExportEvent OnBeforeExport;
+  // ... and after EndTable.
+  TExportEvent OnAfterExport;
+
+ protected:
+  IExportHost& Host() { return host_; }
+  bool ExportFailed() const { return exportFailed_; }
+  void SetExportFailed(bool failed) { exportFailed_ = failed; }
+
+ private:
+  IExportHost& host_;
+  bool exportFailed_ = false;
+};
+
+// The export template; the writing operations stay to the formats.
+class TPlainExportFilter : public TAbstractExportFilter {
+ public:
+  using TAbstractExportFilter::TAbstractExportFilter;
+  void Export(reports::IDataInterface& source) override;
+
+ private:
+  void WriteTable(platform::TDataSet& dataSet, const std::vector<TExportColumn>& columns,
+                  const reports::TReportInfo& info);
+};
+
+// Bytes written in place of single characters of a value: an entry per ASCII character, empty
+// for the characters written as they are.
+struct TEscapes {
+  std::string_view For[128];
+};
+
+// An output file written through a buffer of our own: values are encoded as code page 1251 and
+// escaped straight into it, so a cell costs no allocation. A failed create or write throws with
+// the file's name and the system's reason; Discard closes the file and removes it when it is a
+// regular file (a device or a pipe the user named is left alone).
+class TExportFile {
+ public:
+  TExportFile() = default;
+  ~TExportFile();
+  TExportFile(const TExportFile&) = delete;
+  TExportFile& operator=(const TExportFile&) = delete;
+
+  void Create(const std::string& path);  // creates or truncates
+  // Encodes UTF-8 text as code page 1251 (a character without a 1251 form becomes '?'); with
+  // escapes, the listed characters are written as their replacements.
+  void WriteText(std::string_view text, const TEscapes* escapes = nullptr);
+  void Close();    // writes what is buffered, closes, and throws when any of it failed
+  void Discard();  // after a failure: closes without a word and removes the file
+
+ private:
+  static constexpr size_t kFlushSize = 1 << 16;
+  void Flush();
+  [[noreturn]] void WriteFailed(int error);
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  std::string buffer_;
+};
+
+// A pattern of the string table with exactly one %s, split into the text around the value.
+struct TSplitPattern {
+  std::string_view Before;
+  std::string_view After;
+  explicit TSplitPattern(std::string_view pattern);
+};
+
+// What the two file formats share: the save dialog, the file and the recent-documents entry.
+class TFileExportFilter : public TPlainExportFilter {
+ public:
+  TFileExportFilter(IExportHost& host, const res::SaveDialogText& dialog)
+      : TPlainExportFilter(host), dialog_(dialog) {}
+
+  bool BeginExport() override;
+  void EndExport() override;
+  bool Opened() const { return FOpened; }
+  const std::string& FileName() const { return FFileName; }
+
+ protected:
+  virtual void WriteHead() {}
+  virtual void WriteTail() {}
+
+  TExportFile FFile;
+  bool FOpened = false;
+  bool FFirstInRow = true;
+  std::string FFileName;
+
+ private:
+  const res::SaveDialogText& dialog_;
+};
+
+// Quoted comma-separated values, one line per row, titles as plain lines.
+class TExportToText : public TFileExportFilter {
+ public:
+  explicit TExportToText(IExportHost& host);
+  void BeginTable() override {}
+  void EndTable() override {}
+  void WriteHeaderCell(std::string_view text) override { WriteCell(text); }
+  void WriteCell(std::string_view text) override;
+  void EndRow() override;
+  void WriteTitle(std::string_view text) override;
+
+ private:
+  TSplitPattern first_, next_;
+};
+
+// A page with the titles as paragraphs and the table.
+class TExportToHTML : public TFileExportFilter {
+ public:
+  explicit TExportToHTML(IExportHost& host);
+  void BeginTable() override;
+  void EndTable() override;
+  void WriteHeaderCell(std::string_view text) override;
+  void WriteCell(std::string_view text) override;
+  void EndRow() override;
+  void WriteTitle(std::string_view text) override;
+
+ protected:
+  void WriteHead() override;
+  void WriteTail() override;
+
+ private:
+  void WriteMarkup(const TSplitPattern& pattern, std::string_view text, bool empty);
+  TSplitPattern title_, headerFirst_, headerNext_, cellFirst_, cellNext_;
+};
+
+// A new workbook: titles in column 1 from row 1, then the header row and the data, every value
+// as a string. It is written to a file of its own in the temporary folder and opened with the
+// desktop's default application for spreadsheets, which takes it over.
+class TExportToExcel : public TPlainExportFilter {
+ public:
+  explicit TExportToExcel(IExportHost& host);
+  ~TExportToExcel() override;
+
+  bool BeginExport() override;
+  void EndExport() override;
+  void BeginTable() override {}
+  void EndTable() override {}
+  void WriteHeaderCell(std::string_view text) override { WriteCell(text); }
+  void WriteCell(std::string_view text) override;
+  void EndRow() override;
+  void WriteTitle(std::string_view text) override;
+
+  // The folder the workbook is made in; the system's temporary folder unless set.
+  std::string Folder;
+  // The workbook's file once BeginExport has made it.
+  const std::string& WorkbookPath() const { return path_; }
+
+ private:
+  void PutCell(int32_t row, int32_t col, std::string_view text);
+  void CloseWorkbook();
+
+  lxw_workbook* FWorkbook = nullptr;
+  lxw_worksheet* sheet_ = nullptr;
+  int32_t FRow = 1;
+  int32_t FCol = 1;
+  std::string path_;
+  std::string value_;  // the current value with its terminator, reused for every cell
+};
+
+// The main window's three titles: the period, the firm and the department.
+void WriteExportTitles(TAbstractExportFilter& sender, const reports::TReportInfo& info);
+
+}  // namespace exporting

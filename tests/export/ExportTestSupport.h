@@ -1,0 +1,143 @@
+#pragma once
+// Fakes and helpers of the export tests: a host that answers the chooser and the save dialog and
+// records boxes, opened files and recent documents; a filter that logs the template's calls; a
+// temporary folder; the readers of read_export.py.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/FakeReportData.h"
+#include "common/MemTableRows.h"
+#include "export/ExportFilters.h"
+
+namespace exporttest {
+
+using exporting::TExportColumn;
+
+struct Box {
+  std::string Text;
+  std::string Caption;
+};
+
+class FakeExportHost : public exporting::IExportHost {
+ public:
+  std::optional<std::vector<TExportColumn>> ChooseColumns(platform::TDataSet& dataSet) override {
+    ++ChooserRuns;
+    if (CancelChooser) return std::nullopt;
+    if (Columns) return Columns;
+    // As the chooser opens: every visible field checked under its label.
+    std::vector<TExportColumn> all;
+    for (int i = 0; i < dataSet.FieldCount(); ++i)
+      if (dataSet.Fields(i).Visible) all.push_back({dataSet.Fields(i).DisplayLabel(), true});
+    return all;
+  }
+  std::optional<std::string> AskSaveFileName(const res::SaveDialogText& dialog) override {
+    Dialogs.push_back(&dialog);
+    return SaveAs;
+  }
+  void ShowErrorBox(const std::string& text, const std::string& caption) override {
+    Boxes.push_back({text, caption});
+  }
+  bool OpenDocument(const std::string& path) override {
+    Opened.push_back(path);
+    return OpenSucceeds;
+  }
+  void AddRecentDocument(const std::string& path) override { Recent.push_back(path); }
+
+  bool CancelChooser = false;
+  std::optional<std::vector<TExportColumn>> Columns;  // unset: all visible fields as they are
+  std::optional<std::string> SaveAs;                  // unset: the save dialog is cancelled
+  bool OpenSucceeds = true;
+  int ChooserRuns = 0;
+  std::vector<const res::SaveDialogText*> Dialogs;
+  std::vector<Box> Boxes;
+  std::vector<std::string> Opened;
+  std::vector<std::string> Recent;
+};
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string name = (std::filesystem::temp_directory_path() / "export-test-XXXXXX").string();
+    if (!::mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = name;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Runs a command and returns what it printed; fails the test on a non-zero exit.
+inline std::string RunCommand(const std::string& command) {
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) {
+    ADD_FAILURE() << "cannot run " << command;
+    return {};
+  }
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  EXPECT_EQ(status, 0) << command;
+  return out;
+}
+
+// An export as a reader sees it: the title lines and the rows, the header row first.
+struct ReadBack {
+  std::vector<std::string> Titles;
+  std::vector<std::vector<std::string>> Rows;
+};
+
+// Reads a file with read_export.py in the given mode ("text", "html", "dom", "xlsx").
+inline ReadBack ReadExport(const std::string& mode, const std::string& path,
+                           const std::string& extra = {}) {
+  // The system's interpreter, which has the readers that tools/setup installs, even when
+  // another python3 comes first on the path.
+  const std::string python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  const std::string command =
+      python + " '" WT_TEST_DATA_DIR "/read_export.py' " + mode + " '" + path + "' " + extra;
+  const std::string out = RunCommand(command);
+  ReadBack result;
+  try {
+    const nlohmann::json json = nlohmann::json::parse(out);
+    result.Titles = json.at("titles").get<std::vector<std::string>>();
+    result.Rows = json.at("rows").get<std::vector<std::vector<std::string>>>();
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "unreadable reader output: " << e.what() << "\n" << out;
+  }
+  return result;
+}
+
+// The browser on this machine, or "" when there is none.
+inline std::string FindBrowser() {
+  for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
+    const std::string probe = std::string("command -v ") + name + " >/dev/null 2>&1";
+    if (std::system(probe.c_str()) == 0) return name;
+  }
+  return {};
+}
+
+}  // namespace exporttest
