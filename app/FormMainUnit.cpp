@@ -423,6 +423,7 @@ void TFormZentrixMain::BuildParamsPanel() {
   addDockWidget(Qt::LeftDockWidgetArea, ReportParamsToolBar);
 
   connect(DateFrom, &QDateEdit::editingFinished, this, [] {});
+  connect(RunButton, &QPushButton::clicked, this, &TFormZentrixMain::RunButtonClick);
   connect(DeptsList, &QComboBox::currentIndexChanged, this, &TFormZentrixMain::DeptsListChange);
   connect(SelectAllButton, &QToolButton::clicked, this, [this] {
     for (int i = 0; i < PeoplesList->topLevelItemCount(); ++i)

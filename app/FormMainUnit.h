@@ -38,6 +38,10 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace reports {
+class TReportKinds;
+}
+
 namespace app {
 
 class THLImage;
@@ -125,6 +129,18 @@ class TFormZentrixMain : public QMainWindow,
   // Plays a sound event (0 report ready, 1 error, 2 stopped, 3 link lost) when the option to
   // voice events is on.
   void PlaySoundEvent(int index);
+  static constexpr int kSoundReportReady = 0;
+  static constexpr int kSoundReportError = 1;
+  static constexpr int kSoundReportStopped = 2;
+
+  // ---- Report launch: the run button makes a report of the chosen kind from the panel and runs
+  // it under the progress dialog; the handlers take in its window and outcome.
+  void RunButtonClick();
+  void ReportReady(QMdiSubWindow* window);
+  void ReportTerminated(QMdiSubWindow* window);
+  void ReportError();
+  // The kinds the run button makes reports of; null: the program's own.
+  reports::TReportKinds* ReportKinds = nullptr;
 
   // Server identity, filled by the connect sequence.
   uint8_t ServerType = 0, ServerMajor = 0, ServerMinor = 0;

@@ -68,6 +68,10 @@ TSoundEvents::TSoundEvents(std::filesystem::path configRoot, std::unique_ptr<ISo
     : configRoot_(std::move(configRoot)),
       player_(player ? std::move(player) : MakeSystemSoundPlayer()) {}
 
+void TSoundEvents::SetPlayer(std::unique_ptr<ISoundPlayer> player) {
+  player_ = player ? std::move(player) : MakeSystemSoundPlayer();
+}
+
 TSoundEvent& TSoundEvents::Add(std::string event, std::string themeSound) {
   auto item = std::make_unique<TSoundEvent>();
   item->Event = std::move(event);

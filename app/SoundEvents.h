@@ -65,6 +65,9 @@ class TSoundEvents {
   // The settings file of the category.
   std::filesystem::path CategoryFile() const;
 
+  // Sounds go to this player from now on (the system's player when null).
+  void SetPlayer(std::unique_ptr<ISoundPlayer> player);
+
  private:
   std::filesystem::path configRoot_;
   std::unique_ptr<ISoundPlayer> player_;

@@ -156,6 +156,26 @@ inline constexpr Text kForbidden = "запрещен";
 inline constexpr Text kNoEmployee = "Не указан сотрудник";
 
 // ---------------------------------------------------------------------------------------------
+// Report launch and progress dialog
+
+inline constexpr Text kReportNotAvailable =
+    "Неожиданная ошибка при генерации отчета. Требуемый отчет не доступен!";
+// A threshold edit whose text is no whole number.
+inline constexpr Text kNotAnInteger = "\"%s\" не является целым числом";
+inline constexpr Text kGenerateReportCaption = "Генерация отчёта...";
+inline constexpr Text kGenerateReportRunning = "Выполняется:";
+inline constexpr Text kTerminateButton = "Прервать";
+
+// ---------------------------------------------------------------------------------------------
+// Report window
+
+inline constexpr Text kReportWindowCaption = "%s (с %s по %s)";
+inline constexpr Text kEmployeeChooserLabel = "&Сотрудник";
+inline constexpr Text kAllEmployees = "(--- Все сотрудники ---)";
+// The filter of the result table that shows one employee's rows.
+inline constexpr Text kEmployeeRowsFilter = "ID = %d";
+
+// ---------------------------------------------------------------------------------------------
 // Sound events
 
 inline constexpr Text kSoundCategory = "Учет рабочего времени (Durvane)";

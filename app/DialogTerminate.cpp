@@ -1,0 +1,83 @@
+#include "app/DialogTerminate.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <exception>
+#include <string>
+
+#include "app/MessageBox.h"
+#include "app/QtText.h"
+#include "reports/Report.h"
+#include "resources/AppStrings.h"
+
+namespace app {
+
+TDialogGenerateReport::TDialogGenerateReport(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      progress_(nullptr),
+      status_(nullptr) {
+  setWindowTitle(ToQt(res::kGenerateReportCaption));
+  setModal(true);
+  setFixedSize(235, 104);
+
+  Label1 = new QLabel(ToQt(res::kGenerateReportRunning), this);
+  Label1->move(10, 5);
+  ProcessInfo = new QLabel(this);
+  ProcessInfo->setGeometry(10, 25, 216, 17);
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setGeometry(10, 45, 215, 17);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  ButtonTerminate = new QPushButton(ToQt(res::kTerminateButton), this);
+  ButtonTerminate->setGeometry(75, 70, 85, 25);
+  ButtonTerminate->setDefault(true);  // Enter presses it; Esc comes through reject()
+  connect(ButtonTerminate, &QPushButton::clicked, this,
+          &TDialogGenerateReport::ButtonTerminateClick);
+
+  progress_ = TQtProgressBar(ProgressBar1);
+  status_ = TQtStatusLabel(ProcessInfo);
+
+  // Running from the dialog's own loop lets it be painted before the run takes the thread.
+  Timer1 = new QTimer(this);
+  Timer1->setSingleShot(true);
+  Timer1->setInterval(kStartDelayMs);
+  connect(Timer1, &QTimer::timeout, this, &TDialogGenerateReport::Timer1Timer);
+  Timer1->start();
+}
+
+void TDialogGenerateReport::Timer1Timer() {
+  Timer1->stop();
+  if (Report) {
+    running_ = true;
+    try {
+      Report->Execute();
+    } catch (const std::exception& e) {
+      // Shown here, so that the dialog does not stay up over a run that has ended.
+      ShowExceptionBox(e.what());
+    } catch (...) {
+      ShowExceptionBox(std::string(res::kUnknownException));
+    }
+    running_ = false;
+  }
+  done(QDialog::Accepted);
+}
+
+void TDialogGenerateReport::ButtonTerminateClick() {
+  if (Report) Report->Terminate();
+  // A running report returns first; the timer handler then closes the dialog.
+  if (!running_) done(QDialog::Rejected);
+}
+
+void TDialogGenerateReport::reject() { ButtonTerminateClick(); }
+
+void TDialogGenerateReport::closeEvent(QCloseEvent* event) {
+  // There is no close box; a close asked by the desktop stops the run like the button.
+  event->ignore();
+  ButtonTerminateClick();
+}
+
+}  // namespace app

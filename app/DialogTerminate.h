@@ -1,0 +1,56 @@
+#pragma once
+// The small modal dialog a report runs under: it shows the run's current step and progress, starts
+// the run half a second after it is up (so that it is painted first), and stops the run on
+// "Прервать", Esc or Enter.
+#include <QDialog>
+
+#include "app/QtProgress.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace reports {
+class TReport;
+}
+
+namespace app {
+
+class TDialogGenerateReport : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr int kStartDelayMs = 500;
+
+  explicit TDialogGenerateReport(QWidget* owner);
+
+  // The report to run; not owned.
+  reports::TReport* Report = nullptr;
+
+  // The dialog's bar and label as the domain's progress bar and status label.
+  TQtProgressBar& Progress() { return progress_; }
+  TQtStatusLabel& Status() { return status_; }
+
+  // Runs the report once, then closes the dialog.
+  void Timer1Timer();
+  // Asks the running report to stop; the dialog closes when the run has returned.
+  void ButtonTerminateClick();
+  bool Running() const { return running_; }
+
+  QLabel* Label1;
+  QLabel* ProcessInfo;
+  QProgressBar* ProgressBar1;
+  QPushButton* ButtonTerminate;
+  QTimer* Timer1;
+
+ protected:
+  void reject() override;  // Esc
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  TQtProgressBar progress_;
+  TQtStatusLabel status_;
+  bool running_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,145 @@
+// The main window's report launch: the run button turns the parameter panel into a report, runs
+// it under the progress dialog, and takes in the report's events.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QTreeWidget>
+#include <exception>
+#include <limits>
+#include <memory>
+
+#include "app/AppGlobals.h"
+#include "app/DesktopReportHost.h"
+#include "app/DialogTerminate.h"
+#include "app/FormMainUnit.h"
+#include "app/MessageBox.h"
+#include "app/QtText.h"
+#include "app/UpDown.h"
+#include "platform/DateTime.h"
+#include "platform/Field.h"
+#include "platform/TextFormat.h"
+#include "reports/CalculatedReport.h"
+#include "reports/Report.h"
+#include "resources/AppStrings.h"
+
+namespace app {
+
+namespace {
+
+// The whole number of a threshold edit; the text of the error names what was typed.
+int32_t StrToInt(const QString& text) {
+  const std::string s = FromQt(text);
+  int64_t value = 0;
+  if (!platform::TryStrToInt64(s, value) || value < std::numeric_limits<int32_t>::min() ||
+      value > std::numeric_limits<int32_t>::max())
+    throw std::invalid_argument(platform::Format(res::kNotAnInteger, {s}));
+  return static_cast<int32_t>(value);
+}
+
+platform::TDateTime DateOfPicker(const QDateEdit* picker) {
+  const QDate d = picker->date();
+  return platform::EncodeDate(d.year(), d.month(), d.day());
+}
+
+}  // namespace
+
+void TFormZentrixMain::RunButtonClick() {
+  model::TDomain& domain = Domain();
+  auto dialog = std::make_unique<TDialogGenerateReport>(this);
+  domain.CurrentProgressBar = &dialog->Progress();
+  domain.CurrentStatusLabel = &dialog->Status();
+  TDesktopReportHost host(this, MdiArea);
+  std::unique_ptr<reports::TReport> report;
+  // Whatever happens: the dialog and the report go, and progress shows on the status bar again.
+  struct Finally {
+    TFormZentrixMain& main;
+    std::unique_ptr<TDialogGenerateReport>& dialog;
+    std::unique_ptr<reports::TReport>& report;
+    ~Finally() {
+      dialog.reset();
+      report.reset();
+      Domain().CurrentProgressBar = &main.StatusProgress();
+      Domain().CurrentStatusLabel = nullptr;
+    }
+  } finally{*this, dialog, report};
+
+  const auto kind = static_cast<uint8_t>(SelectedReportKind());
+  const reports::TReportKinds& kinds = ReportKinds ? *ReportKinds : reports::TReportKinds::Global();
+  report = kinds.Create(kind);
+  if (!report) {
+    ShowErrorBox(this, std::string(res::kReportNotAvailable));
+    return;
+  }
+
+  try {
+    report->Host = &host;
+    report->Domain = &domain;
+    report->OnReady = [this](reports::IDataInterface* window) {
+      ReportReady(dynamic_cast<QMdiSubWindow*>(window));
+    };
+    report->OnError = [this] { ReportError(); };
+    report->OnTerminated = [this](reports::IDataInterface* window) {
+      ReportTerminated(dynamic_cast<QMdiSubWindow*>(window));
+    };
+    report->OnMessage = [this](uint8_t kind, const std::string& text) {
+      AddProtocolMessage(kind, text);
+    };
+    report->DateFrom = DateOfPicker(DateFrom) + platform::EncodeTime(0, 0, 1, 1);
+    report->DateTo = DateOfPicker(DateOn) + platform::EncodeTime(23, 59, 59, 59);
+    report->QDBCommand = &qdbCommand_;
+    const auto& operatorInfo = params_->GetSecurityInfo();
+    report->FirmName = operatorInfo ? operatorInfo->Company : std::string();
+    const int department = DeptsList->currentIndex();
+    report->DepartmentName = department != 0 ? FromQt(DeptsList->currentText()) : std::string();
+    report->ReportEmployees =
+        model::TEmployeeList::GetSelectedEmployees(PeopleSelection(), domain.Employees);
+    const bool whole = PeoplesList->topLevelItemCount() == report->ReportEmployees.Count();
+    if (department > 0) {
+      const model::TDivisionInfo* division = SelectedDivision();
+      report->DepartmentId = whole && division ? division->ID : -1;
+    }
+    report->WholeSelection = whole;
+    report->Params = params_.get();
+
+    if (auto* calculated = dynamic_cast<reports::TCalculatedReport*>(report.get())) {
+      calculated->OvertimeThreshold = StrToInt(OverTime->text());
+      calculated->TardinessThreshold = StrToInt(Tardiness->text());
+      calculated->MessagesLevel = params_->GetMessagesLevel();
+      calculated->AllowFreeWorkPlan = params_->GetAllowFreeWorkPlan();
+      calculated->OverDayForbidMode = params_->GetAllowOverDayForbid();
+      calculated->CalcOverTimes = params_->GetCalcOverTimes();
+      calculated->CalcTardiness = params_->GetCalcTardiness();
+      calculated->SoftAbsencesMethod = params_->GetSoftAbsencesMethod();
+      calculated->SmokeTime = SmokeTimeUpDown->Position();
+      calculated->AbsenesCalcMethod = params_->GetAbsenesCalcMethod();
+      calculated->IncludeOvertimeInAll = params_->GetIncludeOvertimeInAll();
+      calculated->NotDinnerAsUptime = params_->GetNotDinnerAsUptime();
+    }
+
+    dialog->Report = report.get();
+    dialog->exec();
+  } catch (const std::exception& e) {
+    ShowErrorBox(this, e.what());
+  }
+}
+
+void TFormZentrixMain::ReportReady(QMdiSubWindow* window) {
+  if (window) AddChildWindow(window);
+  PlaySoundEvent(kSoundReportReady);
+  if (params_->GetAutoHideParamsPanel() && LeftPanelWidth() != kCollapsedPanelWidth)
+    HideRestorePanelButtonClick();
+  if (params_->GetMaximizeReport() && window) window->showMaximized();
+}
+
+void TFormZentrixMain::ReportTerminated(QMdiSubWindow* window) {
+  if (window) AddChildWindow(window);
+  PlaySoundEvent(kSoundReportStopped);
+  if (window && params_->GetAutoHideParamsPanel() && LeftPanelWidth() != kCollapsedPanelWidth)
+    HideRestorePanelButtonClick();
+  if (params_->GetMaximizeReport() && window) window->showMaximized();
+}
+
+void TFormZentrixMain::ReportError() { PlaySoundEvent(kSoundReportError); }
+
+}  // namespace app

@@ -1,0 +1,403 @@
+// The run button: the progress dialog comes up before the report starts, the report takes the
+// panel's period, selection, names, thresholds and options, stops on "Прервать", Esc and Enter,
+// and its outcome plays the right sounds, adds its window to the child windows and follows the
+// panel options; an exception that leaves the run closes the dialog; the progress globals are
+// the dialog's during a run and the status bar's after it.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "app/FormAbstractReportFormUnit.h"
+#include "app/QtText.h"
+#include "app/UpDown.h"
+#include "platform/TextFormat.h"
+#include "resources/ReportStrings.h"
+#include "tests/app/LocalReport.h"
+#include "tests/app/ReportRunFixture.h"
+#include "tests/reports/ReportTestSupport.h"
+
+namespace app {
+namespace {
+
+// What a report held when its run began.
+struct Captured {
+  bool checked = false;
+  platform::TDateTime dateFrom = 0, dateTo = 0;
+  std::string firm, department;
+  int32_t departmentId = 0;
+  bool whole = false;
+  std::vector<int32_t> ids;
+  const client::TQDBCommand* command = nullptr;
+  const model::TProgramParamsUrv* params = nullptr;
+  uint8_t messagesLevel = 0;
+  int32_t overtime = 0, tardiness = 0, soft = 0, smoke = 0, absenes = 0;
+  bool allowFree = false, calcOver = false, calcTardiness = false, includeOver = false,
+       notDinner = false;
+  uint8_t overDay = 0;
+
+  void Take(const reports::TReport& r) {
+    checked = true;
+    dateFrom = r.DateFrom;
+    dateTo = r.DateTo;
+    firm = r.FirmName;
+    department = r.DepartmentName;
+    departmentId = r.DepartmentId;
+    whole = r.WholeSelection;
+    ids.clear();
+    for (const auto& e : r.ReportEmployees) ids.push_back(e->ID);
+    command = r.QDBCommand;
+    params = r.Params;
+    messagesLevel = r.MessagesLevel;
+  }
+};
+
+Captured gCaptured;
+std::function<void(TLocalReport&)> gSetUp;  // shapes each local report the button makes
+
+std::unique_ptr<reports::TReport> MakeLocal() {
+  auto report = std::make_unique<TLocalReport>();
+  if (gSetUp) gSetUp(*report);
+  return report;
+}
+
+// A calculated kind that only shows what it was given: its check takes the fields and stops.
+class TCapturingCalculatedReport : public reporttest::TTestCalculatedReport {
+ public:
+  bool CheckParams(std::string& err) override {
+    gCaptured.Take(*this);
+    gCaptured.overtime = OvertimeThreshold;
+    gCaptured.tardiness = TardinessThreshold;
+    gCaptured.allowFree = AllowFreeWorkPlan;
+    gCaptured.overDay = OverDayForbidMode;
+    gCaptured.calcOver = CalcOverTimes;
+    gCaptured.calcTardiness = CalcTardiness;
+    gCaptured.soft = SoftAbsencesMethod;
+    gCaptured.smoke = SmokeTime;
+    gCaptured.absenes = AbsenesCalcMethod;
+    gCaptured.includeOver = IncludeOvertimeInAll;
+    gCaptured.notDinner = NotDinnerAsUptime;
+    err.clear();
+    return false;
+  }
+};
+
+std::unique_ptr<reports::TReport> MakeCalculated() {
+  return std::make_unique<TCapturingCalculatedReport>();
+}
+
+class ReportLaunchTest : public ReportRunTest {
+ protected:
+  void SetUp() override {
+    ReportRunTest::SetUp();
+    gCaptured = Captured();
+    gSetUp = nullptr;
+    kinds.Register(0, &MakeLocal);
+    kinds.Register(1, &MakeCalculated);  // "Список нарушителей" in the panel's list
+    w->ReportKinds = &kinds;
+  }
+  void TearDown() override {
+    gSetUp = nullptr;
+    ReportRunTest::TearDown();
+  }
+
+  void ExpectGlobalsRestored() {
+    EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusProgress());
+    EXPECT_EQ(Domain().CurrentStatusLabel, nullptr);
+    EXPECT_EQ(ProgressDialog(), nullptr);
+  }
+
+  TAbsractReportForm* OnlyWindow() {
+    EXPECT_EQ(w->ChildWindows().size(), 1);
+    return w->ChildWindows().isEmpty()
+               ? nullptr
+               : dynamic_cast<TAbsractReportForm*>(w->ChildWindows().front());
+  }
+
+  reports::TReportKinds kinds;
+};
+
+TEST_F(ReportLaunchTest, TheDialogComesUpFirstAndTheRunShowsItsProgressThere) {
+  TLocalReport* report = nullptr;
+  bool executedWhenShown = true;
+  int shows = 0;
+  // The moment the dialog is shown, the report has not started.
+  struct ShowWatch : QObject {
+    std::function<void(TDialogGenerateReport*)> onShow;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show)
+        if (auto* dialog = qobject_cast<TDialogGenerateReport*>(o)) onShow(dialog);
+      return false;
+    }
+  } watch;
+  watch.onShow = [&](TDialogGenerateReport* dialog) {
+    ++shows;
+    executedWhenShown = report && report->Executed;
+    EXPECT_EQ(dialog->windowTitle(), "Генерация отчёта...");
+    EXPECT_TRUE(dialog->Timer1->isActive());
+    EXPECT_TRUE(dialog->Timer1->isSingleShot());
+    EXPECT_EQ(dialog->Timer1->interval(), 500);
+  };
+  qApp->installEventFilter(&watch);
+
+  w->DateFrom->setDate(QDate(2026, 3, 2));
+  w->DateOn->setDate(QDate(2026, 3, 3));
+  std::vector<QString> steps;
+  gSetUp = [&](TLocalReport& r) {
+    report = &r;
+    r.AfterEmployee = [&](TLocalReport&, int) {
+      TDialogGenerateReport* dialog = ProgressDialog();
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(Domain().CurrentProgressBar, &dialog->Progress());
+      EXPECT_EQ(Domain().CurrentStatusLabel, &dialog->Status());
+      EXPECT_EQ(dialog->ProgressBar1->maximum(), 6) << "two days of three employees";
+      steps.push_back(dialog->ProcessInfo->text());
+    };
+  };
+  RunReport();
+  qApp->removeEventFilter(&watch);
+
+  EXPECT_EQ(shows, 1);
+  EXPECT_FALSE(executedWhenShown);
+  const auto status = [](const char* fio) {
+    return ToQt(platform::Format(res::kProcessingEmployeeStatus, {fio}));
+  };
+  EXPECT_EQ(steps, (std::vector<QString>{status("Иванов И.И."), status("Ивашкина Е.П."),
+                                         status("Петров П.П.")}));
+  EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(0)});
+  TAbsractReportForm* form = OnlyWindow();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->ResultsGrid->Model()->rowCount(), 6);
+  ExpectGlobalsRestored();
+}
+
+TEST_F(ReportLaunchTest, TheReportTakesThePeriodTheSelectionAndTheNamesOfThePanel) {
+  auto security = std::make_shared<model::TSecurityInfo>();
+  security->Company = "Северный завод";
+  w->ProgramParams().SetSecurityInfo(security);
+  w->DateFrom->setDate(QDate(2026, 3, 2));
+  w->DateOn->setDate(QDate(2026, 3, 2));
+  gSetUp = [](TLocalReport& r) {
+    r.BeforeRun = [](TLocalReport& report) { gCaptured.Take(report); };
+    r.StopBeforeRun = true;
+  };
+
+  struct Case {
+    const char* name;
+    int department;  // item of the department list; 2 is "Цех" (ID 2)
+    std::vector<int> checked;
+    const char* departmentName;
+    int32_t departmentId;
+    bool whole;
+    std::vector<int32_t> ids;
+  };
+  const std::vector<Case> cases = {
+      {"all departments, nobody checked", 0, {}, "", -1, true, {1010, 1020, 1030}},
+      {"all departments, one checked", 0, {1}, "", -1, false, {1020}},
+      {"a department, nobody checked", 2, {}, "Цех", 2, true, {1020, 1030}},
+      {"a department, all checked", 2, {0, 1}, "Цех", 2, true, {1020, 1030}},
+      {"a department, some checked", 2, {1}, "Цех", -1, false, {1030}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gCaptured = Captured();
+    w->DeptsList->setCurrentIndex(c.department);
+    w->DeptsListChange();
+    Check({});
+    for (int item : c.checked) Check({item});
+    RunReport();
+    ASSERT_TRUE(gCaptured.checked);
+    EXPECT_EQ(gCaptured.department, c.departmentName);
+    EXPECT_EQ(gCaptured.departmentId, c.departmentId);
+    EXPECT_EQ(gCaptured.whole, c.whole);
+    EXPECT_EQ(gCaptured.ids, c.ids);
+    // One calendar day: from 00:00:01.001 to 23:59:59.059 of it.
+    EXPECT_EQ(gCaptured.dateFrom, platform::EncodeDateTime(2026, 3, 2, 0, 0, 1, 1));
+    EXPECT_EQ(gCaptured.dateTo, platform::EncodeDateTime(2026, 3, 2, 23, 59, 59, 59));
+    EXPECT_EQ(gCaptured.firm, "Северный завод");
+    EXPECT_EQ(gCaptured.command, &w->QDBCommand());
+    EXPECT_EQ(gCaptured.params, &w->ProgramParams());
+    EXPECT_TRUE(w->ChildWindows().isEmpty()) << "a silent stop opens no window";
+    ExpectGlobalsRestored();
+  }
+}
+
+TEST_F(ReportLaunchTest, OnlyACalculatedKindTakesTheThresholdsAndTheOptions) {
+  model::TProgramParamsUrv& p = w->ProgramParams();
+  p.SetMessagesLevel(0);
+  p.SetAllowFreeWorkPlan(true);
+  p.SetAllowOverDayForbid(2);
+  p.SetCalcOverTimes(true);
+  p.SetCalcTardiness(true);
+  p.SetSoftAbsencesMethod(2);
+  p.SetAbsenesCalcMethod(2);
+  p.SetIncludeOvertimeInAll(false);
+  p.SetNotDinnerAsUptime(true);
+  w->OverTime->setText("15");
+  w->Tardiness->setText("5");
+  w->SmokeTimeUpDown->SetPosition(7);
+
+  w->ReportType->setCurrentIndex(1);
+  RunReport();
+  ASSERT_TRUE(gCaptured.checked);
+  EXPECT_EQ(gCaptured.overtime, 15);
+  EXPECT_EQ(gCaptured.tardiness, 5);
+  EXPECT_EQ(gCaptured.messagesLevel, 0);
+  EXPECT_TRUE(gCaptured.allowFree);
+  EXPECT_EQ(gCaptured.overDay, 2);
+  EXPECT_TRUE(gCaptured.calcOver);
+  EXPECT_TRUE(gCaptured.calcTardiness);
+  EXPECT_EQ(gCaptured.soft, 2);
+  EXPECT_EQ(gCaptured.smoke, 7);
+  EXPECT_EQ(gCaptured.absenes, 2);
+  EXPECT_FALSE(gCaptured.includeOver);
+  EXPECT_TRUE(gCaptured.notDinner);
+
+  // A kind outside the calculated ones keeps its own message level.
+  gCaptured = Captured();
+  gSetUp = [](TLocalReport& r) {
+    r.BeforeRun = [](TLocalReport& report) { gCaptured.Take(report); };
+    r.StopBeforeRun = true;
+  };
+  w->ReportType->setCurrentIndex(0);
+  RunReport();
+  ASSERT_TRUE(gCaptured.checked);
+  EXPECT_EQ(gCaptured.messagesLevel, 2);
+}
+
+TEST_F(ReportLaunchTest, AKindWithoutAClassOrAThresholdThatIsNoNumberRunsNothing) {
+  BoxRecorder boxes;
+  w->ReportType->setCurrentIndex(2);  // no class is registered for kind 2 here
+  RunReport();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Text, res::kReportNotAvailable);
+  EXPECT_EQ(boxes.boxes[0].Caption, res::kCaptionError);
+  ExpectGlobalsRestored();
+
+  w->ReportType->setCurrentIndex(1);
+  w->OverTime->setText("99999999999");
+  RunReport();
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  EXPECT_EQ(boxes.boxes[1].Text, platform::Format(res::kNotAnInteger, {"99999999999"}));
+  EXPECT_FALSE(gCaptured.checked) << "no report ran";
+  EXPECT_TRUE(w->ChildWindows().isEmpty());
+  ExpectGlobalsRestored();
+}
+
+TEST_F(ReportLaunchTest, StoppingDuringTheRunGivesThePartialWindowAndTheStoppedSound) {
+  struct Case {
+    const char* name;
+    std::function<void(TDialogGenerateReport*)> press;
+  };
+  const std::vector<Case> cases = {
+      {"the button", [](TDialogGenerateReport* d) { QTest::mouseClick(d->ButtonTerminate, Qt::LeftButton); }},
+      {"Esc", [](TDialogGenerateReport* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+      {"Enter", [](TDialogGenerateReport* d) { QTest::keyClick(d, Qt::Key_Return); }},
+  };
+  w->ProgramParams().SetAutoHideParamsPanel(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sounds.clear();
+    w->ExpandPanel();
+    gSetUp = [&](TLocalReport& r) {
+      r.AfterEmployee = [&](TLocalReport&, int i) {
+        if (i == 0) c.press(ProgressDialog());
+      };
+    };
+    RunReport();
+    EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(2)});
+    TAbsractReportForm* form = OnlyWindow();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->ResultsGrid->Model()->rowCount(), 2) << "the first employee's rows";
+    EXPECT_TRUE(w->IsPanelCollapsed());
+    ExpectGlobalsRestored();
+    form->close();
+    ProcessPending();
+  }
+}
+
+TEST_F(ReportLaunchTest, AnErrorRunPlaysTheErrorThenTheReadySoundAndKeepsItsWindow) {
+  gSetUp = [](TLocalReport& r) {
+    r.AfterEmployee = [](TLocalReport&, int i) {
+      if (i == 1) throw std::runtime_error("сбой");
+    };
+  };
+  RunReport();
+  EXPECT_EQ(sounds, (std::vector<std::string>{SoundOf(1), SoundOf(0)}));
+  TAbsractReportForm* form = OnlyWindow();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->ResultsGrid->Model()->rowCount(), 4);
+  ExpectGlobalsRestored();
+}
+
+TEST_F(ReportLaunchTest, AnExceptionThatLeavesTheRunIsShownAndTheDialogCloses) {
+  BoxRecorder boxes;
+  gSetUp = [](TLocalReport& r) {
+    r.BeforeRun = [](TLocalReport&) { throw std::runtime_error("Отказ проверки"); };
+  };
+  // Without the handler's catch the dialog would stay up: stop it after a while, and fail.
+  bool stuck = false;
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    if (TDialogGenerateReport* d = ProgressDialog()) {
+      stuck = true;
+      d->ButtonTerminate->click();
+    }
+  });
+  watchdog.start(10000);
+  RunReport();
+  EXPECT_FALSE(stuck);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Text, "Отказ проверки");
+  EXPECT_EQ(boxes.boxes[0].Caption, res::kCaptionError);
+  EXPECT_TRUE(sounds.empty());
+  EXPECT_TRUE(w->ChildWindows().isEmpty());
+  ExpectGlobalsRestored();
+}
+
+TEST_F(ReportLaunchTest, ThePanelAndSoundOptionsDecideWhatFollowsARun) {
+  w->ProgramParams().SetAutoHideParamsPanel(true);
+  w->ProgramParams().SetMaximizeReport(true);
+  RunReport();
+  TAbsractReportForm* form = OnlyWindow();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(w->IsPanelCollapsed());
+  EXPECT_TRUE(form->isMaximized());
+  form->close();
+  ProcessPending();
+  EXPECT_FALSE(w->IsPanelCollapsed()) << "the last window closed while connected";
+
+  // Stopped before any window: nothing joins, the panel stays as it is, the stopped sound.
+  sounds.clear();
+  gSetUp = [](TLocalReport& r) { r.BeforeRun = [](TLocalReport& report) { report.Terminate(); }; };
+  RunReport();
+  EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(2)});
+  EXPECT_TRUE(w->ChildWindows().isEmpty());
+  EXPECT_FALSE(w->IsPanelCollapsed());
+
+  // Without voiced events nothing is heard.
+  sounds.clear();
+  gSetUp = nullptr;
+  w->ProgramParams().SetSoundableAlerts(false);
+  w->ProgramParams().SetAutoHideParamsPanel(false);
+  RunReport();
+  EXPECT_TRUE(sounds.empty());
+  EXPECT_FALSE(w->IsPanelCollapsed());
+  EXPECT_EQ(w->ChildWindows().size(), 1);
+}
+
+}  // namespace
+}  // namespace app

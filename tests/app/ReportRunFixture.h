@@ -1,0 +1,109 @@
+#pragma once
+// The state a report is launched from: the main window connected to a stand-in server (with an
+// SQLite database behind it), an organisation in the domain with its departments and people
+// listed, sounds recorded instead of played.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppGlobals.h"
+#include "app/DialogTerminate.h"
+#include "app/FormMainUnit.h"
+#include "app/SoundEvents.h"
+#include "testserver/QueryHandler.h"
+#include "testserver/Schema.h"
+#include "testserver/Server.h"
+#include "testserver/SqlEngine.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/DomainFixture.h"
+
+namespace app {
+
+// Keeps the names of the sounds played, in order.
+class RecordingSoundPlayer : public ISoundPlayer {
+ public:
+  explicit RecordingSoundPlayer(std::vector<std::string>& sounds) : sounds_(sounds) {}
+  void PlayFile(const std::string& path) override { sounds_.push_back(path); }
+  void PlayThemeSound(const std::string& name) override { sounds_.push_back(name); }
+
+ private:
+  std::vector<std::string>& sounds_;
+};
+
+// The theme sound of a program sound event (0 ready, 1 error, 2 stopped).
+inline std::string SoundOf(int event) { return std::string(res::kSoundThemeNames[event]); }
+
+class ReportRunTest : public CleanSettingsTest {
+ protected:
+  void SetUp() override {
+    CleanSettingsTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(engine.Open(":memory:", error)) << error;
+    LoadOrganisation();
+    testserver::InstallQueryHandler(server, engine);
+    ASSERT_TRUE(server.Start()) << server.LastError();
+
+    w = std::make_unique<TFormZentrixMain>();
+    w->resize(1100, 700);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    w->SoundEvents().SetPlayer(std::make_unique<RecordingSoundPlayer>(sounds));
+    w->ProgramParams().SetSoundableAlerts(true);
+    w->TCPLink().SetPort(server.Port());
+    w->QClient().SetActive(true);
+    ASSERT_TRUE(WaitFor([&] { return w->QClient().Connected(); }));
+    // What the connect sequence leaves behind.
+    w->ProgramParams().SetConnected(true);
+    w->SetGripEnabled(true);
+    w->ExpandPanel();
+    w->FillDepartments(Departments());
+    w->DeptsListChange();
+  }
+
+  void TearDown() override {
+    if (w) w->QClient().SetActive(false);
+    w.reset();
+    server.Stop();
+    ClearDemoDomain();
+  }
+
+  // Fills the database behind the server and the domain; the small organisation by default.
+  virtual void LoadOrganisation() {
+    std::string error;
+    ASSERT_TRUE(testserver::CreateSchema(engine.Handle(), error)) << error;
+    FillDemoDomain();
+  }
+  virtual std::vector<TDepartmentItem> Departments() {
+    return {{"Бухгалтерия", {1, -1}}, {"Цех", {2, -1}}};
+  }
+
+  // Presses the run button: the report runs under the progress dialog, and the click returns
+  // when the dialog has closed.
+  void RunReport() {
+    w->RunButton->click();
+    ProcessPending();
+  }
+
+  // The progress dialog while it is up.
+  static TDialogGenerateReport* ProgressDialog() {
+    return qobject_cast<TDialogGenerateReport*>(QApplication::activeModalWidget());
+  }
+
+  // The people list's items checked by position.
+  void Check(std::initializer_list<int> items) {
+    for (int i : items) w->PeoplesList->topLevelItem(i)->setCheckState(0, Qt::Checked);
+  }
+
+  testserver::SqlEngine engine;
+  testserver::Server server;
+  std::unique_ptr<TFormZentrixMain> w;
+  std::vector<std::string> sounds;
+};
+
+}  // namespace app
