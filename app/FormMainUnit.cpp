@@ -67,8 +67,6 @@ platform::TDateTime FromQDate(const QDate& date) {
   return platform::EncodeDate(date.year(), date.month(), date.day());
 }
 
-QDate Today() { return ToQDate(platform::Today()); }
-
 // The whole number of a threshold edit: optional blanks and sign, then digits; nullopt when the
 // text is not such a number or does not fit 32 bits.
 std::optional<int32_t> ParseThreshold(const QString& text) {
@@ -193,6 +191,7 @@ void TFormZentrixMain::BuildActions() {
 
   // The handlers of options, connect and disconnect, export and legitimate reasons belong to
   // the windows and sequences built on this frame; they connect to these actions' triggered().
+  connect(ActionOptionDlg, &QAction::triggered, this, &TFormZentrixMain::OptionsExecute);
   connect(ActionQuitProg, &QAction::triggered, this, &TFormZentrixMain::ExitProgExecute);
   connect(ActionWindowArrange, &QAction::triggered, this, &TFormZentrixMain::ArrangeIcons);
   connect(ActionWindowCascade, &QAction::triggered, MdiArea, &QMdiArea::cascadeSubWindows);
@@ -540,10 +539,7 @@ void TFormZentrixMain::ReadSettings() {
       setFont(f);
     }
 
-    const bool smoke = params_->GetSoftAbsencesMethod() == 2;
-    for (QWidget* w : std::initializer_list<QWidget*>{SmokeTime, SmokeTimeLabel, SmokeTimeUpDown,
-                                                      SmokeTimeMinuteLabel})
-      w->setVisible(smoke);
+    ShowSmokeTimeControls(params_->GetSoftAbsencesMethod());
 
     params_->SetExcelInstalled(IsSpreadsheetApplicationInstalled());
     if (params_->GetAutoConnect()) {
@@ -961,18 +957,11 @@ void TFormZentrixMain::DeptsListChange() {
     for (int i = 0; i < employees.Count(); ++i) {
       const model::TEmployee& e = employees.Items(i);
       if (!all && division && division->ID != e.Section) continue;
-      const std::string& name = params_->GetFullFIO() ? e.FullFIO : e.FIO;
-      auto* item = new QTreeWidgetItem(QStringList{QString::number(e.TabNumber), ToQt(name)});
+      auto* item = new QTreeWidgetItem(QStringList{QString::number(e.TabNumber), QString()});
       item->setData(0, Qt::UserRole, i);
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
       item->setCheckState(0, Qt::Unchecked);
-      if (all) {
-        // With every department listed the tip says where the employee works.
-        const QString tip =
-            ToQt(platform::Format(res::kPeopleTip, {name, e.DepName, e.Company}));
-        item->setToolTip(0, tip);
-        item->setToolTip(1, tip);
-      }
+      ShowPeopleName(item, e, params_->GetFullFIO());
       items.append(item);
     }
     PeoplesList->addTopLevelItems(items);
@@ -984,6 +973,28 @@ void TFormZentrixMain::DeptsListChange() {
   }
   PeoplesList->setUpdatesEnabled(true);
 }
+
+void TFormZentrixMain::ShowPeopleName(QTreeWidgetItem* item, const model::TEmployee& e,
+                                      bool fullNames) const {
+  const std::string& name = fullNames ? e.FullFIO : e.FIO;
+  item->setText(1, ToQt(name));
+  // With every department listed the tip says where the employee works.
+  QString tip;
+  if (DeptsList->currentIndex() <= 0)
+    tip = ToQt(platform::Format(res::kPeopleTip, {name, e.DepName, e.Company}));
+  item->setToolTip(0, tip);
+  item->setToolTip(1, tip);
+}
+
+void TFormZentrixMain::ShowSmokeTimeControls(int32_t softAbsencesMethod) {
+  constexpr int32_t kSmokeBreakMethod = 2;
+  const bool show = softAbsencesMethod == kSmokeBreakMethod;
+  for (QWidget* w : std::initializer_list<QWidget*>{SmokeTime, SmokeTimeLabel, SmokeTimeUpDown,
+                                                    SmokeTimeMinuteLabel})
+    w->setVisible(show);
+}
+
+QDate TFormZentrixMain::Today() { return ToQDate(platform::Today()); }
 
 std::vector<model::TSelectionItem> TFormZentrixMain::PeopleSelection() const {
   std::vector<model::TSelectionItem> items;

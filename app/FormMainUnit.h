@@ -23,6 +23,7 @@
 
 class QAction;
 class QComboBox;
+class QDate;
 class QDateEdit;
 class QDockWidget;
 class QFrame;
@@ -95,6 +96,14 @@ class TFormZentrixMain : public QMainWindow,
   const model::TDivisionInfo* SelectedDivision() const;
   void DeptsListChange();  // rebuilds the people list for the chosen department
   void ApplyShowPeopleStatus(bool show);
+  // The smoke-break threshold with its label, up-down and unit: shown exactly when the method of
+  // soft absences is the smoke-break method.
+  void ShowSmokeTimeControls(int32_t softAbsencesMethod);
+  // Today's date by the program's clock.
+  static QDate Today();
+
+  // The options action: the dialog, then the panel brought in line with the new parameters.
+  void OptionsExecute();
   // The people list's items as the domain's selection entries (check box and employee index).
   std::vector<model::TSelectionItem> PeopleSelection() const;
 
@@ -227,6 +236,8 @@ class TFormZentrixMain : public QMainWindow,
   void ActionEmployeeInfoExecute();
   void DefaultHandler();  // the default size and place of the window
 
+  // A people-list item's name column (and its tip) for the employee.
+  void ShowPeopleName(QTreeWidgetItem* item, const model::TEmployee& e, bool fullNames) const;
   void SetLeftPanelWidth(int width);
   void SetGripPicture(bool selected);
   void ThresholdExit(QLineEdit* edit, TUpDown* upDown);

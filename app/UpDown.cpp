@@ -26,6 +26,9 @@ TUpDown::TUpDown(QLineEdit* associate, int min, int max, QWidget* parent)
   connect(up_, &QToolButton::clicked, this, [this] { Step(1); });
   connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
   associate_->installEventFilter(this);
+  // The position follows every text of the edit that is a number within range, so it is the
+  // last such number when the edit holds something else.
+  connect(associate_, &QLineEdit::textChanged, this, [this] { Position(); });
   SetPosition(min);
 }
 
