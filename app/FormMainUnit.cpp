@@ -103,7 +103,8 @@ bool IsSpreadsheetApplicationInstalled() {
   QStringList files;
   for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation))
     files << dir + QStringLiteral("/mimeinfo.cache") << dir + QStringLiteral("/mimeapps.list");
-  for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+  for (const QString& dir :
+       QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
     files << dir + QStringLiteral("/mimeapps.list");
   for (const QString& name : files) {
     QFile file(name);
@@ -441,9 +442,8 @@ void TFormZentrixMain::BuildParamsPanel() {
   connect(FindName, &QLineEdit::textChanged, this, &TFormZentrixMain::FindNameChange);
   connect(PeoplesList, &QTreeWidget::customContextMenuRequested, this,
           &TFormZentrixMain::PopupEmployeeContext);
-  connect(PeoplesList, &QTreeWidget::itemDoubleClicked, this, [this] {
-    PopupEmployeeContext(PeoplesList->viewport()->mapFromGlobal(QCursor::pos()));
-  });
+  connect(PeoplesList, &QTreeWidget::itemDoubleClicked, this,
+          [this] { PopupEmployeeContext(PeoplesList->viewport()->mapFromGlobal(QCursor::pos())); });
   connect(HideShowPanelImage, &THLImage::MouseEnter, this, [this] {
     if (!HideShowPanelImage->isEnabled()) return;
     SetGripPicture(true);
@@ -708,8 +708,10 @@ void TFormZentrixMain::AddChildWindow(QMdiSubWindow* window) {
   if (QMenu* menu = window->systemMenu())
     for (QAction* a : menu->actions()) a->setShortcuts({});
   childWindows_.append(window);
-  connect(window, &QObject::destroyed, this,
-          [this, window] { childWindows_.removeAll(window); UpdateActions(); });
+  connect(window, &QObject::destroyed, this, [this, window] {
+    childWindows_.removeAll(window);
+    UpdateActions();
+  });
   UpdateActions();
 }
 
@@ -823,8 +825,8 @@ void TFormZentrixMain::SetLeftPanelWidth(int width) {
 
 void TFormZentrixMain::SetGripPicture(bool selected) {
   const bool collapsed = IsPanelCollapsed();
-  const char* name = collapsed ? (selected ? "SHOW_SELECTED" : "SHOW")
-                               : (selected ? "HIDE_SELECTED" : "HIDE");
+  const char* name =
+      collapsed ? (selected ? "SHOW_SELECTED" : "SHOW") : (selected ? "HIDE_SELECTED" : "HIDE");
   HideShowPanelImage->setPixmap(ResourceBitmap(name));
 }
 
@@ -1145,8 +1147,8 @@ void TFormZentrixMain::StatusBarResize() {
     p->setFixedWidth(width + (text.isEmpty() ? 0 : 2 * p->frameWidth() + 4));
     p->setVisible(!text.isEmpty());
   }
-  if (StatusProgressBar) StatusProgressBar->setGeometry(0, 2, statusPanels_[0]->width(),
-                                                        bar->height() - 2);
+  if (StatusProgressBar)
+    StatusProgressBar->setGeometry(0, 2, statusPanels_[0]->width(), bar->height() - 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1167,14 +1169,14 @@ bool TFormZentrixMain::eventFilter(QObject* watched, QEvent* event) {
                         : edit == Tardiness ? TardinessUpDown
                                             : SmokeTimeUpDown;
       // After the focus has moved, so that the box and the refocus do not fight it.
-      QMetaObject::invokeMethod(this, [this, edit, upDown] { ThresholdExit(edit, upDown); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, edit, upDown] { ThresholdExit(edit, upDown); }, Qt::QueuedConnection);
     }
   } else if (watched == DateFrom || watched == DateOn) {
     if (type == QEvent::FocusOut && leaving()) {
       auto* picker = static_cast<QDateEdit*>(watched);
-      QMetaObject::invokeMethod(this, [this, picker] { DateOnExit(picker); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, picker] { DateOnExit(picker); }, Qt::QueuedConnection);
     }
   } else if (watched == PeoplesList) {
     if (type == QEvent::KeyPress) return PeoplesListKeyPress(static_cast<QKeyEvent*>(event));

@@ -72,15 +72,17 @@ class TFormZentrixMain : public QMainWindow,
 
   // ---- Protocol: messages below the configured level are dropped; before the main window
   // exists they wait in PendingMessages.
-  void AddMessage(uint8_t kind, const std::string& text) override { AddProtocolMessage(kind, text); }
+  void AddMessage(uint8_t kind, const std::string& text) override {
+    AddProtocolMessage(kind, text);
+  }
   void AddProtocolMessage(uint8_t kind, const std::string& text);
   // Messages shown so far, kept until the protocol window takes them over.
   const std::vector<TPendingMessage>& ProtocolLines() const { return protocolLines_; }
 
   // ---- The parameter panel.
-  void ShowParamsPanel() override;      // expands a collapsed panel, focuses its page
-  void HideRestorePanelButtonClick();   // runs the hide/show action
-  void HideShowBarExecute();            // collapses or expands
+  void ShowParamsPanel() override;     // expands a collapsed panel, focuses its page
+  void HideRestorePanelButtonClick();  // runs the hide/show action
+  void HideShowBarExecute();           // collapses or expands
   void ExpandPanel();
   void CollapsePanel();
   bool IsPanelCollapsed() const { return LeftPanelWidth() != ExpandedPanelWidth; }
@@ -108,7 +110,7 @@ class TFormZentrixMain : public QMainWindow,
   std::vector<model::TSelectionItem> PeopleSelection() const;
 
   // ---- Status bar.
-  void ShowStatusText(const std::string& text);           // panel 0, repainted at once
+  void ShowStatusText(const std::string& text);                 // panel 0, repainted at once
   void SetStatusPanelText(int panel, const std::string& text);  // panels 1-4
   QString StatusPanelText(int panel) const;
 

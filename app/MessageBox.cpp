@@ -22,10 +22,18 @@ TBoxResult ShowQtBox(QWidget* parent, const TBoxRequest& box) {
   mb.setWindowTitle(ToQt(box.Caption));
   mb.setText(ToQt(box.Text));
   switch (box.Icon) {
-    case TBoxIcon::Error: mb.setIcon(QMessageBox::Critical); break;
-    case TBoxIcon::Warning: mb.setIcon(QMessageBox::Warning); break;
-    case TBoxIcon::Question: mb.setIcon(QMessageBox::Question); break;
-    case TBoxIcon::Information: mb.setIcon(QMessageBox::Information); break;
+    case TBoxIcon::Error:
+      mb.setIcon(QMessageBox::Critical);
+      break;
+    case TBoxIcon::Warning:
+      mb.setIcon(QMessageBox::Warning);
+      break;
+    case TBoxIcon::Question:
+      mb.setIcon(QMessageBox::Question);
+      break;
+    case TBoxIcon::Information:
+      mb.setIcon(QMessageBox::Information);
+      break;
   }
   if (box.Buttons == TBoxButtons::YesNo) {
     QPushButton* yes = mb.addButton(ToQt(res::kButtonYes), QMessageBox::YesRole);

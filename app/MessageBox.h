@@ -13,7 +13,7 @@ enum class TBoxButtons { Ok, YesNo };
 enum class TBoxResult { Ok, Yes, No };
 
 struct TBoxRequest {
-  std::string Text;     // UTF-8; "\r\n" line breaks as the string table writes them
+  std::string Text;  // UTF-8; "\r\n" line breaks as the string table writes them
   std::string Caption;
   TBoxIcon Icon = TBoxIcon::Error;
   TBoxButtons Buttons = TBoxButtons::Ok;

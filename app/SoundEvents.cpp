@@ -18,9 +18,7 @@ class TCanberraPlayer : public ISoundPlayer {
   ~TCanberraPlayer() override {
     if (context_) ca_context_destroy(context_);
   }
-  void PlayFile(const std::string& path) override {
-    Play(CA_PROP_MEDIA_FILENAME, path);
-  }
+  void PlayFile(const std::string& path) override { Play(CA_PROP_MEDIA_FILENAME, path); }
   void PlayThemeSound(const std::string& name) override { Play(CA_PROP_EVENT_ID, name); }
 
  private:
@@ -58,7 +56,9 @@ std::string FindSoundFile(const std::string& name) {
 
 }  // namespace
 
-std::unique_ptr<ISoundPlayer> MakeSystemSoundPlayer() { return std::make_unique<TCanberraPlayer>(); }
+std::unique_ptr<ISoundPlayer> MakeSystemSoundPlayer() {
+  return std::make_unique<TCanberraPlayer>();
+}
 
 void TSoundEvent::Play() const {
   if (owner_) owner_->PlayEvent(*this);

@@ -127,7 +127,8 @@ inline constexpr Text kAboutProduct = "%s";
 inline constexpr Text kAboutProductVersion = "Версия %d.%d (выпуск %d.%d)";
 // The product texts the about box shows (the program's own version resource).
 inline constexpr Text kProductName = "Учёт рабочего времени для системы контроля доступа";
-inline constexpr Text kProductCopyright = "Программа учёта рабочего времени сотрудников по проходам";
+inline constexpr Text kProductCopyright =
+    "Программа учёта рабочего времени сотрудников по проходам";
 
 // ---------------------------------------------------------------------------------------------
 // Window list

@@ -106,7 +106,8 @@ inline void PressKey(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoMod
 inline void SendMouse(QWidget* w, QEvent::Type type, QPoint global) {
   const QPointF local = w->mapFromGlobal(QPointF(global));
   const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-  const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButtons buttons =
+      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
   QMouseEvent e(type, local, QPointF(global), button, buttons, Qt::NoModifier);
   QApplication::sendEvent(w, &e);
 }

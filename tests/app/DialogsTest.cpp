@@ -47,8 +47,8 @@ TEST(AboutBox, FillsItsTextsFromTheVersionResource) {
 }
 
 TEST(AboutBox, AMalformedProductVersionLeavesTheDesignText) {
-  const char* malformed[] = {"3.4.5", "3.4.x.6", "3.4.5.6.7", "", "-1.2.3.4", "3..5.6",
-                             "99999999999.1.1.1", "3.4.5.6 "};
+  const char* malformed[] = {"3.4.5",    "3.4.x.6", "3.4.5.6.7",         "",
+                             "-1.2.3.4", "3..5.6",  "99999999999.1.1.1", "3.4.5.6 "};
   for (const char* text : malformed) {
     SCOPED_TRACE(text);
     std::array<int, 4> parts{9, 9, 9, 9};

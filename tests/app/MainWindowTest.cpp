@@ -28,9 +28,9 @@
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
 #include "reports/ReportContract.h"
-#include "testserver/Server.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
+#include "testserver/Server.h"
 
 namespace app {
 namespace {
@@ -139,9 +139,9 @@ TEST_F(MainWindowTest, ActionEnabledRulesFollowConnectionAndChildWindows) {
 
     EXPECT_EQ(w->ActionConnectToServer->isEnabled(), !c.connected);
     EXPECT_EQ(w->ActionDisconnectFromServer->isEnabled(), c.connected);
-    for (QAction* a : {w->ActionWindowArrange, w->ActionWindowCascade, w->ActionWindowClose,
-                       w->ActionWindowMinimizeAll, w->ActionWindowTileHorizontal,
-                       w->ActionWindowTileVertical})
+    for (QAction* a :
+         {w->ActionWindowArrange, w->ActionWindowCascade, w->ActionWindowClose,
+          w->ActionWindowMinimizeAll, w->ActionWindowTileHorizontal, w->ActionWindowTileVertical})
       EXPECT_EQ(a->isEnabled(), c.children > 0) << a->text().toStdString();
     EXPECT_EQ(w->ActionNextWindow->isEnabled(), c.children > 1);
     EXPECT_EQ(w->ActionWindowList->isEnabled(), c.children >= 2);
@@ -221,10 +221,10 @@ TEST_F(MainWindowTest, ThresholdEditsTakeDigitsOnlyAndCheckTheirRangeOnLeaving) 
     bool box;
   };
   const Case cases[] = {
-      {"", "0", false},                         // empty becomes the minimum
-      {"1439", "1439", false},                  // the maximum itself is fine
-      {"-5", "5", true},                        // a negative number loses its sign, with the box
-      {"99999999999", "99999999999", true},     // too long for a number: out of range, no crash
+      {"", "0", false},                      // empty becomes the minimum
+      {"1439", "1439", false},               // the maximum itself is fine
+      {"-5", "5", true},                     // a negative number loses its sign, with the box
+      {"99999999999", "99999999999", true},  // too long for a number: out of range, no crash
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
@@ -265,14 +265,14 @@ TEST_F(MainWindowTest, AFutureDateIsResetToTodayButAPastDateStays) {
 TEST_F(MainWindowTest, TheDepartmentFiltersThePeopleListAndTheCaptionCountsThem) {
   Connect();
   EXPECT_EQ(w->DeptsList->itemText(0), QStringLiteral("( --- Все отделы --- )"));
-  EXPECT_EQ(ListedNames(),
-            (QStringList{"Иванов И.И.", "Ивашкина Е.П.", "Петров П.П."}));
+  EXPECT_EQ(ListedNames(), (QStringList{"Иванов И.И.", "Ивашкина Е.П.", "Петров П.П."}));
   EXPECT_EQ(w->PeoplesCount->text(), QStringLiteral("&Сотрудники (3 человек)"));
   QTreeWidgetItem* first = w->PeoplesList->topLevelItem(0);
   EXPECT_EQ(first->text(0), QStringLiteral("101"));
   EXPECT_EQ(first->checkState(0), Qt::Unchecked);
-  EXPECT_EQ(first->toolTip(1),
-            QStringLiteral("Иванов И.И.\nработает в отделе: \"Бухгалтерия\"\nфирмы \"Северный завод\""));
+  EXPECT_EQ(
+      first->toolTip(1),
+      QStringLiteral("Иванов И.И.\nработает в отделе: \"Бухгалтерия\"\nфирмы \"Северный завод\""));
 
   w->DeptsList->setCurrentIndex(2);  // "Цех"
   EXPECT_EQ(ListedNames(), (QStringList{"Ивашкина Е.П.", "Петров П.П."}));
@@ -428,6 +428,20 @@ TEST_F(MainWindowTest, F6InAChildWindowBringsBackTheCollapsedPanel) {
   ProcessPending();
   EXPECT_FALSE(w->IsPanelCollapsed());
   w->QClient().SetActive(false);
+  server.Stop();
+}
+
+TEST_F(MainWindowTest, QuittingClosesTheConnectionsAndTheWindow) {
+  testserver::ServerOptions options;
+  testserver::Server server(options);
+  ASSERT_TRUE(server.Start()) << server.LastError();
+  w->TCPLink().SetPort(server.Port());
+  w->QClient().SetActive(true);
+  ASSERT_TRUE(WaitFor([&] { return w->QClient().Connected(); }));
+  w->ActionQuitProg->trigger();
+  EXPECT_EQ(w->StatusPanelText(0), QStringLiteral("Закрытие сетевых подключений"));
+  EXPECT_FALSE(w->QClient().Active());
+  EXPECT_FALSE(w->isVisible());
   server.Stop();
 }
 

@@ -145,6 +145,22 @@ TEST_F(SettingsLifecycle, StoredValuesAreReadAsTheWindowKeepsThem) {
   }
 }
 
+TEST_F(SettingsLifecycle, OwnWindowsTakeTheInterfaceFontOfTheSettings) {
+  platform::SettingsStore s(SettingsFile());
+  s.WriteText("Интерфейс:ШрифтИнтерфейса", "DejaVu Serif");
+  ASSERT_TRUE(s.Save());
+  TFormZentrixMain w;
+  EXPECT_EQ(w.font().family(), QStringLiteral("DejaVu Serif"));
+  TDialogAbout about;
+  EXPECT_EQ(about.font().family(), QStringLiteral("DejaVu Serif"));
+
+  // Blanks only: the default name stands.
+  s.WriteText("Интерфейс:ШрифтИнтерфейса", "   ");
+  ASSERT_TRUE(s.Save());
+  TDialogAbout other;
+  EXPECT_EQ(other.font().family(), QStringLiteral("Microsoft Sans Serif"));
+}
+
 TEST_F(SettingsLifecycle, MessagesLoggedBeforeTheWindowAppearInOrderThroughTheLevel) {
   platform::SettingsStore s(SettingsFile());
   s.WriteNumber("Расширенные:УровеньСообщений", 1);
