@@ -23,7 +23,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QSysInfo>
@@ -422,7 +421,6 @@ void TFormZentrixMain::BuildParamsPanel() {
   ReportParamsToolBar->setWidget(LeftPanel);
   addDockWidget(Qt::LeftDockWidgetArea, ReportParamsToolBar);
 
-  connect(DateFrom, &QDateEdit::editingFinished, this, [] {});
   connect(RunButton, &QPushButton::clicked, this, &TFormZentrixMain::RunButtonClick);
   connect(DeptsList, &QComboBox::currentIndexChanged, this, &TFormZentrixMain::DeptsListChange);
   connect(SelectAllButton, &QToolButton::clicked, this, [this] {

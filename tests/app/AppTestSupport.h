@@ -17,6 +17,8 @@
 #include <QWidget>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -116,6 +118,14 @@ inline void SendMouse(QWidget* w, QEvent::Type type, QPoint global) {
 inline std::filesystem::path SettingsFile() {
   return platform::SettingsStore::PathForKey(platform::SettingsStore::DefaultConfigRoot(),
                                              model::kSettingsKey);
+}
+
+// The bytes of a file, to see that something left it alone.
+inline std::string FileText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 // Starts each test with no settings at all, as on a first start.

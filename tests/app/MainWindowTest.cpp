@@ -74,6 +74,7 @@ class MainWindowTest : public CleanSettingsTest {
   }
   void TearDown() override {
     w.reset();
+    if (server) server->Stop();
     ClearDemoDomain();
   }
 
@@ -101,6 +102,15 @@ class MainWindowTest : public CleanSettingsTest {
     return names;
   }
 
+  // A stand-in server on loopback that the main window's client connects to; stopped at the end.
+  void ConnectClient() {
+    server = std::make_unique<testserver::Server>(testserver::ServerOptions{});
+    ASSERT_TRUE(server->Start()) << server->LastError();
+    w->TCPLink().SetPort(server->Port());
+    w->QClient().SetActive(true);
+    ASSERT_TRUE(WaitFor([&] { return w->QClient().Connected(); }));
+  }
+
   TestChild* AddChild(const QString& title) {
     auto* child = new TestChild(title);
     w->AddChildWindow(child);
@@ -110,6 +120,7 @@ class MainWindowTest : public CleanSettingsTest {
   }
 
   std::unique_ptr<TFormZentrixMain> w;
+  std::unique_ptr<testserver::Server> server;
 };
 
 TEST_F(MainWindowTest, TheWindowOpensCollapsedAndDisconnectedWithTheProgramTitle) {
@@ -178,17 +189,11 @@ TEST_F(MainWindowTest, ExportIsOfferedWhileAReportWindowIsTheActiveChild) {
 }
 
 TEST_F(MainWindowTest, HideShowFollowsTheClientsConnectionAndTheIdleUpdate) {
-  testserver::ServerOptions options;
-  testserver::Server server(options);
-  ASSERT_TRUE(server.Start()) << server.LastError();
-  w->TCPLink().SetPort(server.Port());
-  w->QClient().SetClientName("WT/тест");
-  w->QClient().SetActive(true);
+  ConnectClient();
   // No explicit update: the loop going idle updates the actions.
   EXPECT_TRUE(WaitFor([&] { return w->ActionHideShowParams->isEnabled(); }));
   w->QClient().SetActive(false);
   EXPECT_TRUE(WaitFor([&] { return !w->ActionHideShowParams->isEnabled(); }));
-  server.Stop();
 }
 
 TEST_F(MainWindowTest, ThresholdEditsTakeDigitsOnlyAndCheckTheirRangeOnLeaving) {
@@ -409,12 +414,7 @@ TEST_F(MainWindowTest, CtrlF6MovesToTheNextWindowAndWrapsAtTheEnd) {
 }
 
 TEST_F(MainWindowTest, F6InAChildWindowBringsBackTheCollapsedPanel) {
-  testserver::ServerOptions options;
-  testserver::Server server(options);
-  ASSERT_TRUE(server.Start()) << server.LastError();
-  w->TCPLink().SetPort(server.Port());
-  w->QClient().SetActive(true);
-  ASSERT_TRUE(WaitFor([&] { return w->QClient().Connected(); }));
+  ConnectClient();
   Connect();
   w->CollapsePanel();
   TestChild* child = AddChild(QStringLiteral("Отчёт"));
@@ -428,21 +428,14 @@ TEST_F(MainWindowTest, F6InAChildWindowBringsBackTheCollapsedPanel) {
   ProcessPending();
   EXPECT_FALSE(w->IsPanelCollapsed());
   w->QClient().SetActive(false);
-  server.Stop();
 }
 
 TEST_F(MainWindowTest, QuittingClosesTheConnectionsAndTheWindow) {
-  testserver::ServerOptions options;
-  testserver::Server server(options);
-  ASSERT_TRUE(server.Start()) << server.LastError();
-  w->TCPLink().SetPort(server.Port());
-  w->QClient().SetActive(true);
-  ASSERT_TRUE(WaitFor([&] { return w->QClient().Connected(); }));
+  ConnectClient();
   w->ActionQuitProg->trigger();
   EXPECT_EQ(w->StatusPanelText(0), QStringLiteral("Закрытие сетевых подключений"));
   EXPECT_FALSE(w->QClient().Active());
   EXPECT_FALSE(w->isVisible());
-  server.Stop();
 }
 
 TEST_F(MainWindowTest, TheWindowMenuItemRestoresTheDefaultSizeCentred) {

@@ -38,13 +38,6 @@ platform::SettingsStore Stored() {
   return store;
 }
 
-std::string FileText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 using SettingsLifecycle = CleanSettingsTest;
 
 TEST_F(SettingsLifecycle, AFirstStartWritesAtExitAndTheNextStartReadsBackAndShowsTheHistoryOnce) {

@@ -49,13 +49,6 @@ class SoundEventsTest : public CleanSettingsTest {
   Played played;
 };
 
-std::string FileText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST_F(SoundEventsTest, RegisteringRecordsTheFourEventsOnceAndKeepsTheUsersChoices) {
   auto events = Make();
   EXPECT_EQ(events->CategoryName, "Учет рабочего времени (Durvane)");
