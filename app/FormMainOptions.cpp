@@ -41,7 +41,7 @@ bool AbovePosition(const QString& edit, int position) {
   if (text.startsWith(QLatin1Char('+'))) text.remove(0, 1);
   if (text.isEmpty()) return false;
   for (QChar c : text)
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;  // a sign: never above
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;  // a minus sign or any other character
   while (text.size() > 1 && text.front() == QLatin1Char('0')) text.remove(0, 1);
   constexpr int kLongerThanAnyPosition = 10;
   return text.size() >= kLongerThanAnyPosition || text.toLongLong() > position;
