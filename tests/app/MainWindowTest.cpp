@@ -30,6 +30,7 @@
 #include "reports/ReportContract.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
+#include "tests/app/MainWindowFixture.h"
 #include "testserver/Server.h"
 
 namespace app {
@@ -62,20 +63,12 @@ class TestReportChild : public TestChild, public reports::IDataInterface {
   reports::IReportGrid& GetGrid() override { throw std::logic_error("no grid"); }
 };
 
-class MainWindowTest : public CleanSettingsTest {
+class MainWindowTest : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    CleanSettingsTest::SetUp();
-    FillDemoDomain();
-    w = std::make_unique<TFormZentrixMain>();
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-  }
   void TearDown() override {
     w.reset();
     if (server) server->Stop();
-    ClearDemoDomain();
+    MainWindowFixture::TearDown();
   }
 
   // The state the connect sequence leaves: panel expanded, grip enabled.
@@ -95,13 +88,6 @@ class MainWindowTest : public CleanSettingsTest {
     ProcessPending();
   }
 
-  QStringList ListedNames() const {
-    QStringList names;
-    for (int i = 0; i < w->PeoplesList->topLevelItemCount(); ++i)
-      names << w->PeoplesList->topLevelItem(i)->text(1);
-    return names;
-  }
-
   // A stand-in server on loopback that the main window's client connects to; stopped at the end.
   void ConnectClient() {
     server = std::make_unique<testserver::Server>(testserver::ServerOptions{});
@@ -119,7 +105,6 @@ class MainWindowTest : public CleanSettingsTest {
     return child;
   }
 
-  std::unique_ptr<TFormZentrixMain> w;
   std::unique_ptr<testserver::Server> server;
 };
 

@@ -24,7 +24,7 @@
 #include "app/UpDown.h"
 #include "platform/DateTime.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/app/DomainFixture.h"
+#include "tests/app/MainWindowFixture.h"
 #include "tests/app/ModalAnswer.h"
 
 namespace app {
@@ -47,23 +47,18 @@ std::string Describe(const model::TProgramParamsUrv& p) {
   return s.str();
 }
 
-class OptionsExecuteTest : public CleanSettingsTest {
+class OptionsExecuteTest : public MainWindowFixture {
  protected:
   void SetUp() override {
-    CleanSettingsTest::SetUp();
-    FillDemoDomain();
-    w = std::make_unique<TFormZentrixMain>();
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    MainWindowFixture::SetUp();
+    if (HasFatalFailure()) return;
     // The state the connect sequence leaves, with every department listed.
     w->ExpandPanel();
     w->FillDepartments({{"Бухгалтерия", {1, -1}}, {"Цех", {2, -1}}});
     w->DeptsListChange();
   }
   void TearDown() override {
-    w.reset();
-    ClearDemoDomain();
+    MainWindowFixture::TearDown();
     // No error box came up on the way.
     for (const TBoxRequest& box : boxes.boxes) ADD_FAILURE() << box.Text;
   }
@@ -85,13 +80,6 @@ class OptionsExecuteTest : public CleanSettingsTest {
     edit->setText(text);
   }
 
-  QStringList ListedNames() const {
-    QStringList names;
-    for (int i = 0; i < w->PeoplesList->topLevelItemCount(); ++i)
-      names << w->PeoplesList->topLevelItem(i)->text(1);
-    return names;
-  }
-
   // What the user sees of the panel, as one text.
   QString PanelState() const {
     QStringList state = ListedNames();
@@ -105,7 +93,6 @@ class OptionsExecuteTest : public CleanSettingsTest {
   model::TProgramParamsUrv& params() { return w->ProgramParams(); }
 
   BoxRecorder boxes;
-  std::unique_ptr<TFormZentrixMain> w;
 };
 
 // Each control kind changed once: an edit, check boxes, drop-down lists and both up-downs.
