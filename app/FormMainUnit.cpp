@@ -189,7 +189,7 @@ void TFormZentrixMain::BuildActions() {
                      ActionWindowMinimizeAll, ActionWindowTileHorizontal, ActionWindowTileVertical})
     a->setEnabled(false);
 
-  // The handlers of options, connect and disconnect, export and legitimate reasons belong to
+  // The handlers of options, connect and disconnect and legitimate reasons belong to
   // the windows and sequences built on this frame; they connect to these actions' triggered().
   connect(ActionOptionDlg, &QAction::triggered, this, &TFormZentrixMain::OptionsExecute);
   connect(ActionQuitProg, &QAction::triggered, this, &TFormZentrixMain::ExitProgExecute);
@@ -210,6 +210,11 @@ void TFormZentrixMain::BuildActions() {
   connect(ActionEmployeeInfo, &QAction::triggered, this,
           &TFormZentrixMain::ActionEmployeeInfoExecute);
   connect(ActionDefaultBounds, &QAction::triggered, this, &TFormZentrixMain::DefaultHandler);
+  connect(ActionExportToText, &QAction::triggered, this, &TFormZentrixMain::ExportToText1Execute);
+  connect(ActionExportToHTML, &QAction::triggered, this,
+          &TFormZentrixMain::ActionExportToHTMLExecute);
+  connect(ActionExportToExcel, &QAction::triggered, this,
+          &TFormZentrixMain::ExportToMSExcel1Execute);
 }
 
 void TFormZentrixMain::BuildMenus() {

@@ -127,6 +127,11 @@ class TFormZentrixMain : public QMainWindow,
   // Actions update their enabled state when the event loop goes idle; this is that update.
   void UpdateActions();
 
+  // ---- Export of the active report window (the filters are in export/).
+  void ExportToText1Execute();
+  void ActionExportToHTMLExecute();
+  void ExportToMSExcel1Execute();
+
   // ---- What the main window owns.
   model::TProgramParamsUrv& ProgramParams() { return *params_; }
   client::TQClient& QClient() { return *qclient_; }

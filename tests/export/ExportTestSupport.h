@@ -1,7 +1,6 @@
 #pragma once
-// Fakes and helpers of the export tests: a host that answers the chooser and the save dialog and
-// records boxes, opened files and recent documents; a filter that logs the template's calls; a
-// temporary folder; the readers of read_export.py.
+// Helpers of the export tests: a temporary folder, running a command, and the readers of
+// read_export.py.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,54 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "common/FakeExportHost.h"
 #include "common/FakeReportData.h"
 #include "common/MemTableRows.h"
 #include "export/ExportFilters.h"
 
 namespace exporttest {
 
-using exporting::TExportColumn;
-
-struct Box {
-  std::string Text;
-  std::string Caption;
-};
-
-class FakeExportHost : public exporting::IExportHost {
- public:
-  std::optional<std::vector<TExportColumn>> ChooseColumns(platform::TDataSet& dataSet) override {
-    ++ChooserRuns;
-    if (CancelChooser) return std::nullopt;
-    if (Columns) return Columns;
-    // As the chooser opens: every visible field checked under its label.
-    std::vector<TExportColumn> all;
-    for (int i = 0; i < dataSet.FieldCount(); ++i)
-      if (dataSet.Fields(i).Visible) all.push_back({dataSet.Fields(i).DisplayLabel(), true});
-    return all;
-  }
-  std::optional<std::string> AskSaveFileName(const res::SaveDialogText& dialog) override {
-    Dialogs.push_back(&dialog);
-    return SaveAs;
-  }
-  void ShowErrorBox(const std::string& text, const std::string& caption) override {
-    Boxes.push_back({text, caption});
-  }
-  bool OpenDocument(const std::string& path) override {
-    Opened.push_back(path);
-    return OpenSucceeds;
-  }
-  void AddRecentDocument(const std::string& path) override { Recent.push_back(path); }
-
-  bool CancelChooser = false;
-  std::optional<std::vector<TExportColumn>> Columns;  // unset: all visible fields as they are
-  std::optional<std::string> SaveAs;                  // unset: the save dialog is cancelled
-  bool OpenSucceeds = true;
-  int ChooserRuns = 0;
-  std::vector<const res::SaveDialogText*> Dialogs;
-  std::vector<Box> Boxes;
-  std::vector<std::string> Opened;
-  std::vector<std::string> Recent;
-};
+using testcommon::Box;
+using testcommon::FakeExportHost;
 
 // A folder of its own under the system's temporary folder, removed with everything in it.
 class TempDir {

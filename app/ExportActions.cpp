@@ -1,0 +1,57 @@
+#include "app/ExportActions.h"
+
+#include <QMdiSubWindow>
+
+#include "app/FormMainUnit.h"
+#include "app/MessageBox.h"
+#include "export/ExportFilters.h"
+#include "reports/ReportContract.h"
+
+namespace app {
+
+void TAppExportHost::ShowErrorBox(const std::string& text, const std::string& caption) {
+  MessageBox(Owner(), {text, caption, TBoxIcon::Error});
+}
+
+namespace {
+
+TExportHostFactory& Factory() {
+  static TExportHostFactory factory;
+  return factory;
+}
+
+std::unique_ptr<exporting::IExportHost> MakeHost(QWidget* owner) {
+  if (Factory()) return Factory()(owner);
+  return std::make_unique<TAppExportHost>(owner);
+}
+
+// One export of the active child window, when it is a report window.
+template <class Filter>
+void ExportActiveChild(QWidget* owner) {
+  auto* source = dynamic_cast<reports::IDataInterface*>(ActiveChildForm.data());
+  if (!source) return;
+  const std::unique_ptr<exporting::IExportHost> host = MakeHost(owner);
+  Filter filter(*host);
+  filter.OnBeforeExport = exporting::WriteExportTitles;
+  filter.Export(*source);
+}
+
+}  // namespace
+
+TExportHostFactory SetExportHostFactory(TExportHostFactory factory) {
+  TExportHostFactory previous = std::move(Factory());
+  Factory() = std::move(factory);
+  return previous;
+}
+
+void TFormZentrixMain::ExportToText1Execute() { ExportActiveChild<exporting::TExportToText>(this); }
+
+void TFormZentrixMain::ActionExportToHTMLExecute() {
+  ExportActiveChild<exporting::TExportToHTML>(this);
+}
+
+void TFormZentrixMain::ExportToMSExcel1Execute() {
+  ExportActiveChild<exporting::TExportToExcel>(this);
+}
+
+}  // namespace app

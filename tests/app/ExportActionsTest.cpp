@@ -1,0 +1,147 @@
+// The main window's three export actions over a report window: each exports the active child's
+// table with the three titles; another kind of child exports nothing; the desktop's export host
+// shows its boxes as the program's message boxes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/AppGlobals.h"
+#include "app/ExportActions.h"
+#include "app/FormMainUnit.h"
+#include "app/MdiChildForm.h"
+#include "common/FakeExportHost.h"
+#include "common/FakeReportData.h"
+#include "common/MemTableRows.h"
+#include "platform/Cp1251.h"
+#include "platform/DateTime.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace app {
+namespace {
+
+// A report window as the export actions see it: a child window that offers its table.
+class FakeReportChild : public TMdiChildForm, public testcommon::FakeReportData {
+ public:
+  FakeReportChild() {
+    setWidget(new QLabel(QStringLiteral("Отчёт")));
+    testcommon::LoadRows(*Table, {{"ID", platform::ftInteger}, {"NAME", platform::ftString, 20}},
+                         {{platform::Variant::Integer(1), platform::Variant::String("Иванов")}});
+    Table->FieldByName("ID").Visible = false;
+    Info = {platform::EncodeDate(2024, 5, 1), platform::EncodeDate(2024, 5, 31), "", "Склад"};
+  }
+};
+
+class ExportActionsTest : public CleanSettingsTest {
+ protected:
+  void SetUp() override {
+    CleanSettingsTest::SetUp();
+    previous = SetExportHostFactory([this](QWidget* owner) {
+      owners.push_back(owner);
+      return std::make_unique<HostRef>(host);
+    });
+    w = std::make_unique<TFormZentrixMain>();
+    w->show();
+    report = new FakeReportChild;
+    w->AddChildWindow(report);
+    report->show();
+    w->MdiArea->setActiveSubWindow(report);
+    w->ProgramParams().SetExcelInstalled(true);
+    w->UpdateActions();
+    dir = std::filesystem::temp_directory_path() / ("export-actions-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override {
+    w.reset();
+    SetExportHostFactory(previous);
+    std::filesystem::remove_all(dir);
+  }
+  std::string Read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return platform::Cp1251ToUtf8(out.str());
+  }
+
+  // Hands the test's host to each export (the export frees what the factory makes).
+  struct HostRef : exporting::IExportHost {
+    explicit HostRef(testcommon::FakeExportHost& h) : h(h) {}
+    std::optional<std::vector<exporting::TExportColumn>> ChooseColumns(platform::TDataSet& d) override {
+      return h.ChooseColumns(d);
+    }
+    std::optional<std::string> AskSaveFileName(const res::SaveDialogText& t) override {
+      return h.AskSaveFileName(t);
+    }
+    void ShowErrorBox(const std::string& t, const std::string& c) override { h.ShowErrorBox(t, c); }
+    bool OpenDocument(const std::string& p) override { return h.OpenDocument(p); }
+    void AddRecentDocument(const std::string& p) override { h.AddRecentDocument(p); }
+    testcommon::FakeExportHost& h;
+  };
+
+  testcommon::FakeExportHost host;
+  std::vector<QWidget*> owners;
+  TExportHostFactory previous;
+  std::unique_ptr<TFormZentrixMain> w;
+  FakeReportChild* report = nullptr;
+  std::filesystem::path dir;
+};
+
+TEST_F(ExportActionsTest, TextAndHtmlExportTheActiveReportWithTheTitles) {
+  ASSERT_TRUE(w->ActionExportToText->isEnabled());
+  host.SaveAs = (dir / "report.txt").string();
+  w->ActionExportToText->trigger();
+  EXPECT_EQ(Read(dir / "report.txt"),
+            "За период с 01.05.2024 по 31.05.2024\r\nПо всем фирмам\r\nПо отделу Склад\r\n"
+            "\"NAME\"\r\n\"Иванов\"\r\n");
+  EXPECT_EQ(owners, std::vector<QWidget*>{w.get()});
+
+  host.SaveAs = (dir / "Report.htm").string();
+  w->ActionExportToHTML->trigger();
+  const std::string page = Read(dir / "Report.htm");
+  EXPECT_NE(page.find("<p bgcolor=\"#FFFFCC\">По отделу Склад</p>"), std::string::npos) << page;
+  EXPECT_NE(page.find(">Иванов</td>"), std::string::npos) << page;
+  EXPECT_TRUE(host.Boxes.empty());
+}
+
+TEST_F(ExportActionsTest, ExcelHandsTheWorkbookToTheDefaultApplication) {
+  ASSERT_TRUE(w->ActionExportToExcel->isEnabled());
+  w->ActionExportToExcel->trigger();
+  ASSERT_EQ(host.Opened.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(host.Opened[0]).extension(), ".xlsx");
+  EXPECT_GT(std::filesystem::file_size(host.Opened[0]), 0u);
+  std::filesystem::remove(host.Opened[0]);
+}
+
+TEST_F(ExportActionsTest, AChildWithoutATableExportsNothing) {
+  auto* other = new TMdiChildForm;
+  other->setWidget(new QLabel(QStringLiteral("Протокол")));
+  w->AddChildWindow(other);
+  other->show();
+  w->MdiArea->setActiveSubWindow(other);
+  w->UpdateActions();
+  EXPECT_FALSE(w->ActionExportToText->isEnabled());
+  // Even when called directly, the handlers leave such a window alone.
+  w->ExportToText1Execute();
+  w->ActionExportToHTMLExecute();
+  w->ExportToMSExcel1Execute();
+  EXPECT_EQ(host.ChooserRuns, 0);
+  EXPECT_TRUE(owners.empty());
+}
+
+TEST(AppExportHostTest, BoxesAreTheProgramsErrorBoxes) {
+  BoxRecorder boxes;
+  TAppExportHost host(nullptr);
+  host.ShowErrorBox("текст", "Экспорт");
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Text, "текст");
+  EXPECT_EQ(boxes.boxes[0].Caption, "Экспорт");
+  EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
+}
+
+}  // namespace
+}  // namespace app
