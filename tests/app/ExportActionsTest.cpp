@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QTest>
@@ -13,6 +14,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/ExportActions.h"
+#include "app/FormAbstractReportFormUnit.h"
 #include "app/FormMainUnit.h"
 #include "app/MdiChildForm.h"
 #include "common/FakeExportHost.h"
@@ -131,6 +133,48 @@ TEST_F(ExportActionsTest, AChildWithoutATableExportsNothing) {
   w->ExportToMSExcel1Execute();
   EXPECT_EQ(host.ChooserRuns, 0);
   EXPECT_TRUE(owners.empty());
+}
+
+// The real report window: the rows of the employee it shows go out without the hidden ID, and the
+// table stands on its first record afterwards.
+TEST_F(ExportActionsTest, TheReportWindowExportsTheChosenEmployeesRows) {
+  auto table = std::make_shared<client::TQMemTable>("Result");
+  const auto row = [](int id, const char* name, const char* day) {
+    return testcommon::Row{platform::Variant::Integer(id), platform::Variant::String(name),
+                           platform::Variant::String(day)};
+  };
+  testcommon::LoadRows(*table,
+                       {{"ID", platform::ftInteger},
+                        {"EMPLOYEE", platform::ftString, 20},
+                        {"DAY", platform::ftString, 10}},
+                       {row(1, "Иванов", "01.05"), row(2, "Петров", "01.05"),
+                        row(1, "Иванов", "02.05"), row(2, "Петров", "02.05")});
+  table->FieldByName("ID").Visible = false;
+  auto* form = new TAbsractReportForm;
+  form->SetDataSet(table);
+  for (int id : {1, 2}) {
+    auto employee = std::make_shared<model::TEmployee>();
+    employee->ID = id;
+    employee->FIO = id == 1 ? "Иванов" : "Петров";
+    form->AddEmployee(employee);
+  }
+  form->DataComplete();
+  w->AddChildWindow(form);
+  form->show();
+  w->MdiArea->setActiveSubWindow(form);
+  form->PeopleName->setCurrentIndex(2);
+  form->PeopleNameChange();
+  table->Last();
+
+  host.SaveAs = (dir / "one.txt").string();
+  w->ActionExportToText->trigger();
+  const std::string text = Read(dir / "one.txt");
+  EXPECT_NE(text.find("\"EMPLOYEE\", \"DAY\"\r\n\"Петров\", \"01.05\"\r\n\"Петров\", \"02.05\"\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("Иванов"), std::string::npos);
+  EXPECT_EQ(table->FieldByName("DAY").AsString(), "01.05");  // the first shown record
+  EXPECT_FALSE(table->ControlsDisabled());
 }
 
 TEST(AppExportHostTest, BoxesAreTheProgramsErrorBoxes) {
