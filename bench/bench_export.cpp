@@ -71,7 +71,8 @@ class ReportWindow : public reports::IDataInterface {
       t.Fields(4).SetAsString("ООО Север & Юг");
       t.Fields(5).SetAsDateTime(first + r % 31);
       for (int c = 0; c < kValueColumns - 1; ++c)
-        t.Fields(6 + c).SetAsString(std::to_string((r + c) % 12) + ":" + std::to_string(10 + c * 3));
+        t.Fields(6 + c).SetAsString(std::to_string((r + c) % 12) + ":" +
+                                    std::to_string(10 + c * 3));
       t.Post();
     }
   }
@@ -98,7 +99,9 @@ template <class Filter>
 void BM_Export(benchmark::State& state) {
   ReportWindow& window = Window();
   BenchHost host;
-  host.Path = (std::filesystem::temp_directory_path() / ("bench-export-" + std::to_string(::getpid()))).string();
+  host.Path =
+      (std::filesystem::temp_directory_path() / ("bench-export-" + std::to_string(::getpid())))
+          .string();
   for (auto _ : state) {
     Filter filter(host);
     filter.OnBeforeExport = exporting::WriteExportTitles;
@@ -115,8 +118,17 @@ void BM_Export(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Export<exporting::TExportToText>)->Name("Export/Text")->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Export<exporting::TExportToHTML>)->Name("Export/HTML")->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Export<exporting::TExportToExcel>)->Name("Export/Spreadsheet")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Export<exporting::TExportToText>)
+    ->Name("Export/Text")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_Export<exporting::TExportToHTML>)
+    ->Name("Export/HTML")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_Export<exporting::TExportToExcel>)
+    ->Name("Export/Spreadsheet")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -34,7 +34,8 @@ QToolButton* MakeToolButton(QWidget* parent, const char* name, const char* icon)
   auto* button = new QToolButton(parent);
   button->setObjectName(QString::fromLatin1(name));
   // The pictures are the program's own resources; a build without them shows plain buttons.
-  if (const QString file = QString::fromLatin1(icon); QFile::exists(file)) button->setIcon(QIcon(file));
+  if (const QString file = QString::fromLatin1(icon); QFile::exists(file))
+    button->setIcon(QIcon(file));
   button->setFixedSize(26, 26);
   return button;
 }

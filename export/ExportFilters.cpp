@@ -424,9 +424,9 @@ bool TExportToExcel::BeginExport() {
 
 void TExportToExcel::PutCell(int32_t row, int32_t col, std::string_view text) {
   value_.assign(text);
-  const lxw_error error = worksheet_write_string(sheet_, static_cast<lxw_row_t>(row - 1),
-                                                 static_cast<lxw_col_t>(col - 1), value_.c_str(),
-                                                 nullptr);
+  const lxw_error error =
+      worksheet_write_string(sheet_, static_cast<lxw_row_t>(row - 1),
+                             static_cast<lxw_col_t>(col - 1), value_.c_str(), nullptr);
   if (error != LXW_NO_ERROR) WorkbookFailed(path_, lxw_strerror(error));
 }
 

@@ -50,7 +50,8 @@ void ShowUnexpectedError(IExportHost& host, std::string_view operation,
                          const std::string& description);
 
 class TAbstractExportFilter;
-using TExportEvent = std::function<void(TAbstractExportFilter& sender, const reports::TReportInfo& info)>;
+using TExportEvent =
+    std::function<void(TAbstractExportFilter& sender, const reports::TReportInfo& info)>;
 
 class TAbstractExportFilter {
  public:
@@ -147,8 +148,6 @@ class TFileExportFilter : public TPlainExportFilter {
 
   bool BeginExport() override;
   void EndExport() override;
-  bool Opened() const { return FOpened; }
-  const std::string& FileName() const { return FFileName; }
 
  protected:
   virtual void WriteHead() {}

@@ -27,7 +27,8 @@ QStringList NameFilters(std::string_view filter) {
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     const QString& description = parts[i];
     const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
-    if (description.endsWith(QLatin1Char(')')) && description.contains(QStringLiteral("(") + patterns + QLatin1Char(')')))
+    if (description.endsWith(QLatin1Char(')')) &&
+        description.contains(QStringLiteral("(") + patterns + QLatin1Char(')')))
       filters << description;
     else
       filters << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
@@ -45,7 +46,8 @@ void ConfigureSaveDialog(QFileDialog& dialog, const res::SaveDialogText& text) {
   dialog.selectFile(ToQt(text.FileName));
 }
 
-std::optional<std::vector<TExportColumn>> TQtExportHost::ChooseColumns(platform::TDataSet& dataSet) {
+std::optional<std::vector<TExportColumn>> TQtExportHost::ChooseColumns(
+    platform::TDataSet& dataSet) {
   TDialogExport dialog(owner_);
   dialog.ShowBox = [this](const std::string& text, const std::string& caption) {
     ShowErrorBox(text, caption);

@@ -15,12 +15,14 @@ namespace exporting {
 
 namespace {
 
-const QString kBookmarkNs = QStringLiteral("http://www.freedesktop.org/standards/desktop-bookmarks");
+const QString kBookmarkNs =
+    QStringLiteral("http://www.freedesktop.org/standards/desktop-bookmarks");
 const QString kMimeNs = QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info");
 
 QDomElement ChildElement(QDomElement parent, const QString& tag) {
   QDomElement child = parent.firstChildElement(tag);
-  if (child.isNull()) child = parent.appendChild(parent.ownerDocument().createElement(tag)).toElement();
+  if (child.isNull())
+    child = parent.appendChild(parent.ownerDocument().createElement(tag)).toElement();
   return child;
 }
 
@@ -46,8 +48,8 @@ bool AddRecentlyUsed(const QString& path, const QString& listFile) {
   } else {
     QDomElement root = doc.createElement(QStringLiteral("xbel"));
     root.setAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
-    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    doc.appendChild(doc.createProcessingInstruction(
+        QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     doc.appendChild(root);
   }
   QDomElement root = doc.documentElement();
@@ -77,7 +79,8 @@ bool AddRecentlyUsed(const QString& path, const QString& listFile) {
   QDomElement metadata;
   for (QDomElement m = info.firstChildElement(QStringLiteral("metadata")); !m.isNull();
        m = m.nextSiblingElement(QStringLiteral("metadata")))
-    if (m.attribute(QStringLiteral("owner")) == QStringLiteral("http://freedesktop.org")) metadata = m;
+    if (m.attribute(QStringLiteral("owner")) == QStringLiteral("http://freedesktop.org"))
+      metadata = m;
   if (metadata.isNull()) {
     metadata = info.appendChild(doc.createElement(QStringLiteral("metadata"))).toElement();
     metadata.setAttribute(QStringLiteral("owner"), QStringLiteral("http://freedesktop.org"));
@@ -93,14 +96,15 @@ bool AddRecentlyUsed(const QString& path, const QString& listFile) {
     if (a.attribute(QStringLiteral("name")) == name) application = a;
   if (application.isNull()) {
     application =
-        applications.appendChild(doc.createElement(QStringLiteral("bookmark:application"))).toElement();
+        applications.appendChild(doc.createElement(QStringLiteral("bookmark:application")))
+            .toElement();
     application.setAttribute(QStringLiteral("name"), name);
-    application.setAttribute(QStringLiteral("exec"),
-                             QStringLiteral("'%1 %u'").arg(QCoreApplication::applicationFilePath()));
+    application.setAttribute(QStringLiteral("exec"), QStringLiteral("'%1 %u'").arg(
+                                                         QCoreApplication::applicationFilePath()));
   }
   application.setAttribute(QStringLiteral("modified"), now);
-  application.setAttribute(
-      QStringLiteral("count"), application.attribute(QStringLiteral("count")).toInt() + 1);
+  application.setAttribute(QStringLiteral("count"),
+                           application.attribute(QStringLiteral("count")).toInt() + 1);
 
   QDir().mkpath(QFileInfo(listFile).absolutePath());
   QSaveFile out(listFile);

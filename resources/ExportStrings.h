@@ -55,7 +55,7 @@ inline constexpr Text kHtmlTail[] = {"</body>", "</html>"};
 inline constexpr Text kHtmlLineEnd = "\r\n";
 inline constexpr Text kHtmlTitle = "<p bgcolor=\"#FFFFCC\">%s</p>\r\n";
 inline constexpr Text kHtmlTableStart = "<table  border=\"1\">";  // then CR LF
-inline constexpr Text kHtmlTableEnd = "</table>";               // then CR LF
+inline constexpr Text kHtmlTableEnd = "</table>";                 // then CR LF
 inline constexpr Text kHtmlHeaderFirst = "<tr><th  align=\"center\" bgcolor=\"#66FF66\">%s</th>";
 inline constexpr Text kHtmlHeaderNext = "<th  align=\"center\" bgcolor=\"#66FF66\">%s</th>";
 inline constexpr Text kHtmlCellFirst = "<tr><td align=\"center\" bgcolor=\"#FFFFCC\">%s</td>\r\n";

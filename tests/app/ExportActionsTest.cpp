@@ -73,7 +73,8 @@ class ExportActionsTest : public CleanSettingsTest {
   // Hands the test's host to each export (the export frees what the factory makes).
   struct HostRef : exporting::IExportHost {
     explicit HostRef(testcommon::FakeExportHost& h) : h(h) {}
-    std::optional<std::vector<exporting::TExportColumn>> ChooseColumns(platform::TDataSet& d) override {
+    std::optional<std::vector<exporting::TExportColumn>> ChooseColumns(
+        platform::TDataSet& d) override {
       return h.ChooseColumns(d);
     }
     std::optional<std::string> AskSaveFileName(const res::SaveDialogText& t) override {
@@ -169,8 +170,9 @@ TEST_F(ExportActionsTest, TheReportWindowExportsTheChosenEmployeesRows) {
   host.SaveAs = (dir / "one.txt").string();
   w->ActionExportToText->trigger();
   const std::string text = Read(dir / "one.txt");
-  EXPECT_NE(text.find("\"EMPLOYEE\", \"DAY\"\r\n\"Петров\", \"01.05\"\r\n\"Петров\", \"02.05\"\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("\"EMPLOYEE\", \"DAY\"\r\n\"Петров\", \"01.05\"\r\n\"Петров\", \"02.05\"\r\n"),
+      std::string::npos)
       << text;
   EXPECT_EQ(text.find("Иванов"), std::string::npos);
   EXPECT_EQ(table->FieldByName("DAY").AsString(), "01.05");  // the first shown record

@@ -143,8 +143,9 @@ TEST_F(DialogExportTest, F2ReleasedEditsTheSelectedHeader) {
 // Save dialog
 
 TEST(SaveDialogTest, NameFiltersShowEachPatternOnce) {
-  EXPECT_EQ(exporting::NameFilters(res::kSaveText.Filter),
-            (QStringList{QStringLiteral("Текстовые файлы (*.txt)"), QStringLiteral("Все файлы (*.*)")}));
+  EXPECT_EQ(
+      exporting::NameFilters(res::kSaveText.Filter),
+      (QStringList{QStringLiteral("Текстовые файлы (*.txt)"), QStringLiteral("Все файлы (*.*)")}));
   EXPECT_EQ(exporting::NameFilters(res::kSaveHtml.Filter),
             (QStringList{QStringLiteral("ФАйлы HTML (*.htm)"), QStringLiteral("Все файлы (*.*)")}));
 }
@@ -187,16 +188,20 @@ std::vector<RecentEntry> ReadRecent(const QString& file) {
     ADD_FAILURE() << "the list does not parse";
     return {};
   }
-  const QString bookmarkNs = QStringLiteral("http://www.freedesktop.org/standards/desktop-bookmarks");
+  const QString bookmarkNs =
+      QStringLiteral("http://www.freedesktop.org/standards/desktop-bookmarks");
   const QString mimeNs = QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info");
   std::vector<RecentEntry> entries;
-  const QDomNodeList bookmarks = doc.documentElement().elementsByTagName(QStringLiteral("bookmark"));
+  const QDomNodeList bookmarks =
+      doc.documentElement().elementsByTagName(QStringLiteral("bookmark"));
   for (int i = 0; i < bookmarks.size(); ++i) {
     const QDomElement b = bookmarks.at(i).toElement();
     RecentEntry e;
     e.Href = b.attribute(QStringLiteral("href"));
     e.MimeType = b.elementsByTagNameNS(mimeNs, QStringLiteral("mime-type"))
-                     .at(0).toElement().attribute(QStringLiteral("type"));
+                     .at(0)
+                     .toElement()
+                     .attribute(QStringLiteral("type"));
     const QDomNodeList apps = b.elementsByTagNameNS(bookmarkNs, QStringLiteral("application"));
     for (int a = 0; a < apps.size(); ++a)
       e.Count += apps.at(a).toElement().attribute(QStringLiteral("count")).toInt();
@@ -226,7 +231,8 @@ TEST(RecentDocumentsTest, KeepsOtherProgramsEntriesAndLeavesADamagedListAlone) {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<xbel version=\"1.0\" xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\" "
+        "<xbel version=\"1.0\" "
+        "xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\" "
         "xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
         "<bookmark href=\"file:///home/u/other.odt\" added=\"2024-01-01T00:00:00Z\" "
         "modified=\"2024-01-01T00:00:00Z\" visited=\"2024-01-01T00:00:00Z\"><info><metadata "

@@ -63,7 +63,8 @@ const ReadBack kAwkwardExpected = {
 void ExpectReadBack(const ReadBack& got, const ReadBack& expected) {
   EXPECT_EQ(got.Titles, expected.Titles);
   ASSERT_EQ(got.Rows.size(), expected.Rows.size());
-  for (size_t r = 0; r < expected.Rows.size(); ++r) EXPECT_EQ(got.Rows[r], expected.Rows[r]) << "row " << r;
+  for (size_t r = 0; r < expected.Rows.size(); ++r)
+    EXPECT_EQ(got.Rows[r], expected.Rows[r]) << "row " << r;
 }
 
 template <class Filter>
@@ -78,7 +79,8 @@ void RunExport(FakeReportData& window, FakeExportHost& host) {
 class ExactBytesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testcommon::LoadRows(*window.Table, {{"A", platform::ftString, 20}, {"B", platform::ftString, 20}},
+    testcommon::LoadRows(*window.Table,
+                         {{"A", platform::ftString, 20}, {"B", platform::ftString, 20}},
                          {{S("Ток \"А\""), S("x<y & z")}, {S("  "), S(" 1 ")}});
     host.Columns = {{"A", true}, {"", true}};  // the user cleared the second header
     host.SaveAs = dir.File("out");
@@ -111,21 +113,20 @@ TEST_F(ExactBytesTest, TextQuotesEveryValueAndDoublesInnerQuotes) {
 
 TEST_F(ExactBytesTest, HtmlEscapesTextAndMarksEmptyCells) {
   TExportToHTML filter(host);
-  EXPECT_EQ(
-      Export(filter),
-      platform::Utf8ToCp1251(
-          "<html>\r\n<head>\r\n<title>Отчет</title>\r\n"
-          "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">\r\n"
-          "</head>\r\n<body>\r\n"
-          "<p bgcolor=\"#FFFFCC\">Заголовок</p>\r\n"
-          "<table  border=\"1\">\r\n"
-          "<tr><th  align=\"center\" bgcolor=\"#66FF66\">A</th>"
-          "<th  align=\"center\" bgcolor=\"#66FF66\">&nbsp;</th>  </tr>\r\n\r\n"
-          "<tr><td align=\"center\" bgcolor=\"#FFFFCC\">Ток &quot;А&quot;</td>\r\n"
-          "<td align=\"center\" bgcolor=\"#FFFFCC\">x&lt;y &amp; z</td>\r\n  </tr>\r\n\r\n"
-          "<tr><td align=\"center\" bgcolor=\"#FFFFCC\">&nbsp;</td>\r\n"
-          "<td align=\"center\" bgcolor=\"#FFFFCC\"> 1 </td>\r\n  </tr>\r\n\r\n"
-          "</table>\r\n</body>\r\n</html>\r\n"));
+  EXPECT_EQ(Export(filter),
+            platform::Utf8ToCp1251(
+                "<html>\r\n<head>\r\n<title>Отчет</title>\r\n"
+                "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">\r\n"
+                "</head>\r\n<body>\r\n"
+                "<p bgcolor=\"#FFFFCC\">Заголовок</p>\r\n"
+                "<table  border=\"1\">\r\n"
+                "<tr><th  align=\"center\" bgcolor=\"#66FF66\">A</th>"
+                "<th  align=\"center\" bgcolor=\"#66FF66\">&nbsp;</th>  </tr>\r\n\r\n"
+                "<tr><td align=\"center\" bgcolor=\"#FFFFCC\">Ток &quot;А&quot;</td>\r\n"
+                "<td align=\"center\" bgcolor=\"#FFFFCC\">x&lt;y &amp; z</td>\r\n  </tr>\r\n\r\n"
+                "<tr><td align=\"center\" bgcolor=\"#FFFFCC\">&nbsp;</td>\r\n"
+                "<td align=\"center\" bgcolor=\"#FFFFCC\"> 1 </td>\r\n  </tr>\r\n\r\n"
+                "</table>\r\n</body>\r\n</html>\r\n"));
   ASSERT_EQ(host.Dialogs.size(), 1u);
   EXPECT_EQ(host.Dialogs[0]->FileName, "Report.htm");
   EXPECT_EQ(host.Dialogs[0]->DefaultExt, "htm");
@@ -173,8 +174,8 @@ TEST(ExportReadBackTest, HtmlThroughPythonParserAndBrowser) {
   const std::string browser = FindBrowser();
   if (browser.empty()) GTEST_SKIP() << "no browser installed; the page was read by Python only";
   const std::string dom = dir.File("dom.html");
-  RunCommand(browser + " --headless --no-sandbox --disable-gpu --dump-dom 'file://" +
-             *host.SaveAs + "' > '" + dom + "' 2>/dev/null");
+  RunCommand(browser + " --headless --no-sandbox --disable-gpu --dump-dom 'file://" + *host.SaveAs +
+             "' > '" + dom + "' 2>/dev/null");
   ExpectReadBack(ReadExport("dom", dom), kAwkwardExpected);
 }
 
@@ -213,7 +214,8 @@ class FailingHalfWay : public Filter {
 
 struct FailureCase {
   const char* Name;
-  std::function<std::unique_ptr<exporting::TAbstractExportFilter>(FakeExportHost&, bool failHalfWay)>
+  std::function<std::unique_ptr<exporting::TAbstractExportFilter>(FakeExportHost&,
+                                                                  bool failHalfWay)>
       Make;
 };
 
@@ -237,9 +239,9 @@ class FileFailureTest : public ::testing::TestWithParam<FailureCase> {
   void ExpectOneExportBox(const std::string& description) {
     ASSERT_EQ(host.Boxes.size(), 1u);
     EXPECT_EQ(host.Boxes[0].Caption, res::kCaptionError);
-    EXPECT_EQ(host.Boxes[0].Text, platform::Format(res::kUnexpectedError,
-                                                   {res::kOperationExport, res::kMainWindowName,
-                                                    description}));
+    EXPECT_EQ(host.Boxes[0].Text,
+              platform::Format(res::kUnexpectedError,
+                               {res::kOperationExport, res::kMainWindowName, description}));
   }
   FakeReportData window;
   FakeExportHost host;
@@ -249,8 +251,8 @@ class FileFailureTest : public ::testing::TestWithParam<FailureCase> {
 
 TEST_P(FileFailureTest, FileThatCannotBeCreatedIsReported) {
   const std::string path = ExportTo(dir.File("missing/report"));
-  ExpectOneExportBox(platform::Format(res::kExportFileCreateFailed,
-                                      {path, "No such file or directory"}));
+  ExpectOneExportBox(
+      platform::Format(res::kExportFileCreateFailed, {path, "No such file or directory"}));
   EXPECT_TRUE(host.Recent.empty());
   EXPECT_FALSE(window.Table->ControlsDisabled());
 }
@@ -260,8 +262,8 @@ TEST_P(FileFailureTest, FullDiskIsReportedOnceAndTheDeviceIsLeftAlone) {
   struct stat before {};
   if (::stat("/dev/full", &before) != 0) GTEST_SKIP() << "no /dev/full";
   ExportTo("/dev/full");
-  ExpectOneExportBox(platform::Format(res::kExportFileWriteFailed,
-                                      {"/dev/full", "No space left on device"}));
+  ExpectOneExportBox(
+      platform::Format(res::kExportFileWriteFailed, {"/dev/full", "No space left on device"}));
   struct stat after {};
   ASSERT_EQ(::stat("/dev/full", &after), 0);
   EXPECT_TRUE(S_ISCHR(after.st_mode));
@@ -279,11 +281,10 @@ TEST_P(FileFailureTest, FailureHalfWayRemovesThePartialFile) {
   EXPECT_EQ(window.Table->RecNo(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, FileFailureTest,
-    ::testing::Values(
-        FailureCase{"Text", Make<TExportToText>}, FailureCase{"Html", Make<TExportToHTML>}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Formats, FileFailureTest,
+                         ::testing::Values(FailureCase{"Text", Make<TExportToText>},
+                                           FailureCase{"Html", Make<TExportToHTML>}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ExportSaveDialogTest, CancelledSaveWritesNothingAndSaysNothing) {
   FakeReportData window;

@@ -37,9 +37,7 @@ class RecordingFilter : public exporting::TPlainExportFilter {
     calls.push_back("Cell " + std::string(text));
   }
   void EndRow() override { calls.push_back("EndRow"); }
-  void WriteTitle(std::string_view text) override {
-    calls.push_back("Title " + std::string(text));
-  }
+  void WriteTitle(std::string_view text) override { calls.push_back("Title " + std::string(text)); }
 
   Log calls;
   bool beginResult = true;
@@ -60,8 +58,11 @@ class ExportTemplateTest : public ::testing::Test {
                           {"D", platform::ftString, 10}},
                          {{Variant::Integer(7), Variant::String("a1"), Variant::String("b1"),
                            Variant::Integer(1), Variant::String("d1")},
-                          {Variant::Integer(8), Variant::String("a2"), Variant::String("b2"),
-                           Variant::Integer(2), {}}});
+                          {Variant::Integer(8),
+                           Variant::String("a2"),
+                           Variant::String("b2"),
+                           Variant::Integer(2),
+                           {}}});
     window.Table->FieldByName("ID").Visible = false;
     window.Table->FieldByName("B").Visible = false;
     window.Table->FieldByName("C").SetDisplayLabel("Цэ");
@@ -84,10 +85,10 @@ class ExportTemplateTest : public ::testing::Test {
 
 TEST_F(ExportTemplateTest, WritesTheVisibleColumnsInFieldOrderBetweenTheEvents) {
   filter.Export(window);
-  EXPECT_EQ(filter.calls, (Log{"BeginExport", "Before Фирма", "BeginTable", "Header A", "Header Цэ",
-                               "Header D", "EndRow", "Cell a1", "Cell 1", "Cell d1", "EndRow",
-                               "Cell a2", "Cell 2", "Cell ", "EndRow", "EndTable", "After",
-                               "EndExport"}));
+  EXPECT_EQ(filter.calls,
+            (Log{"BeginExport", "Before Фирма", "BeginTable", "Header A", "Header Цэ", "Header D",
+                 "EndRow", "Cell a1", "Cell 1", "Cell d1", "EndRow", "Cell a2", "Cell 2", "Cell ",
+                 "EndRow", "EndTable", "After", "EndExport"}));
   EXPECT_EQ(host.ChooserRuns, 1);
   EXPECT_TRUE(filter.controlsDisabledAtEnd);
   EXPECT_FALSE(window.Table->ControlsDisabled());
@@ -144,9 +145,9 @@ TEST_F(ExportTemplateTest, FailureEndsTheExportOnceAndStillRestoresTheTable) {
                                "Header D", "EndRow", "Cell a1", "Cell 1", "EndExport failed"}));
   ASSERT_EQ(host.Boxes.size(), 1u);
   EXPECT_EQ(host.Boxes[0].Caption, res::kCaptionError);
-  EXPECT_EQ(host.Boxes[0].Text, platform::Format(res::kUnexpectedError,
-                                                 {"Экспорт отчёта", res::kMainWindowName,
-                                                  "сбой записи"}));
+  EXPECT_EQ(host.Boxes[0].Text,
+            platform::Format(res::kUnexpectedError,
+                             {"Экспорт отчёта", res::kMainWindowName, "сбой записи"}));
   // The grid follows the table again and stands on the first record.
   EXPECT_FALSE(window.Table->ControlsDisabled());
   EXPECT_EQ(window.Table->RecNo(), 1);
@@ -161,7 +162,8 @@ TEST(WriteExportTitlesTest, NamesThePeriodFirmAndDepartment) {
   };
   const Case cases[] = {
       {"", "", {"За период с 05.01.2025 по 31.01.2025", "По всем фирмам", "По всем отделам"}},
-      {"ООО \"Север\"", "Цех №2",
+      {"ООО \"Север\"",
+       "Цех №2",
        {"За период с 05.01.2025 по 31.01.2025", "По фирме ООО \"Север\"", "По отделу Цех №2"}},
       {"", "Склад", {"За период с 05.01.2025 по 31.01.2025", "По всем фирмам", "По отделу Склад"}},
   };

@@ -76,7 +76,8 @@ inline ReadBack ReadExport(const std::string& mode, const std::string& path,
                            const std::string& extra = {}) {
   // The system's interpreter, which has the readers that tools/setup installs, even when
   // another python3 comes first on the path.
-  const std::string python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+  const std::string python =
+      ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
   const std::string command =
       python + " '" WT_TEST_DATA_DIR "/read_export.py' " + mode + " '" + path + "' " + extra;
   const std::string out = RunCommand(command);
