@@ -41,4 +41,17 @@ inline constexpr std::string_view kSoftAbsences = "SOFTABSENCES";
 inline constexpr std::string_view kDayRundown = "DAYRUNDOWN";
 inline constexpr std::string_view kDayTardiness = "DAYTARDINESS";
 
+// Further columns of the kinds' result tables.
+inline constexpr std::string_view kTimestamp = "TIMESTAMP";  // the day, or the time of a pass
+inline constexpr std::string_view kReason = "REASON";
+inline constexpr std::string_view kLegitimate = "LEGITIMATE";
+inline constexpr std::string_view kDayStartTime = "DAYSTARTTIME";
+inline constexpr std::string_view kDayFinishTime = "DAYFINISHTIME";
+inline constexpr std::string_view kSum = "SUM";
+// The time sheet's day columns DAY1..DAYN; the number of the day in the period.
+inline constexpr std::string_view kDayColumn = "DAY%d";
+// The detailed report's pass columns (besides DATA, REMARK and SIGN of the query).
+inline constexpr std::string_view kDirection = "DIRECTION";
+inline constexpr std::string_view kDoor = "DOOR";
+
 }  // namespace reports::col

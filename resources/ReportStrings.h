@@ -138,4 +138,66 @@ inline constexpr std::string_view kWorkedOnDayOff = "Работал в нера�
 inline constexpr std::string_view kPresentWholeDay = "Целые сутки работал";
 inline constexpr std::string_view kAbsentWholeDay = "Целые сутки прогулял";
 
+// ---------------------------------------------------------------------------------------------
+// The report kinds: captions, column titles, cell texts and messages
+
+// Captions; the straight double quotes are part of the first four.
+inline constexpr std::string_view kPerfectedTimeCaption = "\"Отработанное время\"";
+inline constexpr std::string_view kViolatorsCaption = "Список нарушителей";
+inline constexpr std::string_view kAboutEmployeeCaption = "\"О сотруднике\"";
+inline constexpr std::string_view kAboutEmployeeSimpleCaption = "\"О Сотруднике\"";
+inline constexpr std::string_view kStandardFormCaption = "\"Стандартная форма\"";
+inline constexpr std::string_view kDetailedCaption = "Подробный отчёт";
+inline constexpr std::string_view kRunDownCaption = "Ушедшие и опоздавшие";
+inline constexpr std::string_view kRemainedCaption = "Оставшиеся на работе";
+
+// Titles of the value columns. The summary calls the soft absences by a plural, the day rows by
+// a singular.
+inline constexpr std::string_view kPerfectedTitle = "Отработал";
+inline constexpr std::string_view kTardinessTitle = "Опоздал";
+inline constexpr std::string_view kOvertimeTitle = "Веч. переработка";
+inline constexpr std::string_view kRundownTitle = "Ранний уход";
+inline constexpr std::string_view kMissedTitle = "Прогулял";
+inline constexpr std::string_view kSoftAbsencesTotalTitle = "Мягких прогулов";
+inline constexpr std::string_view kSoftAbsencesDayTitle = "Мягкий прогул";
+inline constexpr std::string_view kMatutinalOvertimeTitle = "Утр. переработка";
+inline constexpr std::string_view kDayRundownTitle = "Ранних уходов в теч. дня";
+inline constexpr std::string_view kDayTardinessTitle = "Опозданий в теч. дня";
+inline constexpr std::string_view kDateTitle = "Дата";
+inline constexpr std::string_view kReasonTitle = "Причина отсутствия";
+inline constexpr std::string_view kLegitimateTitle = "Флаг причины";
+inline constexpr std::string_view kDayStartTitle = "Начало дня";
+inline constexpr std::string_view kDayFinishTitle = "Конец дня";
+inline constexpr std::string_view kSumTitle = "Сумма";
+
+// The first and the last minute of a day's presence when it reaches midnight (or there is none):
+// the minute as a duration.
+inline constexpr std::string_view kNoEntryText = "Нет входа (%s)";
+inline constexpr std::string_view kNoExitText = "Нет выхода (%s)";
+
+// The simple report about an employee: the zone's name, then the minute of the first entry.
+inline constexpr std::string_view kFirstEntryTrace = "Вошел в зону \"%s\" в %s";
+
+// The time sheet: the question before a run over anything but one whole calendar month.
+inline constexpr std::string_view kStandardFormQuestion =
+    "Обычно этот отчет генерируют с первого по последнее число одного месяца.\r\n\r\n"
+    "Продолжить генерацию отчета?";
+inline constexpr std::string_view kWarningCaption = "Внимание!";
+
+// The remained-at-work list over more than one calendar day.
+inline constexpr std::string_view kOneDayOnlyError = "Данный отчет генерируется только за 1 день";
+
+// The detailed report: column titles (its tab number title has a blank the others lack) and the
+// direction of a pass by its mode 0, 1, 2 or anything else.
+inline constexpr std::string_view kDetailedTimeNumberTitle = "Таб. №";
+inline constexpr std::string_view kTimeTitle = "Время";
+inline constexpr std::string_view kDirectionTitle = "Направление";
+inline constexpr std::string_view kDoorTitle = "Дверь";
+inline constexpr std::string_view kRemarkTitle = "Комментарий";
+inline constexpr std::string_view kSignTitle = "Доп.инфо";
+inline constexpr std::string_view kDirectionPass = "Проход";
+inline constexpr std::string_view kDirectionEntry = "Вход";
+inline constexpr std::string_view kDirectionExit = "Выход";
+inline constexpr std::string_view kDirectionUnknown = "Ошибка данных?";
+
 }  // namespace res
