@@ -1,0 +1,597 @@
+#include "bench/wtreport/ReportRunner.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+
+#include "bench/wtreport/DomainLoader.h"
+#include "client/UQClient.h"
+#include "client/UQCommand.h"
+#include "client/USarvelTCPConnection.h"
+#include "model/uparams.h"
+#include "platform/Dispatcher.h"
+#include "platform/FormatSettings.h"
+#include "reports/CalculatedReport.h"
+#include "reports/DetailedReport.h"
+#include "reports/Report.h"
+#include "reports/StandardFormReport.h"
+#include "resources/ReportStrings.h"
+#include "testserver/QueryHandler.h"
+#include "testserver/Server.h"
+#include "testserver/SqlEngine.h"
+
+namespace wtreport {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Arguments
+
+// The options a launch sets, with the values they take.
+struct TOptionSpec {
+  std::string_view Name;
+  int32_t Min;
+  int32_t Max;
+};
+constexpr TOptionSpec kOptionSpecs[] = {
+    {"TardinessThreshold", 0, 1439}, {"OvertimeThreshold", 0, 1439},
+    {"SmokeTime", 0, 1439},          {"CalcTardiness", 0, 1},
+    {"CalcOverTimes", 0, 1},         {"SoftAbsencesMethod", 0, 3},
+    {"AllowFreeWorkPlan", 0, 1},     {"AllowOverDayForbid", 0, 3},
+    {"AbsenesCalcMethod", 0, 1},     {"IncludeOvertimeInAll", 0, 1},
+    {"NotDinnerAsUptime", 0, 1},     {"BackDays", 1, 5},
+    {"MaximumHoursAllowed", 0, 72},  {"FullDetayledReport", 0, 1},
+    {"MessagesLevel", 0, 2},         {"Form12ReportWarning", 0, 1},
+};
+
+// A whole decimal number within [lo, hi].
+bool ParseNumber(std::string_view text, int64_t lo, int64_t hi, int64_t& out) {
+  if (text.empty() || text.size() > 10) return false;
+  int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+bool ParseDate(std::string_view text, platform::TDateTime& out) {
+  int64_t y, m, d;
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  if (!ParseNumber(text.substr(0, 4), 1, 9999, y) || !ParseNumber(text.substr(5, 2), 1, 12, m) ||
+      !ParseNumber(text.substr(8, 2), 1, 31, d))
+    return false;
+  return platform::TryEncodeDate(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d),
+                                 out);
+}
+
+bool ParseIds(std::string_view text, std::vector<int32_t>& ids) {
+  ids.clear();
+  if (text == "all") return true;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    int64_t id = 0;
+    if (!ParseNumber(text.substr(start, comma - start), 0, INT32_MAX, id)) return false;
+    ids.push_back(static_cast<int32_t>(id));
+    if (comma == std::string_view::npos) return true;
+    start = comma + 1;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The desktop side of a run
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// A report window that keeps the table and nothing else.
+class TWindow : public reports::IDataInterface, public reports::IReportGrid {
+ public:
+  std::shared_ptr<platform::TDataSet> GetDataSet() const override { return dataSet_; }
+  void SetDataSet(std::shared_ptr<platform::TDataSet> dataSet) override {
+    dataSet_ = std::move(dataSet);
+  }
+  reports::TReportInfo GetReportInfo() const override { return info_; }
+  void SetReport(const reports::TReport& report, reports::TReportColumnVisualInfoList) override {
+    info_ = {report.DateFrom, report.DateTo, report.FirmName, report.DepartmentName};
+  }
+  void DataComplete() override {}
+  void AddEmployee(std::shared_ptr<model::TEmployee>) override {}
+  reports::IReportGrid& GetGrid() override { return *this; }
+  void SetOnGetCellParams(reports::TGetCellColor) override {}
+
+ private:
+  std::shared_ptr<platform::TDataSet> dataSet_;
+  reports::TReportInfo info_;
+};
+
+// Answers the report's questions with yes, reports its error boxes, and notes the moment the
+// window is made (the data are fetched by then).
+class THost : public reports::IReportHost {
+ public:
+  THost(platform::ManualDispatcher& dispatcher, std::ostream& log)
+      : dispatcher_(dispatcher), log_(log) {}
+
+  reports::TMessageBoxAnswer MessageBox(const std::string& text, const std::string& caption,
+                                        reports::TMessageBoxKind kind) override {
+    if (kind == reports::TMessageBoxKind::YesNoWarning) {
+      log_ << "wt-report: answered yes: " << caption << ": " << text << "\n";
+      return reports::TMessageBoxAnswer::Yes;
+    }
+    log_ << "wt-report: " << caption << ": " << text << "\n";
+    Failed = true;
+    return reports::TMessageBoxAnswer::Ok;
+  }
+  void SetCursor(reports::TCursor) override {}
+  void ProcessMessages() override { dispatcher_.drain(); }
+  reports::IDataInterface* CreateReportForm() override {
+    if (OnWindow) OnWindow();
+    return &Window;
+  }
+
+  TWindow Window;
+  std::function<void()> OnWindow;
+  bool Failed = false;
+
+ private:
+  platform::ManualDispatcher& dispatcher_;
+  std::ostream& log_;
+};
+
+// Notes when the run reaches the steps that its status texts announce.
+class TPhases : public model::IStatusLabel {
+ public:
+  void SetText(const std::string& text) override {
+    if (!times_.contains(text)) times_[text] = Clock::now();
+  }
+  // The moment of the first such text, or none.
+  std::optional<Clock::time_point> At(std::string_view text) const {
+    const auto it = times_.find(std::string(text));
+    if (it == times_.end()) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  std::map<std::string, Clock::time_point> times_;
+};
+
+// The stand-in server (in this process, on a database file) or none, and a connected client.
+class TConnection {
+ public:
+  explicit TConnection(const TRunOptions& options) {
+    std::string host = options.Host;
+    uint16_t port = options.Port;
+    if (!options.Database.empty()) {
+      // SQLite would make a new empty database where none is: refuse a missing file instead.
+      if (access(options.Database.c_str(), R_OK) != 0)
+        throw std::runtime_error("cannot read the database " + options.Database);
+      engine_ = std::make_unique<testserver::SqlEngine>();
+      engine_->Recorder().SetEnabled(false);
+      std::string error;
+      if (!engine_->Open(options.Database, error))
+        throw std::runtime_error("cannot open the database " + options.Database + ": " + error);
+      testserver::ServerOptions serverOptions;
+      serverOptions.Record = false;
+      serverOptions.Password = options.Password;
+      server_ = std::make_unique<testserver::Server>(serverOptions);
+      testserver::InstallQueryHandler(*server_, *engine_);
+      if (!server_->Start()) throw std::runtime_error(server_->LastError());
+      host = "127.0.0.1";
+      port = server_->Port();
+    }
+    factory_.SetIPAddress(host);
+    factory_.SetPort(port);
+    client_.SetConnectionFactory(&factory_);
+    client_.SetClientName("WT/wt-report");
+    client_.SetPassWord(options.Password);
+    client_.SetActive(true);
+    if (!dispatcher_.drainUntil([&] { return client_.Connected(); }, std::chrono::seconds(10)))
+      throw std::runtime_error("cannot connect to the server at " + host + ":" +
+                               std::to_string(port));
+    command_.SetQClient(&client_);
+  }
+  ~TConnection() {
+    command_.SetQClient(nullptr);
+    client_.SetActive(false);
+    dispatcher_.drain();
+    if (server_) server_->Stop();
+  }
+  TConnection(const TConnection&) = delete;
+  TConnection& operator=(const TConnection&) = delete;
+
+  platform::ManualDispatcher& Dispatcher() { return dispatcher_; }
+  client::TQDBCommand& Command() { return command_; }
+
+ private:
+  std::unique_ptr<testserver::SqlEngine> engine_;
+  std::unique_ptr<testserver::Server> server_;  // outlives the client's links
+  platform::ManualDispatcher dispatcher_;
+  client::TSarvelTCPClientConnectionFactory factory_;
+  client::TQClient client_{dispatcher_};
+  client::TQDBCommand command_;
+};
+
+// The settings a launch reads: the parameters (the program's first-start values unless an option
+// says otherwise) and the three numbers of the parameter panel.
+struct TSettings {
+  model::TProgramParamsUrv Params;
+  int32_t TardinessThreshold = 0;
+  int32_t OvertimeThreshold = 0;
+  int32_t SmokeTime = 0;
+};
+
+void ApplyOption(const std::string& name, int32_t v, TSettings& s) {
+  model::TProgramParamsUrv& p = s.Params;
+  if (name == "TardinessThreshold") s.TardinessThreshold = v;
+  else if (name == "OvertimeThreshold") s.OvertimeThreshold = v;
+  else if (name == "SmokeTime") s.SmokeTime = v;
+  else if (name == "CalcTardiness") p.SetCalcTardiness(v != 0);
+  else if (name == "CalcOverTimes") p.SetCalcOverTimes(v != 0);
+  else if (name == "SoftAbsencesMethod") p.SetSoftAbsencesMethod(v);
+  else if (name == "AllowFreeWorkPlan") p.SetAllowFreeWorkPlan(v != 0);
+  else if (name == "AllowOverDayForbid") p.SetAllowOverDayForbid(static_cast<uint8_t>(v));
+  else if (name == "AbsenesCalcMethod") p.SetAbsenesCalcMethod(v);
+  else if (name == "IncludeOvertimeInAll") p.SetIncludeOvertimeInAll(v != 0);
+  else if (name == "NotDinnerAsUptime") p.SetNotDinnerAsUptime(v != 0);
+  else if (name == "BackDays") p.SetBackDays(v);
+  else if (name == "MaximumHoursAllowed") p.MaximumHoursAllowed = v;
+  else if (name == "FullDetayledReport") p.SetFullDetayledReport(v != 0);
+  else if (name == "MessagesLevel") p.SetMessagesLevel(static_cast<uint8_t>(v));
+  else if (name == "Form12ReportWarning") p.SetForm12ReportWarning(v != 0);
+}
+
+// The kind-dependent fields, as the program's launch sets them.
+void FillKindFields(reports::TReport& report, TSettings& s) {
+  if (auto* detailed = dynamic_cast<reports::TDetayledReport*>(&report)) {
+    detailed->FullDetail = s.Params.GetFullDetayledReport();
+    return;
+  }
+  auto* calculated = dynamic_cast<reports::TCalculatedReport*>(&report);
+  if (!calculated) return;
+  calculated->OvertimeThreshold = s.OvertimeThreshold;
+  calculated->TardinessThreshold = s.TardinessThreshold;
+  calculated->MessagesLevel = s.Params.GetMessagesLevel();
+  calculated->AllowFreeWorkPlan = s.Params.GetAllowFreeWorkPlan();
+  calculated->OverDayForbidMode = s.Params.GetAllowOverDayForbid();
+  calculated->CalcOverTimes = s.Params.GetCalcOverTimes();
+  calculated->CalcTardiness = s.Params.GetCalcTardiness();
+  calculated->SoftAbsencesMethod = s.Params.GetSoftAbsencesMethod();
+  calculated->SmokeTime = s.SmokeTime;
+  calculated->AbsenesCalcMethod = s.Params.GetAbsenesCalcMethod();
+  calculated->IncludeOvertimeInAll = s.Params.GetIncludeOvertimeInAll();
+  calculated->NotDinnerAsUptime = s.Params.GetNotDinnerAsUptime();
+  if (auto* sheet = dynamic_cast<reports::TStandardFormFullReportReport*>(&report))
+    sheet->Form12Warning = s.Params.GetForm12ReportWarning();
+}
+
+// One protocol message a line: its kind, a tab, the text with its line breaks as blanks.
+std::string MessageLine(uint8_t kind, const std::string& text) {
+  std::string line = std::to_string(kind) + "\t" + text;
+  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  return line + "\n";
+}
+
+double PeakMemoryMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+std::string Fixed(double value, int decimals) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  return buf;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return R"(usage: wt-report (--db FILE | --server HOST[:PORT] [--password P]) --kind N
+                 --from YYYY-MM-DD --to YYYY-MM-DD [--employees all|ID,ID,...]
+                 [--department ID] [--option NAME=VALUE]... [--csv FILE] [--messages FILE]
+                 [--filter-path]
+Runs one report kind over the stand-in server, as the program's launch runs it.
+  --db FILE             start the stand-in server in this process on the database file
+  --server HOST[:PORT]  use a running stand-in server (port 2001 unless given)
+  --password P          the password the server's logins carry
+  --kind N              0 worked time, 1 violators, 2 about an employee, 3 time sheet,
+                        4 about an employee (simple), 5 detailed, 6 late and early,
+                        7 still on site (one day)
+  --from, --to          the first and the last day of the period
+  --employees           all listed employees (the default), or the ids chosen
+  --department ID       list that department's employees only
+  --option NAME=VALUE   a calculation option or threshold, numbers in decimal digits,
+                        switches 1 or 0: TardinessThreshold, OvertimeThreshold, SmokeTime
+                        (minutes 0..1439), CalcTardiness, CalcOverTimes, AllowFreeWorkPlan,
+                        IncludeOvertimeInAll, NotDinnerAsUptime, FullDetayledReport,
+                        Form12ReportWarning, SoftAbsencesMethod (0..3), AllowOverDayForbid
+                        (0..3), AbsenesCalcMethod (0..1), BackDays (1..5),
+                        MaximumHoursAllowed (0..72), MessagesLevel (0..2). Unset options
+                        keep the program's first-start settings, the thresholds 0. As in the
+                        program, kind 5 takes FullDetayledReport only.
+  --csv FILE            write the result table there (UTF-8 CSV, every column)
+  --messages FILE       write the protocol messages there, one a line: kind 0-2, tab, text
+  --filter-path         select each employee's passes, positions and reasons with the table
+                        filters instead of the index
+The time sheet's question is answered yes. The rows fetched, the time of each phase and
+the peak memory go to the standard error.
+Exit status: 0 done, 1 failed, 2 bad arguments.
+)";
+}
+
+bool ParseArguments(std::span<const std::string_view> args, TRunOptions& o, std::string& error) {
+  bool haveFrom = false, haveTo = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      o.Help = true;
+      return true;
+    }
+    if (arg == "--filter-path") {
+      o.FilterPath = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      error = std::string(arg).rfind("--", 0) == 0 ? std::string(arg) + " needs a value"
+                                                   : "unknown argument " + std::string(arg);
+      return false;
+    }
+    const std::string_view value = args[++i];
+    int64_t n = 0;
+    if (arg == "--db") {
+      o.Database = value;
+    } else if (arg == "--server") {
+      const size_t colon = value.rfind(':');
+      o.Host = value.substr(0, colon);
+      if (colon != std::string_view::npos) {
+        if (!ParseNumber(value.substr(colon + 1), 1, 65535, n)) {
+          error = "--server wants HOST or HOST:PORT with a port 1..65535";
+          return false;
+        }
+        o.Port = static_cast<uint16_t>(n);
+      }
+      if (o.Host.empty()) {
+        error = "--server wants a host";
+        return false;
+      }
+    } else if (arg == "--password") {
+      o.Password = value;
+    } else if (arg == "--kind") {
+      if (!ParseNumber(value, 0, 7, n)) {
+        error = "--kind takes a number 0..7";
+        return false;
+      }
+      o.Kind = static_cast<int>(n);
+    } else if (arg == "--from" || arg == "--to") {
+      platform::TDateTime& date = arg == "--from" ? o.From : o.To;
+      if (!ParseDate(value, date)) {
+        error = std::string(arg) + " takes a date YYYY-MM-DD";
+        return false;
+      }
+      (arg == "--from" ? haveFrom : haveTo) = true;
+    } else if (arg == "--employees") {
+      if (!ParseIds(value, o.Employees)) {
+        error = "--employees takes all or ids separated by commas";
+        return false;
+      }
+    } else if (arg == "--department") {
+      if (!ParseNumber(value, 0, INT32_MAX, n)) {
+        error = "--department takes an id";
+        return false;
+      }
+      o.Department = static_cast<int32_t>(n);
+    } else if (arg == "--option") {
+      const size_t eq = value.find('=');
+      const std::string_view name = value.substr(0, eq);
+      const auto spec = std::find_if(std::begin(kOptionSpecs), std::end(kOptionSpecs),
+                                     [&](const TOptionSpec& s) { return s.Name == name; });
+      if (eq == std::string_view::npos || spec == std::end(kOptionSpecs)) {
+        error = "--option takes NAME=VALUE with a NAME of the list: " + std::string(value);
+        return false;
+      }
+      if (!ParseNumber(value.substr(eq + 1), spec->Min, spec->Max, n)) {
+        error = "--option " + std::string(name) + " takes a number " + std::to_string(spec->Min) +
+                ".." + std::to_string(spec->Max);
+        return false;
+      }
+      o.Options.emplace_back(std::string(name), static_cast<int32_t>(n));
+    } else if (arg == "--csv") {
+      o.CsvPath = value;
+    } else if (arg == "--messages") {
+      o.MessagesPath = value;
+    } else {
+      error = "unknown argument " + std::string(arg);
+      return false;
+    }
+  }
+  if (o.Database.empty() == o.Host.empty()) {
+    error = "give either --db FILE or --server HOST[:PORT]";
+  } else if (o.Kind < 0) {
+    error = "--kind is required";
+  } else if (!haveFrom || !haveTo) {
+    error = "--from and --to are required";
+  } else if (o.From > o.To) {
+    error = "--from is after --to";
+  }
+  return error.empty();
+}
+
+void WriteCsv(platform::TDataSet& table, std::ostream& out) {
+  const auto field = [&](const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+      out << text;
+      return;
+    }
+    out << '"';
+    for (char c : text) {
+      if (c == '"') out << '"';
+      out << c;
+    }
+    out << '"';
+  };
+  for (int i = 0; i < table.FieldCount(); ++i) {
+    if (i) out << ',';
+    field(table.Fields(i).FieldName());
+  }
+  out << "\r\n";
+  for (table.First(); !table.Eof(); table.Next()) {
+    for (int i = 0; i < table.FieldCount(); ++i) {
+      if (i) out << ',';
+      field(table.Fields(i).AsString());
+    }
+    out << "\r\n";
+  }
+}
+
+int Run(const TRunOptions& options, std::ostream& log) {
+  const Clock::time_point start = Clock::now();
+  try {
+    std::ofstream messages;
+    if (!options.MessagesPath.empty()) {
+      messages.open(options.MessagesPath, std::ios::binary | std::ios::trunc);
+      if (!messages) throw std::runtime_error("cannot write " + options.MessagesPath);
+    }
+
+    TConnection connection(options);
+    const Clock::time_point connected = Clock::now();
+    model::TDomain domain;
+    const TLoadedDomain loaded = LoadDomain(connection.Command(), domain);
+    const Clock::time_point domainLoaded = Clock::now();
+    log << "domain: " << domain.Employees.Count() << " employees (" << loaded.SkippedEmployees
+        << " left out without a schedule), " << loaded.Departments.size() << " departments, "
+        << domain.AccessGroups.Count() << " access groups, " << domain.TimeWindows.Count()
+        << " time windows; connect " << Fixed(Seconds(start, connected), 3) << " s, load "
+        << Fixed(Seconds(connected, domainLoaded), 3) << " s\n";
+
+    TSettings settings;
+    settings.Params.LoadFromRegistry(model::TReadRegEditParam("/nonexistent"));
+    for (const auto& [name, value] : options.Options) ApplyOption(name, value, settings);
+
+    auto report = reports::TReport::CreateByKind(static_cast<uint8_t>(options.Kind));
+    if (!report) throw std::runtime_error("no report of kind " + std::to_string(options.Kind));
+
+    // The employees listed (all, or a department's) and those chosen, as the launch takes them.
+    model::TEmployeeList listed;
+    std::string departmentName;
+    if (options.Department) {
+      const auto d = std::find_if(loaded.Departments.begin(), loaded.Departments.end(),
+                                  [&](const TDepartment& x) { return x.ID == *options.Department; });
+      if (d == loaded.Departments.end())
+        throw std::runtime_error("no department " + std::to_string(*options.Department));
+      departmentName = d->Name;
+    }
+    for (const auto& e : domain.Employees)
+      if (!options.Department || e->Section == *options.Department) listed.Add(e);
+    for (int32_t id : options.Employees) {
+      if (std::none_of(listed.begin(), listed.end(), [&](const auto& e) { return e->ID == id; }))
+        throw std::runtime_error("employee " + std::to_string(id) + " is not listed");
+    }
+    for (const auto& e : listed) {
+      if (options.Employees.empty() ||
+          std::find(options.Employees.begin(), options.Employees.end(), e->ID) !=
+              options.Employees.end())
+        report->ReportEmployees.Add(e);
+    }
+    report->WholeSelection = report->ReportEmployees.Count() == listed.Count();
+    if (options.Department) {
+      report->DepartmentName = departmentName;
+      if (report->WholeSelection) report->DepartmentId = *options.Department;
+    }
+
+    THost host(connection.Dispatcher(), log);
+    TPhases phases;
+    domain.CurrentStatusLabel = &phases;
+    report->Host = &host;
+    report->Domain = &domain;
+    report->QDBCommand = &connection.Command();
+    report->Params = &settings.Params;
+    report->UseFilterPath = options.FilterPath;
+    report->DateFrom = options.From + platform::EncodeTime(0, 0, 1, 1);
+    report->DateTo = options.To + platform::EncodeTime(23, 59, 59, 59);
+    FillKindFields(*report, settings);
+
+    bool ready = false, error = false;
+    int counts[3] = {0, 0, 0};
+    report->OnReady = [&](reports::IDataInterface*) { ready = true; };
+    report->OnTerminated = [&](reports::IDataInterface*) {};
+    report->OnError = [&] { error = true; };
+    report->OnMessage = [&](uint8_t kind, const std::string& text) {
+      ++counts[std::min<uint8_t>(kind, 2)];
+      if (messages.is_open()) messages << MessageLine(kind, text);
+    };
+    int passRows = 0, reasonRows = -1;
+    host.OnWindow = [&] {
+      if (report->PassEvents) passRows = report->PassEvents->RecordCount();
+      if (auto* c = dynamic_cast<reports::TCalculatedReport*>(report.get()); c && c->Reasons)
+        reasonRows = c->Reasons->RecordCount();
+    };
+
+    log << "report: kind " << options.Kind << " " << report->GetCaption() << ", "
+        << platform::DateToStr(options.From) << " - " << platform::DateToStr(options.To) << ", "
+        << report->ReportEmployees.Count() << " employees"
+        << (options.FilterPath ? ", the filter path" : "") << "\n";
+    const Clock::time_point runStart = Clock::now();
+    report->Execute();
+    const Clock::time_point runEnd = Clock::now();
+
+    // The phases by the steps' status texts: the pass events are fetched until the positions
+    // begin (the window, for the detailed report), then positions, reasons, and the calculation
+    // with the table from the window on.
+    const auto at = [&](std::string_view text, Clock::time_point otherwise) {
+      return phases.At(text).value_or(otherwise);
+    };
+    const Clock::time_point window = at(res::kPreparingWindowStatus, runEnd);
+    const Clock::time_point reasons = at(res::kReasonsStatus, window);
+    const Clock::time_point positions = at(res::kPositionsStatus, reasons);
+    log << "rows fetched: " << passRows << " passes";
+    if (reasonRows >= 0) log << ", " << reasonRows << " reasons";
+    log << "\n";
+    log << "time: fetch " << Fixed(Seconds(runStart, positions), 3) << " s, positions "
+        << Fixed(Seconds(positions, reasons), 3) << " s, reasons "
+        << Fixed(Seconds(reasons, window), 3) << " s, calculation "
+        << Fixed(Seconds(window, runEnd), 3) << " s, total " << Fixed(Seconds(start, runEnd), 3)
+        << " s\n";
+    log << "messages: " << counts[0] << " traces, " << counts[1] << " warnings, " << counts[2]
+        << " errors\n";
+
+    auto table = host.Window.GetDataSet();
+    if (error || host.Failed || !ready || !table) {
+      log << "wt-report: the report failed" << (error ? " with an error" : "") << "\n";
+      log << "peak memory: " << Fixed(PeakMemoryMiB(), 1) << " MiB\n";
+      return kExitFailed;
+    }
+    log << "result: " << table->RecordCount() << " rows, " << table->FieldCount() << " columns\n";
+    if (!options.CsvPath.empty()) {
+      std::ofstream csv(options.CsvPath, std::ios::binary | std::ios::trunc);
+      WriteCsv(*table, csv);
+      csv.flush();
+      if (!csv) throw std::runtime_error("cannot write " + options.CsvPath);
+    }
+    if (messages.is_open()) {
+      messages.flush();
+      if (!messages) throw std::runtime_error("cannot write " + options.MessagesPath);
+    }
+    log << "peak memory: " << Fixed(PeakMemoryMiB(), 1) << " MiB (the in-process server included)\n";
+    return kExitOk;
+  } catch (const std::exception& e) {
+    log << "wt-report: " << e.what() << "\n";
+    return kExitFailed;
+  }
+}
+
+}  // namespace wtreport

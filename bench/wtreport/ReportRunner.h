@@ -1,0 +1,57 @@
+#pragma once
+// wt-report: runs one report kind over the stand-in server (in-process on a database file, or a
+// running one) and writes the result table as CSV, the protocol messages as lines, and the rows
+// fetched, the time of each phase and the peak memory to a log stream. Benchmarks and checks use
+// it; it runs the report the way the program's launch does.
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/DataSet.h"
+#include "platform/DateTime.h"
+
+namespace wtreport {
+
+// The exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // no connection, a failing statement, the report's error
+inline constexpr int kExitUsage = 2;   // bad arguments
+
+struct TRunOptions {
+  std::string Database;        // --db: a database file for an in-process server
+  std::string Host;            // --server
+  uint16_t Port = 2001;
+  std::string Password;        // --password
+  int Kind = -1;
+  platform::TDateTime From = 0;  // calendar dates
+  platform::TDateTime To = 0;
+  std::vector<int32_t> Employees;  // empty: all
+  std::optional<int32_t> Department;
+  // --option NAME=VALUE in the order given, each name checked and its value in range.
+  std::vector<std::pair<std::string, int32_t>> Options;
+  std::string CsvPath;
+  std::string MessagesPath;
+  bool FilterPath = false;
+  bool Help = false;
+};
+
+std::string UsageText();
+
+// Reads the arguments (without the program name). False with a one-line error for bad ones.
+bool ParseArguments(std::span<const std::string_view> args, TRunOptions& options,
+                    std::string& error);
+
+// Runs the report; the phases and any failure go to log. Returns an exit status.
+int Run(const TRunOptions& options, std::ostream& log);
+
+// The table as CSV (RFC 4180): a header of field names, then one record per row with every
+// field, hidden ones included, each as its text; fields that hold a comma, a quote or a line
+// break are quoted, quotes doubled; records end with CR LF.
+void WriteCsv(platform::TDataSet& table, std::ostream& out);
+
+}  // namespace wtreport

@@ -1,0 +1,329 @@
+// wt-report: its arguments and exit statuses, the CSV it writes, the organisation it loads over
+// the connect sequence's statements, and every kind run both ways on a generated organisation:
+// the specified filters and the index must give the same table and the same messages.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/wtreport/DomainLoader.h"
+#include "bench/wtreport/ReportRunner.h"
+#include "common/DemoDomain.h"
+#include "common/Loopback.h"
+#include "common/MemTableRows.h"
+#include "common/TempDir.h"
+#include "platform/DateTime.h"
+#include "testserver/DemoDatabase.h"
+
+using namespace wtreport;
+using platform::EncodeDate;
+
+namespace {
+
+bool Parse(std::vector<std::string_view> args, TRunOptions& options, std::string& error) {
+  return ParseArguments(args, options, error);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(WtReportArguments, EveryArgumentIsReadAndBadOnesAreNamed) {
+  TRunOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--db", "demo.db", "--kind", "3", "--from", "2026-03-01", "--to",
+                     "2026-03-31", "--employees", "7,3,12", "--department", "2", "--option",
+                     "TardinessThreshold=15", "--option", "CalcOverTimes=0", "--csv", "out.csv",
+                     "--messages", "m.txt", "--filter-path"},
+                    o, error))
+      << error;
+  EXPECT_EQ(o.Database, "demo.db");
+  EXPECT_EQ(o.Kind, 3);
+  EXPECT_EQ(o.From, EncodeDate(2026, 3, 1));
+  EXPECT_EQ(o.To, EncodeDate(2026, 3, 31));
+  EXPECT_EQ(o.Employees, (std::vector<int32_t>{7, 3, 12}));
+  EXPECT_EQ(o.Department, 2);
+  EXPECT_EQ(o.Options, (std::vector<std::pair<std::string, int32_t>>{{"TardinessThreshold", 15},
+                                                                     {"CalcOverTimes", 0}}));
+  EXPECT_EQ(o.CsvPath, "out.csv");
+  EXPECT_EQ(o.MessagesPath, "m.txt");
+  EXPECT_TRUE(o.FilterPath);
+
+  TRunOptions server;
+  ASSERT_TRUE(Parse({"--server", "10.0.0.5:2101", "--password", "секрет", "--kind", "0", "--from",
+                     "2026-03-01", "--to", "2026-03-01", "--employees", "all"},
+                    server, error));
+  EXPECT_EQ(server.Host, "10.0.0.5");
+  EXPECT_EQ(server.Port, 2101);
+  EXPECT_EQ(server.Password, "секрет");
+  EXPECT_TRUE(server.Employees.empty());
+  TRunOptions defaultPort;
+  ASSERT_TRUE(Parse({"--server", "host", "--kind", "7", "--from", "2026-03-01", "--to",
+                     "2026-03-01"},
+                    defaultPort, error));
+  EXPECT_EQ(defaultPort.Port, 2001);
+
+  struct Case {
+    std::vector<std::string_view> change;  // appended to a good command line
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--kind", "8"}, "--kind takes a number 0..7"},
+      {{"--kind", "-1"}, "--kind takes a number 0..7"},
+      {{"--from", "2026-02-30"}, "--from takes a date YYYY-MM-DD"},
+      {{"--to", "1.3.2026"}, "--to takes a date YYYY-MM-DD"},
+      {{"--from", "2026-04-01"}, "--from is after --to"},
+      {{"--employees", "1,,2"}, "--employees takes all or ids separated by commas"},
+      {{"--employees", "1,x"}, "--employees takes all or ids separated by commas"},
+      {{"--option", "Tardiness=5"},
+       "--option takes NAME=VALUE with a NAME of the list: Tardiness=5"},
+      {{"--option", "TardinessThreshold"},
+       "--option takes NAME=VALUE with a NAME of the list: TardinessThreshold"},
+      {{"--option", "TardinessThreshold=1440"}, "--option TardinessThreshold takes a number 0..1439"},
+      {{"--option", "CalcTardiness=2"}, "--option CalcTardiness takes a number 0..1"},
+      {{"--option", "BackDays=0"}, "--option BackDays takes a number 1..5"},
+      {{"--server", "host:70000"}, "give either --db FILE or --server HOST[:PORT]"},
+      {{"--server", "host"}, "give either --db FILE or --server HOST[:PORT]"},
+      {{"--csv"}, "--csv needs a value"},
+      {{"extra"}, "unknown argument extra"},
+      {{"--colour", "red"}, "unknown argument --colour"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string_view> args = {"--db", "d.db", "--kind", "2", "--from", "2026-03-01",
+                                          "--to", "2026-03-31"};
+    args.insert(args.end(), c.change.begin(), c.change.end());
+    TRunOptions bad;
+    std::string got;
+    EXPECT_FALSE(Parse(args, bad, got)) << c.error;
+    // A port out of range is named before the pair of --db and --server is checked.
+    if (std::string_view(c.change[0]) == "--server" && c.change[1] == "host:70000") {
+      EXPECT_EQ(got, "--server wants HOST or HOST:PORT with a port 1..65535");
+    } else {
+      EXPECT_EQ(got, c.error);
+    }
+  }
+  TRunOptions missing;
+  EXPECT_FALSE(Parse({"--db", "d.db", "--from", "2026-03-01", "--to", "2026-03-01"}, missing, error));
+  EXPECT_EQ(error, "--kind is required");
+  EXPECT_FALSE(Parse({"--db", "d.db", "--kind", "1", "--to", "2026-03-01"}, missing, error));
+  EXPECT_EQ(error, "--from and --to are required");
+}
+
+// The program itself: a usage error exits with 2 and the usage on the standard error.
+TEST(WtReportArguments, BadArgumentsExitWithTwoAndTheUsage) {
+  testcommon::TempDir dir("wt-report");
+  const std::string err = dir.File("err.txt");
+  const std::string command =
+      std::string(WT_REPORT_PROGRAM) + " --db x.db --kind 9 --from 2026-03-01 --to 2026-03-01 2>" + err;
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kExitUsage);
+  const std::string text = ReadAll(err);
+  EXPECT_EQ(text.rfind("wt-report: --kind takes a number 0..7\nusage: wt-report", 0), 0u) << text;
+
+  // A database that is not there is a failure, not a usage error, and no file is made.
+  const std::string missing = dir.File("missing.db");
+  const int failed = std::system((std::string(WT_REPORT_PROGRAM) + " --db " + missing +
+                                  " --kind 0 --from 2026-03-01 --to 2026-03-01 2>/dev/null")
+                                     .c_str());
+  ASSERT_TRUE(WIFEXITED(failed));
+  EXPECT_EQ(WEXITSTATUS(failed), kExitFailed);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(WtReportCsv, FieldsWithCommasQuotesOrLineBreaksAreQuoted) {
+  client::TQMemTable table;
+  using platform::Variant;
+  testcommon::LoadRows(table,
+                       {{"ID"}, {"NAME", platform::ftString, 40}, {"NOTE", platform::ftString, 40}},
+                       {{Variant::Integer(1), Variant::String("Иванов И. И."), Variant()},
+                        {Variant::Integer(2), Variant::String("Проходная, выход"),
+                         Variant::String("сказал \"нет\"")},
+                        {Variant::Integer(3), Variant::String("две\r\nстроки"), Variant::String("")}});
+  table.Fields(2).Visible = false;  // hidden columns are written too
+  std::ostringstream out;
+  WriteCsv(table, out);
+  EXPECT_EQ(out.str(),
+            "ID,NAME,NOTE\r\n"
+            "1,Иванов И. И.,\r\n"
+            "2,\"Проходная, выход\",\"сказал \"\"нет\"\"\"\r\n"
+            "3,\"две\r\nстроки\",\r\n");
+}
+
+namespace {
+
+class WtReportRuns : public testing::Test {
+ protected:
+  // A generated organisation; WT_REPORT_CHECK_EMPLOYEES and WT_REPORT_CHECK_DAYS make it larger
+  // for a run by hand (1,000 employees and 31 days for the record).
+  static void SetUpTestSuite() {
+    dir_ = new testcommon::TempDir("wt-report-runs");
+    testserver::DemoOptions options;
+    options.Seed = 15;
+    options.Employees = EnvNumber("WT_REPORT_CHECK_EMPLOYEES", 60);
+    options.Days = EnvNumber("WT_REPORT_CHECK_DAYS", 14);
+    options.From = EncodeDate(2026, 3, 1);
+    testserver::WriteDemoDatabase(Database(), options);
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static int EnvNumber(const char* name, int otherwise) {
+    const char* v = std::getenv(name);
+    return v && std::atoi(v) > 0 ? std::atoi(v) : otherwise;
+  }
+  static std::string Database() { return dir_->File("demo.db"); }
+
+  // Runs the kind over the organisation's days; the table and the messages come back as text.
+  struct Outcome {
+    int status = -1;
+    std::string csv, messages, log;
+  };
+  Outcome RunKind(int kind, bool filterPath, std::vector<std::pair<std::string, int32_t>> opts,
+                  platform::TDateTime from, platform::TDateTime to) {
+    TRunOptions o;
+    o.Database = Database();
+    o.Kind = kind;
+    o.From = from;
+    o.To = to;
+    o.Options = std::move(opts);
+    o.FilterPath = filterPath;
+    const std::string tag = std::to_string(kind) + (filterPath ? "f" : "i");
+    o.CsvPath = dir_->File("k" + tag + ".csv");
+    o.MessagesPath = dir_->File("m" + tag + ".txt");
+    std::ostringstream log;
+    Outcome out;
+    out.status = wtreport::Run(o, log);
+    out.log = log.str();
+    out.csv = ReadAll(o.CsvPath);
+    out.messages = ReadAll(o.MessagesPath);
+    return out;
+  }
+
+  static testcommon::TempDir* dir_;
+};
+
+testcommon::TempDir* WtReportRuns::dir_ = nullptr;
+
+}  // namespace
+
+// The statements of the connect sequence give the organisation that the database holds.
+TEST_F(WtReportRuns, TheOrganisationIsLoadedAsTheProgramLoadsIt) {
+  testcommon::Loopback server(Database(), false);
+  model::TDomain byWire, direct;
+  const TLoadedDomain loaded = LoadDomain(server.Command(), byWire);
+  testcommon::LoadDomain(server.Engine().Handle(), direct);
+
+  const auto describe = [](const model::TDomain& d) {
+    std::vector<std::string> lines;
+    for (const auto& w : d.TimeWindows) {
+      std::string line = "window " + std::to_string(w->ID) + " " + w->Name + " " +
+                         std::to_string(w->GetDayType(2, 10)) + ":";
+      for (const auto& i : *w)
+        line += " " + std::to_string(model::MinutesOfDay(i->Start)) + "-" +
+                std::to_string(model::MinutesOfDay(i->Finish)) + "/" + std::to_string(i->Days);
+      lines.push_back(line);
+    }
+    for (const auto& g : d.AccessGroups) {
+      std::string line = "group " + std::to_string(g->ID) + " " + g->Name + ":";
+      for (const auto& z : g->Zones)
+        line += " " + std::to_string(z->Index) + "/" + z->Name + "/" + std::to_string(z->TimeID);
+      lines.push_back(line);
+    }
+    for (const auto& e : d.Employees) {
+      lines.push_back("employee " + std::to_string(e->ID) + " " + e->FIO + " | " + e->FullFIO +
+                      " | " + std::to_string(e->TabNumber) + " " + std::to_string(e->Section) +
+                      " " + e->DepName + " " + e->Company + " " + std::to_string(e->Schedule) +
+                      (e->FreeWorkPlan ? " free" : "") + (e->OverDayForbidden ? " forbidden" : ""));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  EXPECT_EQ(describe(byWire), describe(direct));
+  EXPECT_EQ(byWire.Employees.Count(), direct.Employees.Count());
+  EXPECT_EQ(loaded.Departments.size(), 7u);
+  EXPECT_GT(loaded.SkippedEmployees, 0);  // the demo has staff without a usable schedule
+}
+
+// Every kind runs without error, and the filters and the index give the same CSV and the same
+// messages (all of them built), with every option that changes the day switched on once.
+TEST_F(WtReportRuns, EveryKindGivesTheSameTableBothWays) {
+  const platform::TDateTime from = EncodeDate(2026, 3, 1);
+  const platform::TDateTime to = from + EnvNumber("WT_REPORT_CHECK_DAYS", 14) - 1;
+  const std::vector<std::pair<std::string, int32_t>> settings[] = {
+      {{"MessagesLevel", 0}, {"TardinessThreshold", 5}, {"OvertimeThreshold", 30}},
+      {{"MessagesLevel", 0}, {"SoftAbsencesMethod", 2}, {"SmokeTime", 15},
+       {"AllowFreeWorkPlan", 1}, {"AllowOverDayForbid", 1}, {"NotDinnerAsUptime", 1},
+       {"IncludeOvertimeInAll", 0}, {"AbsenesCalcMethod", 0}, {"BackDays", 3},
+       {"FullDetayledReport", 1}},
+  };
+  for (const auto& options : settings) {
+    for (int kind = 0; kind <= 7; ++kind) {
+      SCOPED_TRACE("kind " + std::to_string(kind) + ", options " + options[1].first);
+      // The remained-at-work list is made for one day.
+      const platform::TDateTime last = kind == 7 ? from + 9 : to;
+      const platform::TDateTime first = kind == 7 ? last : from;
+      const Outcome index = RunKind(kind, false, options, first, last);
+      const Outcome filter = RunKind(kind, true, options, first, last);
+      ASSERT_EQ(index.status, kExitOk) << index.log;
+      ASSERT_EQ(filter.status, kExitOk) << filter.log;
+      EXPECT_GT(std::count(index.csv.begin(), index.csv.end(), '\n'), 1) << "no rows";
+      EXPECT_EQ(index.csv, filter.csv);
+      // The first message is the opening trace with the time of the run.
+      const auto body = [](const std::string& m) { return m.substr(m.find('\n') + 1); };
+      EXPECT_EQ(body(index.messages), body(filter.messages));
+      EXPECT_EQ(index.messages.substr(0, 2), "0\t");
+      EXPECT_NE(filter.log.find(", the filter path"), std::string::npos);
+      EXPECT_NE(index.log.find("time: fetch "), std::string::npos);
+      EXPECT_NE(index.log.find("peak memory: "), std::string::npos);
+    }
+  }
+}
+
+// A department and a choice of its employees, as the launch takes them.
+TEST_F(WtReportRuns, ADepartmentAndEmployeesChosenByHand) {
+  testcommon::Loopback server(Database(), false);
+  model::TDomain domain;
+  LoadDomain(server.Command(), domain);
+  std::vector<int32_t> department2;
+  for (const auto& e : domain.Employees)
+    if (e->Section == 2) department2.push_back(e->ID);
+  ASSERT_GE(department2.size(), 2u);
+
+  TRunOptions o;
+  o.Database = Database();
+  o.Kind = 0;
+  o.From = o.To = EncodeDate(2026, 3, 2);
+  o.Department = 2;
+  o.CsvPath = dir_->File("department.csv");
+  std::ostringstream log;
+  ASSERT_EQ(wtreport::Run(o, log), kExitOk) << log.str();
+  const std::string all = ReadAll(o.CsvPath);
+  EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), static_cast<long>(department2.size()) + 1);
+
+  // Two of them, given in reverse: the rows keep the list's order.
+  o.Employees = {department2[1], department2[0]};
+  ASSERT_EQ(wtreport::Run(o, log), kExitOk) << log.str();
+  const std::string csv = ReadAll(o.CsvPath);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3);
+  EXPECT_LT(csv.find("\r\n" + std::to_string(department2[0]) + ","),
+            csv.find("\r\n" + std::to_string(department2[1]) + ","));
+
+  // Somebody of another department is not listed there.
+  o.Employees = {domain.Employees.Items(0).Section == 2 ? -1 : domain.Employees.Items(0).ID};
+  std::ostringstream failed;
+  EXPECT_EQ(wtreport::Run(o, failed), kExitFailed);
+  EXPECT_NE(failed.str().find("is not listed"), std::string::npos);
+}
