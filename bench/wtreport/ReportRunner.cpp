@@ -28,10 +28,14 @@
 #include "testserver/QueryHandler.h"
 #include "testserver/Server.h"
 #include "testserver/SqlEngine.h"
+#include "testserver/ToolArguments.h"
 
 namespace wtreport {
 
 namespace {
+
+using testserver::ParseDateArgument;
+using testserver::ParseNumberArgument;
 
 // ---------------------------------------------------------------------------------------------
 // Arguments
@@ -53,28 +57,6 @@ constexpr TOptionSpec kOptionSpecs[] = {
     {"MessagesLevel", 0, 2},         {"Form12ReportWarning", 0, 1},
 };
 
-// A whole decimal number within [lo, hi].
-bool ParseNumber(std::string_view text, int64_t lo, int64_t hi, int64_t& out) {
-  if (text.empty() || text.size() > 10) return false;
-  int64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  if (v < lo || v > hi) return false;
-  out = v;
-  return true;
-}
-
-bool ParseDate(std::string_view text, platform::TDateTime& out) {
-  int64_t y, m, d;
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  if (!ParseNumber(text.substr(0, 4), 1, 9999, y) || !ParseNumber(text.substr(5, 2), 1, 12, m) ||
-      !ParseNumber(text.substr(8, 2), 1, 31, d))
-    return false;
-  return platform::TryEncodeDate(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d),
-                                 out);
-}
 
 bool ParseIds(std::string_view text, std::vector<int32_t>& ids) {
   ids.clear();
@@ -83,7 +65,7 @@ bool ParseIds(std::string_view text, std::vector<int32_t>& ids) {
   while (true) {
     const size_t comma = text.find(',', start);
     int64_t id = 0;
-    if (!ParseNumber(text.substr(start, comma - start), 0, INT32_MAX, id)) return false;
+    if (!ParseNumberArgument(text.substr(start, comma - start), 0, INT32_MAX, id)) return false;
     ids.push_back(static_cast<int32_t>(id));
     if (comma == std::string_view::npos) return true;
     start = comma + 1;
@@ -359,7 +341,7 @@ bool ParseArguments(std::span<const std::string_view> args, TRunOptions& o, std:
       const size_t colon = value.rfind(':');
       o.Host = value.substr(0, colon);
       if (colon != std::string_view::npos) {
-        if (!ParseNumber(value.substr(colon + 1), 1, 65535, n)) {
+        if (!ParseNumberArgument(value.substr(colon + 1), 1, 65535, n)) {
           error = "--server wants HOST or HOST:PORT with a port 1..65535";
           return false;
         }
@@ -372,14 +354,14 @@ bool ParseArguments(std::span<const std::string_view> args, TRunOptions& o, std:
     } else if (arg == "--password") {
       o.Password = value;
     } else if (arg == "--kind") {
-      if (!ParseNumber(value, 0, 7, n)) {
+      if (!ParseNumberArgument(value, 0, 7, n)) {
         error = "--kind takes a number 0..7";
         return false;
       }
       o.Kind = static_cast<int>(n);
     } else if (arg == "--from" || arg == "--to") {
       platform::TDateTime& date = arg == "--from" ? o.From : o.To;
-      if (!ParseDate(value, date)) {
+      if (!ParseDateArgument(value, date)) {
         error = std::string(arg) + " takes a date YYYY-MM-DD";
         return false;
       }
@@ -390,7 +372,7 @@ bool ParseArguments(std::span<const std::string_view> args, TRunOptions& o, std:
         return false;
       }
     } else if (arg == "--department") {
-      if (!ParseNumber(value, 0, INT32_MAX, n)) {
+      if (!ParseNumberArgument(value, 0, INT32_MAX, n)) {
         error = "--department takes an id";
         return false;
       }
@@ -404,7 +386,7 @@ bool ParseArguments(std::span<const std::string_view> args, TRunOptions& o, std:
         error = "--option takes NAME=VALUE with a NAME of the list: " + std::string(value);
         return false;
       }
-      if (!ParseNumber(value.substr(eq + 1), spec->Min, spec->Max, n)) {
+      if (!ParseNumberArgument(value.substr(eq + 1), spec->Min, spec->Max, n)) {
         error = "--option " + std::string(name) + " takes a number " + std::to_string(spec->Min) +
                 ".." + std::to_string(spec->Max);
         return false;

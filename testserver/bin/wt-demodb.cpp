@@ -10,8 +10,12 @@
 
 #include "platform/DateTime.h"
 #include "testserver/DemoDatabase.h"
+#include "testserver/ToolArguments.h"
 
 namespace {
+
+using testserver::ParseDateArgument;
+using testserver::ParseNumberArgument;
 
 int Usage(const char* message) {
   if (message && *message) std::fprintf(stderr, "wt-demodb: %s\n", message);
@@ -19,28 +23,6 @@ int Usage(const char* message) {
                "usage: wt-demodb --out FILE [--seed N] [--employees N] [--days N] "
                "[--from YYYY-MM-DD]\n");
   return 2;
-}
-
-// A whole decimal number within [lo, hi].
-bool ParseNumber(std::string_view text, long long lo, long long hi, long long& out) {
-  if (text.empty() || text.size() > 12) return false;
-  long long v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  if (v < lo || v > hi) return false;
-  out = v;
-  return true;
-}
-
-bool ParseDate(std::string_view text, platform::TDateTime& out) {
-  long long y, m, d;
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  if (!ParseNumber(text.substr(0, 4), 1, 9999, y) || !ParseNumber(text.substr(5, 2), 1, 12, m) ||
-      !ParseNumber(text.substr(8, 2), 1, 31, d))
-    return false;
-  return platform::TryEncodeDate(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d), out);
 }
 
 }  // namespace
@@ -54,20 +36,20 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") return Usage(nullptr), 0;
     if (i + 1 >= argc) return Usage(("missing value after " + std::string(arg)).c_str());
     const std::string_view value = argv[++i];
-    long long n = 0;
+    int64_t n = 0;
     if (arg == "--out") {
       out = value;
     } else if (arg == "--seed") {
-      if (!ParseNumber(value, 0, 4294967295LL, n)) return Usage("--seed takes a number 0..4294967295");
+      if (!ParseNumberArgument(value, 0, 4294967295LL, n)) return Usage("--seed takes a number 0..4294967295");
       options.Seed = static_cast<uint32_t>(n);
     } else if (arg == "--employees") {
-      if (!ParseNumber(value, 1, 1000000, n)) return Usage("--employees takes a number 1..1000000");
+      if (!ParseNumberArgument(value, 1, 1000000, n)) return Usage("--employees takes a number 1..1000000");
       options.Employees = static_cast<int>(n);
     } else if (arg == "--days") {
-      if (!ParseNumber(value, 1, 3660, n)) return Usage("--days takes a number 1..3660");
+      if (!ParseNumberArgument(value, 1, 3660, n)) return Usage("--days takes a number 1..3660");
       options.Days = static_cast<int>(n);
     } else if (arg == "--from") {
-      if (!ParseDate(value, options.From)) return Usage("--from takes a date YYYY-MM-DD");
+      if (!ParseDateArgument(value, options.From)) return Usage("--from takes a date YYYY-MM-DD");
       haveFrom = true;
     } else {
       return Usage(("unknown option " + std::string(arg)).c_str());

@@ -1,0 +1,35 @@
+#pragma once
+// Values on the command lines of the stand-in server's tools and of the runners beside it.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/DateTime.h"
+
+namespace testserver {
+
+// A whole decimal number of at most twelve digits within [lo, hi]; no sign, no blanks.
+inline bool ParseNumberArgument(std::string_view text, int64_t lo, int64_t hi, int64_t& out) {
+  if (text.empty() || text.size() > 12) return false;
+  int64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+// A date written YYYY-MM-DD that exists in the calendar.
+inline bool ParseDateArgument(std::string_view text, platform::TDateTime& out) {
+  int64_t y, m, d;
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  if (!ParseNumberArgument(text.substr(0, 4), 1, 9999, y) ||
+      !ParseNumberArgument(text.substr(5, 2), 1, 12, m) ||
+      !ParseNumberArgument(text.substr(8, 2), 1, 31, d))
+    return false;
+  return platform::TryEncodeDate(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d),
+                                 out);
+}
+
+}  // namespace testserver
