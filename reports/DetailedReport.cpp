@@ -46,8 +46,9 @@ struct TPassRow {
   int32_t Sign = 0;
 };
 
-const TReportKindRegistration kDetailed(
-    5, [] { return std::unique_ptr<TReport>(new TDetayledReport); });
+const TReportKindRegistration kDetailed(5, [] {
+  return std::unique_ptr<TReport>(new TDetayledReport);
+});
 
 }  // namespace
 
@@ -85,8 +86,9 @@ void TDetayledReport::ProcessEmployee() {
   const platform::TField& remark = PassEvents->FieldByName(std::string(col::kRemark));
   const platform::TField& sign = PassEvents->FieldByName(std::string(col::kSign));
   const auto current = [&] {
-    return TPassRow{date.AsDateTime(), platform::TimeOf(time.AsDateTime()), door.AsString(),
-                    remark.AsString(), mode.AsInteger(), sign.AsInteger()};
+    return TPassRow{date.AsDateTime(), platform::TimeOf(time.AsDateTime()),
+                    door.AsString(),   remark.AsString(),
+                    mode.AsInteger(),  sign.AsInteger()};
   };
   // A row with the employee part and the pass part; the sign only where every pass is listed.
   const auto append = [&](const TPassRow& pass, std::string_view direction, bool withSign) {

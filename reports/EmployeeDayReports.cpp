@@ -71,10 +71,12 @@ void ColorReason(const platform::TField& field, TColor& fontColor) {
   }
 }
 
-const TReportKindRegistration kAboutEmployee(
-    2, [] { return std::unique_ptr<TReport>(new TAboutEmployeeFullReport); });
-const TReportKindRegistration kAboutEmployeeSimple(
-    4, [] { return std::unique_ptr<TReport>(new TAboutEmployeeSimpleReport); });
+const TReportKindRegistration kAboutEmployee(2, [] {
+  return std::unique_ptr<TReport>(new TAboutEmployeeFullReport);
+});
+const TReportKindRegistration kAboutEmployeeSimple(4, [] {
+  return std::unique_ptr<TReport>(new TAboutEmployeeSimpleReport);
+});
 
 }  // namespace
 

@@ -19,8 +19,8 @@ namespace reports {
 
 struct TKindColumn {
   RTableInfo Info;
-  int32_t Width = 0;             // pixels
-  TColor FontColor = clBlack;    // every kind draws its text black
+  int32_t Width = 0;           // pixels
+  TColor FontColor = clBlack;  // every kind draws its text black
 };
 
 // A time or text value column of the calculated kinds: ten characters, centred, on the value
@@ -34,10 +34,9 @@ inline constexpr TKindColumn kTimestampColumn = {
     {0, platform::ftDateTime, col::kTimestamp, clInfoBk, platform::taLeftJustify, true,
      res::kDateTitle},
     60};
-inline constexpr TKindColumn kReasonColumn = {
-    {100, platform::ftString, col::kReason, clInfoBk, platform::taLeftJustify, true,
-     res::kReasonTitle},
-    120};
+inline constexpr TKindColumn kReasonColumn = {{100, platform::ftString, col::kReason, clInfoBk,
+                                               platform::taLeftJustify, true, res::kReasonTitle},
+                                              120};
 inline constexpr TKindColumn kLegitimateColumn = {
     {0, platform::ftInteger, col::kLegitimate, clInfoBk, platform::taCenter, false,
      res::kLegitimateTitle},

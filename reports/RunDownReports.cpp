@@ -30,10 +30,12 @@ const std::vector<TKindColumn>& RemainedColumns() {
   return columns;
 }
 
-const TReportKindRegistration kRunDown(
-    6, [] { return std::unique_ptr<TReport>(new TRunDownAndTardinessEmployees); });
-const TReportKindRegistration kRemained(
-    7, [] { return std::unique_ptr<TReport>(new TRemainedOnWork); });
+const TReportKindRegistration kRunDown(6, [] {
+  return std::unique_ptr<TReport>(new TRunDownAndTardinessEmployees);
+});
+const TReportKindRegistration kRemained(7, [] {
+  return std::unique_ptr<TReport>(new TRemainedOnWork);
+});
 
 }  // namespace
 

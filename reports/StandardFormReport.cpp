@@ -16,15 +16,17 @@ namespace {
 using platform::Format;
 
 constexpr TKindColumn kSumColumn = {
-    {10, platform::ftString, col::kSum, clMoneyGreen, platform::taCenter, true, res::kSumTitle}, 40};
+    {10, platform::ftString, col::kSum, clMoneyGreen, platform::taCenter, true, res::kSumTitle},
+    40};
 
 // A day column: its title is the day and month of its date ("01.03").
 TKindColumn DayColumn(std::string_view name, std::string_view title) {
   return {{10, platform::ftString, name, clInfoBk, platform::taCenter, true, title}, 40};
 }
 
-const TReportKindRegistration kStandardForm(
-    3, [] { return std::unique_ptr<TReport>(new TStandardFormFullReportReport); });
+const TReportKindRegistration kStandardForm(3, [] {
+  return std::unique_ptr<TReport>(new TStandardFormFullReportReport);
+});
 
 }  // namespace
 
@@ -82,8 +84,8 @@ bool TStandardFormFullReportReport::CheckParams(std::string& err) {
   if (!Form12Warning || IsWholeMonth()) return result;
   if (result) {
     result = Host && Host->MessageBox(std::string(res::kStandardFormQuestion),
-                              std::string(res::kWarningCaption),
-                              TMessageBoxKind::YesNoWarning) == TMessageBoxAnswer::Yes;
+                                      std::string(res::kWarningCaption),
+                                      TMessageBoxKind::YesNoWarning) == TMessageBoxAnswer::Yes;
   }
   // A declined question, or a failed check while the question applies, stops without a box.
   if (!result) err.clear();

@@ -35,10 +35,12 @@ const std::vector<TKindColumn>& ViolatorColumns() {
   return columns;
 }
 
-const TReportKindRegistration kPerfectedTime(
-    0, [] { return std::unique_ptr<TReport>(new TPerfectedTimeFullReport); });
-const TReportKindRegistration kViolators(
-    1, [] { return std::unique_ptr<TReport>(new TListOfViolatorsFullReport); });
+const TReportKindRegistration kPerfectedTime(0, [] {
+  return std::unique_ptr<TReport>(new TPerfectedTimeFullReport);
+});
+const TReportKindRegistration kViolators(1, [] {
+  return std::unique_ptr<TReport>(new TListOfViolatorsFullReport);
+});
 
 }  // namespace
 
@@ -104,8 +106,7 @@ std::string TListOfViolatorsFullReport::GetCaption() const {
 }
 
 bool TListOfViolatorsFullReport::IsViolator() const {
-  return Totals[dvTardiness] > TardinessThreshold || Totals[dvRundown] > 0 ||
-         Totals[dvMissed] > 0;
+  return Totals[dvTardiness] > TardinessThreshold || Totals[dvRundown] > 0 || Totals[dvMissed] > 0;
 }
 
 void TListOfViolatorsFullReport::EndEmployee() {

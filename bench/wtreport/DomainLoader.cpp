@@ -89,8 +89,7 @@ std::vector<TDepartment> LoadDepartments(client::TQDBCommand& command) {
 
 int LoadEmployees(client::TQDBCommand& command, const std::vector<TDepartment>& departments,
                   model::TDomain& domain) {
-  auto table =
-      Open(command, platform::Format(res::kEmployeesSQL, {res::kEmployeesAllWhere}));
+  auto table = Open(command, platform::Format(res::kEmployeesSQL, {res::kEmployeesAllWhere}));
   int skipped = 0;
   for (table->First(); !table->Eof(); table->Next()) {
     const int32_t section = table->FieldByName("SECTION").AsInteger();

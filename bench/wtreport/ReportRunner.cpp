@@ -40,23 +40,53 @@ using testserver::ParseNumberArgument;
 // ---------------------------------------------------------------------------------------------
 // Arguments
 
-// The options a launch sets, with the values they take.
+// The settings a launch reads: the parameters (the program's first-start values unless an option
+// says otherwise) and the three numbers of the parameter panel.
+struct TSettings {
+  model::TProgramParamsUrv Params;
+  int32_t TardinessThreshold = 0;
+  int32_t OvertimeThreshold = 0;
+  int32_t SmokeTime = 0;
+};
+
+// The options a launch sets, the values they take, and where each goes.
 struct TOptionSpec {
   std::string_view Name;
   int32_t Min;
   int32_t Max;
+  void (*Apply)(TSettings& s, int32_t v);
 };
 constexpr TOptionSpec kOptionSpecs[] = {
-    {"TardinessThreshold", 0, 1439}, {"OvertimeThreshold", 0, 1439},
-    {"SmokeTime", 0, 1439},          {"CalcTardiness", 0, 1},
-    {"CalcOverTimes", 0, 1},         {"SoftAbsencesMethod", 0, 3},
-    {"AllowFreeWorkPlan", 0, 1},     {"AllowOverDayForbid", 0, 3},
-    {"AbsenesCalcMethod", 0, 1},     {"IncludeOvertimeInAll", 0, 1},
-    {"NotDinnerAsUptime", 0, 1},     {"BackDays", 1, 5},
-    {"MaximumHoursAllowed", 0, 72},  {"FullDetayledReport", 0, 1},
-    {"MessagesLevel", 0, 2},         {"Form12ReportWarning", 0, 1},
+    {"TardinessThreshold", 0, 1439, [](TSettings& s, int32_t v) { s.TardinessThreshold = v; }},
+    {"OvertimeThreshold", 0, 1439, [](TSettings& s, int32_t v) { s.OvertimeThreshold = v; }},
+    {"SmokeTime", 0, 1439, [](TSettings& s, int32_t v) { s.SmokeTime = v; }},
+    {"CalcTardiness", 0, 1, [](TSettings& s, int32_t v) { s.Params.SetCalcTardiness(v); }},
+    {"CalcOverTimes", 0, 1, [](TSettings& s, int32_t v) { s.Params.SetCalcOverTimes(v); }},
+    {"SoftAbsencesMethod", 0, 3,
+     [](TSettings& s, int32_t v) { s.Params.SetSoftAbsencesMethod(v); }},
+    {"AllowFreeWorkPlan", 0, 1, [](TSettings& s, int32_t v) { s.Params.SetAllowFreeWorkPlan(v); }},
+    {"AllowOverDayForbid", 0, 3,
+     [](TSettings& s, int32_t v) { s.Params.SetAllowOverDayForbid(static_cast<uint8_t>(v)); }},
+    {"AbsenesCalcMethod", 0, 1, [](TSettings& s, int32_t v) { s.Params.SetAbsenesCalcMethod(v); }},
+    {"IncludeOvertimeInAll", 0, 1,
+     [](TSettings& s, int32_t v) { s.Params.SetIncludeOvertimeInAll(v); }},
+    {"NotDinnerAsUptime", 0, 1, [](TSettings& s, int32_t v) { s.Params.SetNotDinnerAsUptime(v); }},
+    {"BackDays", 1, 5, [](TSettings& s, int32_t v) { s.Params.SetBackDays(v); }},
+    {"MaximumHoursAllowed", 0, 72,
+     [](TSettings& s, int32_t v) { s.Params.MaximumHoursAllowed = v; }},
+    {"FullDetayledReport", 0, 1,
+     [](TSettings& s, int32_t v) { s.Params.SetFullDetayledReport(v); }},
+    {"MessagesLevel", 0, 2,
+     [](TSettings& s, int32_t v) { s.Params.SetMessagesLevel(static_cast<uint8_t>(v)); }},
+    {"Form12ReportWarning", 0, 1,
+     [](TSettings& s, int32_t v) { s.Params.SetForm12ReportWarning(v); }},
 };
 
+const TOptionSpec* FindOption(std::string_view name) {
+  for (const TOptionSpec& spec : kOptionSpecs)
+    if (spec.Name == name) return &spec;
+  return nullptr;
+}
 
 bool ParseIds(std::string_view text, std::vector<int32_t>& ids) {
   ids.clear();
@@ -208,35 +238,6 @@ class TConnection {
   client::TQDBCommand command_;
 };
 
-// The settings a launch reads: the parameters (the program's first-start values unless an option
-// says otherwise) and the three numbers of the parameter panel.
-struct TSettings {
-  model::TProgramParamsUrv Params;
-  int32_t TardinessThreshold = 0;
-  int32_t OvertimeThreshold = 0;
-  int32_t SmokeTime = 0;
-};
-
-void ApplyOption(const std::string& name, int32_t v, TSettings& s) {
-  model::TProgramParamsUrv& p = s.Params;
-  if (name == "TardinessThreshold") s.TardinessThreshold = v;
-  else if (name == "OvertimeThreshold") s.OvertimeThreshold = v;
-  else if (name == "SmokeTime") s.SmokeTime = v;
-  else if (name == "CalcTardiness") p.SetCalcTardiness(v != 0);
-  else if (name == "CalcOverTimes") p.SetCalcOverTimes(v != 0);
-  else if (name == "SoftAbsencesMethod") p.SetSoftAbsencesMethod(v);
-  else if (name == "AllowFreeWorkPlan") p.SetAllowFreeWorkPlan(v != 0);
-  else if (name == "AllowOverDayForbid") p.SetAllowOverDayForbid(static_cast<uint8_t>(v));
-  else if (name == "AbsenesCalcMethod") p.SetAbsenesCalcMethod(v);
-  else if (name == "IncludeOvertimeInAll") p.SetIncludeOvertimeInAll(v != 0);
-  else if (name == "NotDinnerAsUptime") p.SetNotDinnerAsUptime(v != 0);
-  else if (name == "BackDays") p.SetBackDays(v);
-  else if (name == "MaximumHoursAllowed") p.MaximumHoursAllowed = v;
-  else if (name == "FullDetayledReport") p.SetFullDetayledReport(v != 0);
-  else if (name == "MessagesLevel") p.SetMessagesLevel(static_cast<uint8_t>(v));
-  else if (name == "Form12ReportWarning") p.SetForm12ReportWarning(v != 0);
-}
-
 // The kind-dependent fields, as the program's launch sets them.
 void FillKindFields(reports::TReport& report, TSettings& s) {
   if (auto* detailed = dynamic_cast<reports::TDetayledReport*>(&report)) {
@@ -264,7 +265,8 @@ void FillKindFields(reports::TReport& report, TSettings& s) {
 // One protocol message a line: its kind, a tab, the text with its line breaks as blanks.
 std::string MessageLine(uint8_t kind, const std::string& text) {
   std::string line = std::to_string(kind) + "\t" + text;
-  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   return line + "\n";
 }
 
@@ -380,9 +382,8 @@ bool ParseArguments(std::span<const std::string_view> args, TRunOptions& o, std:
     } else if (arg == "--option") {
       const size_t eq = value.find('=');
       const std::string_view name = value.substr(0, eq);
-      const auto spec = std::find_if(std::begin(kOptionSpecs), std::end(kOptionSpecs),
-                                     [&](const TOptionSpec& s) { return s.Name == name; });
-      if (eq == std::string_view::npos || spec == std::end(kOptionSpecs)) {
+      const TOptionSpec* spec = FindOption(name);
+      if (eq == std::string_view::npos || !spec) {
         error = "--option takes NAME=VALUE with a NAME of the list: " + std::string(value);
         return false;
       }
@@ -462,7 +463,7 @@ int Run(const TRunOptions& options, std::ostream& log) {
 
     TSettings settings;
     settings.Params.LoadFromRegistry(model::TReadRegEditParam("/nonexistent"));
-    for (const auto& [name, value] : options.Options) ApplyOption(name, value, settings);
+    for (const auto& [name, value] : options.Options) FindOption(name)->Apply(settings, value);
 
     auto report = reports::TReport::CreateByKind(static_cast<uint8_t>(options.Kind));
     if (!report) throw std::runtime_error("no report of kind " + std::to_string(options.Kind));
@@ -471,8 +472,9 @@ int Run(const TRunOptions& options, std::ostream& log) {
     model::TEmployeeList listed;
     std::string departmentName;
     if (options.Department) {
-      const auto d = std::find_if(loaded.Departments.begin(), loaded.Departments.end(),
-                                  [&](const TDepartment& x) { return x.ID == *options.Department; });
+      const auto d =
+          std::find_if(loaded.Departments.begin(), loaded.Departments.end(),
+                       [&](const TDepartment& x) { return x.ID == *options.Department; });
       if (d == loaded.Departments.end())
         throw std::runtime_error("no department " + std::to_string(*options.Department));
       departmentName = d->Name;
@@ -484,9 +486,8 @@ int Run(const TRunOptions& options, std::ostream& log) {
         throw std::runtime_error("employee " + std::to_string(id) + " is not listed");
     }
     for (const auto& e : listed) {
-      if (options.Employees.empty() ||
-          std::find(options.Employees.begin(), options.Employees.end(), e->ID) !=
-              options.Employees.end())
+      if (options.Employees.empty() || std::find(options.Employees.begin(), options.Employees.end(),
+                                                 e->ID) != options.Employees.end())
         report->ReportEmployees.Add(e);
     }
     report->WholeSelection = report->ReportEmployees.Count() == listed.Count();
@@ -568,7 +569,8 @@ int Run(const TRunOptions& options, std::ostream& log) {
       messages.flush();
       if (!messages) throw std::runtime_error("cannot write " + options.MessagesPath);
     }
-    log << "peak memory: " << Fixed(PeakMemoryMiB(), 1) << " MiB (the in-process server included)\n";
+    log << "peak memory: " << Fixed(PeakMemoryMiB(), 1)
+        << " MiB (the in-process server included)\n";
     return kExitOk;
   } catch (const std::exception& e) {
     log << "wt-report: " << e.what() << "\n";

@@ -23,10 +23,10 @@ inline constexpr int kExitFailed = 1;  // no connection, a failing statement, th
 inline constexpr int kExitUsage = 2;   // bad arguments
 
 struct TRunOptions {
-  std::string Database;        // --db: a database file for an in-process server
-  std::string Host;            // --server
+  std::string Database;  // --db: a database file for an in-process server
+  std::string Host;      // --server
   uint16_t Port = 2001;
-  std::string Password;        // --password
+  std::string Password;  // --password
   int Kind = -1;
   platform::TDateTime From = 0;  // calendar dates
   platform::TDateTime To = 0;

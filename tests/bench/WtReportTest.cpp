@@ -42,10 +42,17 @@ std::string ReadAll(const std::string& path) {
 TEST(WtReportArguments, EveryArgumentIsReadAndBadOnesAreNamed) {
   TRunOptions o;
   std::string error;
-  ASSERT_TRUE(Parse({"--db", "demo.db", "--kind", "3", "--from", "2026-03-01", "--to",
-                     "2026-03-31", "--employees", "7,3,12", "--department", "2", "--option",
-                     "TardinessThreshold=15", "--option", "CalcOverTimes=0", "--csv", "out.csv",
-                     "--messages", "m.txt", "--filter-path"},
+  ASSERT_TRUE(Parse({"--db",         "demo.db",
+                     "--kind",       "3",
+                     "--from",       "2026-03-01",
+                     "--to",         "2026-03-31",
+                     "--employees",  "7,3,12",
+                     "--department", "2",
+                     "--option",     "TardinessThreshold=15",
+                     "--option",     "CalcOverTimes=0",
+                     "--csv",        "out.csv",
+                     "--messages",   "m.txt",
+                     "--filter-path"},
                     o, error))
       << error;
   EXPECT_EQ(o.Database, "demo.db");
@@ -69,9 +76,9 @@ TEST(WtReportArguments, EveryArgumentIsReadAndBadOnesAreNamed) {
   EXPECT_EQ(server.Password, "секрет");
   EXPECT_TRUE(server.Employees.empty());
   TRunOptions defaultPort;
-  ASSERT_TRUE(Parse({"--server", "host", "--kind", "7", "--from", "2026-03-01", "--to",
-                     "2026-03-01"},
-                    defaultPort, error));
+  ASSERT_TRUE(
+      Parse({"--server", "host", "--kind", "7", "--from", "2026-03-01", "--to", "2026-03-01"},
+            defaultPort, error));
   EXPECT_EQ(defaultPort.Port, 2001);
 
   struct Case {
@@ -90,7 +97,8 @@ TEST(WtReportArguments, EveryArgumentIsReadAndBadOnesAreNamed) {
        "--option takes NAME=VALUE with a NAME of the list: Tardiness=5"},
       {{"--option", "TardinessThreshold"},
        "--option takes NAME=VALUE with a NAME of the list: TardinessThreshold"},
-      {{"--option", "TardinessThreshold=1440"}, "--option TardinessThreshold takes a number 0..1439"},
+      {{"--option", "TardinessThreshold=1440"},
+       "--option TardinessThreshold takes a number 0..1439"},
       {{"--option", "CalcTardiness=2"}, "--option CalcTardiness takes a number 0..1"},
       {{"--option", "BackDays=0"}, "--option BackDays takes a number 1..5"},
       {{"--server", "host:70000"}, "give either --db FILE or --server HOST[:PORT]"},
@@ -100,8 +108,8 @@ TEST(WtReportArguments, EveryArgumentIsReadAndBadOnesAreNamed) {
       {{"--colour", "red"}, "unknown argument --colour"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string_view> args = {"--db", "d.db", "--kind", "2", "--from", "2026-03-01",
-                                          "--to", "2026-03-31"};
+    std::vector<std::string_view> args = {"--db",   "d.db",       "--kind", "2",
+                                          "--from", "2026-03-01", "--to",   "2026-03-31"};
     args.insert(args.end(), c.change.begin(), c.change.end());
     TRunOptions bad;
     std::string got;
@@ -114,7 +122,8 @@ TEST(WtReportArguments, EveryArgumentIsReadAndBadOnesAreNamed) {
     }
   }
   TRunOptions missing;
-  EXPECT_FALSE(Parse({"--db", "d.db", "--from", "2026-03-01", "--to", "2026-03-01"}, missing, error));
+  EXPECT_FALSE(
+      Parse({"--db", "d.db", "--from", "2026-03-01", "--to", "2026-03-01"}, missing, error));
   EXPECT_EQ(error, "--kind is required");
   EXPECT_FALSE(Parse({"--db", "d.db", "--kind", "1", "--to", "2026-03-01"}, missing, error));
   EXPECT_EQ(error, "--from and --to are required");
@@ -124,8 +133,8 @@ TEST(WtReportArguments, EveryArgumentIsReadAndBadOnesAreNamed) {
 TEST(WtReportArguments, BadArgumentsExitWithTwoAndTheUsage) {
   testcommon::TempDir dir("wt-report");
   const std::string err = dir.File("err.txt");
-  const std::string command =
-      std::string(WT_REPORT_PROGRAM) + " --db x.db --kind 9 --from 2026-03-01 --to 2026-03-01 2>" + err;
+  const std::string command = std::string(WT_REPORT_PROGRAM) +
+                              " --db x.db --kind 9 --from 2026-03-01 --to 2026-03-01 2>" + err;
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), kExitUsage);
@@ -145,12 +154,12 @@ TEST(WtReportArguments, BadArgumentsExitWithTwoAndTheUsage) {
 TEST(WtReportCsv, FieldsWithCommasQuotesOrLineBreaksAreQuoted) {
   client::TQMemTable table;
   using platform::Variant;
-  testcommon::LoadRows(table,
-                       {{"ID"}, {"NAME", platform::ftString, 40}, {"NOTE", platform::ftString, 40}},
-                       {{Variant::Integer(1), Variant::String("Иванов И. И."), Variant()},
-                        {Variant::Integer(2), Variant::String("Проходная, выход"),
-                         Variant::String("сказал \"нет\"")},
-                        {Variant::Integer(3), Variant::String("две\r\nстроки"), Variant::String("")}});
+  testcommon::LoadRows(
+      table, {{"ID"}, {"NAME", platform::ftString, 40}, {"NOTE", platform::ftString, 40}},
+      {{Variant::Integer(1), Variant::String("Иванов И. И."), Variant()},
+       {Variant::Integer(2), Variant::String("Проходная, выход"),
+        Variant::String("сказал \"нет\"")},
+       {Variant::Integer(3), Variant::String("две\r\nстроки"), Variant::String("")}});
   table.Fields(2).Visible = false;  // hidden columns are written too
   std::ostringstream out;
   WriteCsv(table, out);
@@ -264,9 +273,15 @@ TEST_F(WtReportRuns, EveryKindGivesTheSameTableBothWays) {
   const platform::TDateTime to = from + EnvNumber("WT_REPORT_CHECK_DAYS", 14) - 1;
   const std::vector<std::pair<std::string, int32_t>> settings[] = {
       {{"MessagesLevel", 0}, {"TardinessThreshold", 5}, {"OvertimeThreshold", 30}},
-      {{"MessagesLevel", 0}, {"SoftAbsencesMethod", 2}, {"SmokeTime", 15},
-       {"AllowFreeWorkPlan", 1}, {"AllowOverDayForbid", 1}, {"NotDinnerAsUptime", 1},
-       {"IncludeOvertimeInAll", 0}, {"AbsenesCalcMethod", 0}, {"BackDays", 3},
+      {{"MessagesLevel", 0},
+       {"SoftAbsencesMethod", 2},
+       {"SmokeTime", 15},
+       {"AllowFreeWorkPlan", 1},
+       {"AllowOverDayForbid", 1},
+       {"NotDinnerAsUptime", 1},
+       {"IncludeOvertimeInAll", 0},
+       {"AbsenesCalcMethod", 0},
+       {"BackDays", 3},
        {"FullDetayledReport", 1}},
   };
   for (const auto& options : settings) {

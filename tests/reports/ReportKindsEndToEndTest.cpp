@@ -132,8 +132,10 @@ class ReportKindsEndToEnd : public testing::Test {
   static void SetUpTestSuite() {
     server_ = new testcommon::Loopback();
     // Every day of the year is a weekday by the calendar (day type 16).
-    server_->Exec("INSERT INTO \"TIME.DB\" (\"ID\", \"NAME\", \"CALENDAR\") VALUES (1, 'Пятидневка', "
-                  "X'" + std::string(384, 'F') + "')");
+    server_->Exec(
+        "INSERT INTO \"TIME.DB\" (\"ID\", \"NAME\", \"CALENDAR\") VALUES (1, 'Пятидневка', "
+        "X'" +
+        std::string(384, 'F') + "')");
     server_->Exec(kOrganisation);
   }
   static void TearDownTestSuite() {
@@ -235,17 +237,22 @@ testcommon::Loopback* ReportKindsEndToEnd::server_ = nullptr;
 // Thursday. Then the refused passes of Дмитриев, and his limit at the end of Saturday: 540 kept
 // from Tuesday (his last exit), 240 from Friday evening and the whole Saturday.
 const std::vector<Message> kDayWarnings = {
-    {1, "Борисова Богдана Борисовна превысил(а) максимально допустимое количество часов "
-        "нахождения на объекте"},
+    {1,
+     "Борисова Богдана Борисовна превысил(а) максимально допустимое количество часов "
+     "нахождения на объекте"},
     {1, "Разрешённый максимум 24, отработано непрерывно 27:00 Расчёт прекрашён."},
-    {1, "8:50:00 пытается войти в зону \"Неопределенная зона 4. Ошибка программы!\", не имея прав "
-        "на это. Запись игнорируется."},
-    {1, "12:00:00 пытается войти в зону \"Неопределенная зона 4. Ошибка программы!\", не имея "
-        "прав на это. Запись игнорируется."},
-    {1, "7:00:00 пытается войти в зону \"Внешний мир\", не имея прав на это. Запись "
-        "игнорируется."},
-    {1, "Дмитриев Дмитрий Дмитриевич превысил(а) максимально допустимое количество часов "
-        "нахождения на объекте"},
+    {1,
+     "8:50:00 пытается войти в зону \"Неопределенная зона 4. Ошибка программы!\", не имея прав "
+     "на это. Запись игнорируется."},
+    {1,
+     "12:00:00 пытается войти в зону \"Неопределенная зона 4. Ошибка программы!\", не имея "
+     "прав на это. Запись игнорируется."},
+    {1,
+     "7:00:00 пытается войти в зону \"Внешний мир\", не имея прав на это. Запись "
+     "игнорируется."},
+    {1,
+     "Дмитриев Дмитрий Дмитриевич превысил(а) максимально допустимое количество часов "
+     "нахождения на объекте"},
     {1, "Разрешённый максимум 24, отработано непрерывно 37:00 Расчёт прекрашён."},
 };
 
@@ -285,7 +292,8 @@ TEST_F(ReportKindsEndToEnd, ViolatorsAreThoseLateEarlyOrAbsent) {
 TEST_F(ReportKindsEndToEnd, AboutEmployeeGivesEveryDay) {
   auto report = MakeWeek(2);
   const std::string none = "0:00|0:00|0:00|0:00|0:00||0|0:00|0:00|0:00|0:00|Нет входа (0:00)|0:00";
-  const std::string absent = "0:00|0:00|0:00|0:00|8:02||0|0:00|0:00|0:00|0:00|Нет входа (0:00)|0:00";
+  const std::string absent =
+      "0:00|0:00|0:00|0:00|8:02||0|0:00|0:00|0:00|0:00|Нет входа (0:00)|0:00";
   const std::string quiet = "..............";
   const std::string missed = ".....R........";
   std::vector<Row> rows = {
@@ -374,12 +382,11 @@ TEST_F(ReportKindsEndToEnd, StandardFormSheetsTheWeekAfterTheQuestion) {
   auto report = MakeWeek(3);
   dynamic_cast<TStandardFormFullReportReport&>(*report).Form12Warning = true;
   h.Host.Answer = TMessageBoxAnswer::Yes;
-  ExpectRows(*report,
-             {{kIdentity11, "9:28|8:05|7:50|8:55|0:00|0:00|0:00|34:18", "GGGG...G"},
-              {kIdentity12, "9:00|0:00|9:00|9:00|0:00|0:00|0:00|27:00", "G.GG...G"},
-              {kIdentity13, "16:25|13:00|7:30|7:30|0:00|0:00|0:00|44:25", "GGGG...G"},
-              {kIdentity14, "9:05|9:05|9:05|9:05|9:05|0:00|0:00|45:25", "GGGGG..G"},
-              {kIdentity15, "5:30|9:00|0:00|0:00|4:00|24:00|0:00|42:30", "GG..GG.G"}});
+  ExpectRows(*report, {{kIdentity11, "9:28|8:05|7:50|8:55|0:00|0:00|0:00|34:18", "GGGG...G"},
+                       {kIdentity12, "9:00|0:00|9:00|9:00|0:00|0:00|0:00|27:00", "G.GG...G"},
+                       {kIdentity13, "16:25|13:00|7:30|7:30|0:00|0:00|0:00|44:25", "GGGG...G"},
+                       {kIdentity14, "9:05|9:05|9:05|9:05|9:05|0:00|0:00|45:25", "GGGGG..G"},
+                       {kIdentity15, "5:30|9:00|0:00|0:00|4:00|24:00|0:00|42:30", "GG..GG.G"}});
   // A week is not a month: the question came first.
   EXPECT_EQ(h.log.front(),
             "MessageBox Внимание!: Обычно этот отчет генерируют с первого по последнее число "
@@ -398,10 +405,10 @@ TEST_F(ReportKindsEndToEnd, AboutEmployeeSimpleTakesTheFirstEntry) {
   };
   const std::string zero = "0:00|0:00|||0:00||", quiet = "........";
   const std::string absent = "0:00|8:02|||0:00||", missed = "..R.....";
-  add(kIdentity11, 2, "0:07|0:00|||0:00||", ".R......");   // 9:12
-  add(kIdentity11, 3, "0:00|0:00|||0:20||", ".....G..");   // 8:40
-  add(kIdentity11, 4, "0:00|0:00|||0:05||", ".....G..");   // 8:55
-  add(kIdentity11, 5, "3:05|0:00|||0:00||", ".R......");   // 12:10, the doctor not counted
+  add(kIdentity11, 2, "0:07|0:00|||0:00||", ".R......");  // 9:12
+  add(kIdentity11, 3, "0:00|0:00|||0:20||", ".....G..");  // 8:40
+  add(kIdentity11, 4, "0:00|0:00|||0:05||", ".....G..");  // 8:55
+  add(kIdentity11, 5, "3:05|0:00|||0:00||", ".R......");  // 12:10, the doctor not counted
   add(kIdentity11, 6, absent, missed);
   add(kIdentity11, 7, zero, quiet);
   add(kIdentity11, 8, zero, quiet);
@@ -412,7 +419,7 @@ TEST_F(ReportKindsEndToEnd, AboutEmployeeSimpleTakesTheFirstEntry) {
   add(kIdentity12, 6, "1:25|0:00|||0:00||", ".R......");  // 10:30
   add(kIdentity12, 7, zero, quiet);
   add(kIdentity12, 8, zero, quiet);
-  add(kIdentity13, 2, zero, quiet);                         // 9:05, within the threshold
+  add(kIdentity13, 2, zero, quiet);  // 9:05, within the threshold
   add(kIdentity13, 3, zero, quiet);
   add(kIdentity13, 4, "0:00|0:00|||9:00||", ".....G..");  // no entry: on site
   add(kIdentity13, 5, "0:25|0:00|||0:00||", ".R......");
@@ -428,8 +435,9 @@ TEST_F(ReportKindsEndToEnd, AboutEmployeeSimpleTakesTheFirstEntry) {
   // is not this kind's.
   const char* outside =
       "7:30:00 пытается войти в зону \"Внешний мир\", не имея прав на это. Запись игнорируется.";
-  EXPECT_EQ(Warnings(), (std::vector<Message>{{1, outside}, {1, outside}, kDayWarnings[2],
-                                              kDayWarnings[3], kDayWarnings[4]}));
+  EXPECT_EQ(Warnings(),
+            (std::vector<Message>{
+                {1, outside}, {1, outside}, kDayWarnings[2], kDayWarnings[3], kDayWarnings[4]}));
 }
 
 // Kind 6: the days late or early, within the threshold too; the kind calculates lateness even
@@ -437,12 +445,11 @@ TEST_F(ReportKindsEndToEnd, AboutEmployeeSimpleTakesTheFirstEntry) {
 TEST_F(ReportKindsEndToEnd, RunDownListsTheLateAndEarlyDays) {
   auto report = MakeWeek(6);
   dynamic_cast<TCalculatedReport&>(*report).CalcTardiness = false;
-  ExpectRows(*report,
-             {{kIdentity11, "02.03.2026|0:07|0:00||0|9:12|18:40", ".R....."},
-              {kIdentity11, "03.03.2026|0:00|0:30||0|8:40|17:30", "..R...."},
-              {kIdentity13, "02.03.2026|0:00|0:00||0|Нет входа (0:00)|18:00", "......."},
-              {kIdentity13, "04.03.2026|0:00|10:30||0|Нет входа (0:00)|7:30", "..R...."},
-              {kIdentity13, "05.03.2026|0:25|1:00||0|9:30|17:00", ".RR...."}});
+  ExpectRows(*report, {{kIdentity11, "02.03.2026|0:07|0:00||0|9:12|18:40", ".R....."},
+                       {kIdentity11, "03.03.2026|0:00|0:30||0|8:40|17:30", "..R...."},
+                       {kIdentity13, "02.03.2026|0:00|0:00||0|Нет входа (0:00)|18:00", "......."},
+                       {kIdentity13, "04.03.2026|0:00|10:30||0|Нет входа (0:00)|7:30", "..R...."},
+                       {kIdentity13, "05.03.2026|0:25|1:00||0|9:30|17:00", ".RR...."}});
   // Lateness and early leaving stay visible; only the soft absences are hidden.
   EXPECT_EQ(h.Window()->Hidden, (std::vector<std::string>{"SOFTABSENCES"}));
 }
@@ -522,9 +529,10 @@ TEST_F(ReportKindsEndToEnd, AboutEmployeeSimpleWithoutAGroupTakesEveryPassAsRefu
   report->MessagesLevel = 2;
   ExpectRows(*report, {{kIdentity11, "02.03.2026|0:00|0:00|||0:00||", "........"},
                        {kIdentity11, "03.03.2026|0:00|0:00|||0:00||", "........"}});
-  EXPECT_EQ(Warnings(), (std::vector<Message>{
-                            {1, "Сотрудник Аксёнов А. А.: его группа доступа не загружена, он "
-                                "считается находящимся вне зон"}}));
+  EXPECT_EQ(Warnings(),
+            (std::vector<Message>{{1,
+                                   "Сотрудник Аксёнов А. А.: его группа доступа не загружена, он "
+                                   "считается находящимся вне зон"}}));
   // With warnings built, each of his passes is refused.
   h.Messages.clear();
   h.log.clear();

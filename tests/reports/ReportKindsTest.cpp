@@ -50,7 +50,8 @@ std::vector<std::string> Cells(platform::TDataSet& table, std::vector<std::strin
   std::vector<std::string> rows;
   for (table.First(); !table.Eof(); table.Next()) {
     std::string row;
-    for (const std::string& c : columns) row += (row.empty() ? "" : "|") + table.FieldByName(c).AsString();
+    for (const std::string& c : columns)
+      row += (row.empty() ? "" : "|") + table.FieldByName(c).AsString();
     rows.push_back(row);
   }
   return rows;
@@ -59,8 +60,8 @@ std::vector<std::string> Cells(platform::TDataSet& table, std::vector<std::strin
 TDayValues Values(int32_t perfected, int32_t tardiness, int32_t overtime, int32_t rundown,
                   int32_t missed, int32_t matutinal, int32_t soft, int32_t dayRundown,
                   int32_t dayTardiness) {
-  return {perfected, tardiness, overtime, rundown, missed, matutinal, soft, dayRundown,
-          dayTardiness};
+  return {perfected, tardiness, overtime,   rundown,     missed,
+          matutinal, soft,      dayRundown, dayTardiness};
 }
 
 // The font colour the rule gives each cell of the current row after the identity columns, as one
@@ -94,7 +95,7 @@ std::vector<std::string> Describe(TReport& report) {
                        : f.DataType() == platform::ftDate     ? "date"
                        : f.DataType() == platform::ftTime     ? "time"
                        : f.DataType() == platform::ftDateTime ? "datetime"
-                                                               : "?";
+                                                              : "?";
     std::string line = f.FieldName() + ":" + type + ":" + std::to_string(f.Size()) + ":" +
                        f.DisplayLabel() + ":" + (f.Visible ? "shown" : "hidden") + ":" +
                        (f.Alignment == platform::taCenter        ? "centre"
@@ -103,7 +104,9 @@ std::vector<std::string> Describe(TReport& report) {
     for (const TReportColumnVisualInfo& look : looks) {
       if (look.FieldName != f.FieldName()) continue;
       EXPECT_EQ(look.FontColor, clBlack) << look.FieldName;
-      line += look.Color == clMoneyGreen ? " | money:" : look.Color == clInfoBk ? " | info:" : " | ?:";
+      line += look.Color == clMoneyGreen ? " | money:"
+              : look.Color == clInfoBk   ? " | info:"
+                                         : " | ?:";
       line += std::to_string(look.Width);
     }
     lines.push_back(line);
@@ -237,16 +240,18 @@ TEST(ReportKindRows, TheSummaryRowsShowTheTotalsAndTheThresholdRule) {
   summary.TardinessThreshold = 15;
   summary.OvertimeThreshold = 30;
   // Totals above the thresholds, equal to them, and an employee without anything at all.
-  for (const TDayValues& totals : {Values(2058, 65, 95, 30, 654, 25, 10, 45, 7),
-                                   Values(480, 15, 30, 0, 0, 0, 0, 0, 0), Values(0, 0, 0, 0, 0, 0, 0, 0, 0)}) {
+  for (const TDayValues& totals :
+       {Values(2058, 65, 95, 30, 654, 25, 10, 45, 7), Values(480, 15, 30, 0, 0, 0, 0, 0, 0),
+        Values(0, 0, 0, 0, 0, 0, 0, 0, 0)}) {
     summary.Totals = totals;
     summary.EndEmployee();
   }
-  EXPECT_EQ(TableRows(*summary.Table),
-            (std::vector<std::string>{
-                "7|Иванов И. И.|70|Склад|ООО Ромашка|34:18|0:50|1:05|0:30|10:54|0:10|0:25|0:45|0:07|",
-                "7|Иванов И. И.|70|Склад|ООО Ромашка|8:00|0:00|0:00|0:00|0:00|0:00|0:00|0:00|0:00|",
-                "7|Иванов И. И.|70|Склад|ООО Ромашка|0:00|0:00|0:00|0:00|0:00|0:00|0:00|0:00|0:00|"}));
+  EXPECT_EQ(
+      TableRows(*summary.Table),
+      (std::vector<std::string>{
+          "7|Иванов И. И.|70|Склад|ООО Ромашка|34:18|0:50|1:05|0:30|10:54|0:10|0:25|0:45|0:07|",
+          "7|Иванов И. И.|70|Склад|ООО Ромашка|8:00|0:00|0:00|0:00|0:00|0:00|0:00|0:00|0:00|",
+          "7|Иванов И. И.|70|Склад|ООО Ромашка|0:00|0:00|0:00|0:00|0:00|0:00|0:00|0:00|0:00|"}));
 
   // The violators: late beyond the threshold, or any early leaving or absence; overtime and the
   // other totals do not count.
@@ -289,14 +294,16 @@ TEST(ReportKindRows, TheDayRowTakesEveningOvertimeUpToTheThresholdOutOfTheWorked
        "9:40|0:00|0:00|0:00|0:00||0|0:00|0:00|0:00|0:00|8:00|18:00"},
       {"overtime outside the worked time", false, true, Values(600, 0, 90, 0, 0, 0, 0, 0, 0), 480,
        1080, "", 0, "10:00|0:00|1:00|0:00|0:00||0|0:00|0:00|0:00|0:00|8:00|18:00"},
-      {"overtime not calculated", true, false, Values(600, 0, 90, 0, 0, 0, 0, 0, 0), 480, 1080,
-       "", 0, "10:00|0:00|1:00|0:00|0:00||0|0:00|0:00|0:00|0:00|8:00|18:00"},
+      {"overtime not calculated", true, false, Values(600, 0, 90, 0, 0, 0, 0, 0, 0), 480, 1080, "",
+       0, "10:00|0:00|1:00|0:00|0:00||0|0:00|0:00|0:00|0:00|8:00|18:00"},
       {"every value in its column", true, true, Values(450, 12, 0, 30, 75, 20, 5, 30, 25), 520,
-       1050, "Врач,Отгул", 1, "7:30|0:07|0:00|0:30|1:15|Врач,Отгул|1|0:20|0:05|0:30|0:25|8:40|17:30"},
+       1050, "Врач,Отгул", 1,
+       "7:30|0:07|0:00|0:30|1:15|Врач,Отгул|1|0:20|0:05|0:30|0:25|8:40|17:30"},
       {"a day without intervals", true, true, Values(0, 0, 0, 0, 482, 0, 0, 0, 0), 0, 0, "", 0,
        "0:00|0:00|0:00|0:00|8:02||0|0:00|0:00|0:00|0:00|Нет входа (0:00)|0:00"},
-      {"inside since midnight, leaving at 17:30", true, true, Values(1050, 0, 0, 30, 0, 540, 0, 0, 0),
-       0, 1050, "", 0, "17:30|0:00|0:00|0:30|0:00||0|9:00|0:00|0:00|0:00|Нет входа (0:00)|17:30"},
+      {"inside since midnight, leaving at 17:30", true, true,
+       Values(1050, 0, 0, 30, 0, 540, 0, 0, 0), 0, 1050, "", 0,
+       "17:30|0:00|0:00|0:30|0:00||0|9:00|0:00|0:00|0:00|Нет входа (0:00)|17:30"},
       {"entering at 8:10 and still inside at midnight", true, true,
        Values(950, 0, 360, 0, 0, 50, 0, 0, 0), 490, 1440, "", 0,
        "15:20|0:00|5:30|0:00|0:00||0|0:50|0:00|0:00|0:00|8:10|Нет выхода (24:00)"},
@@ -315,10 +322,10 @@ TEST(ReportKindRows, TheDayRowTakesEveningOvertimeUpToTheThresholdOutOfTheWorked
     report.EndDay();
     report.CurrentDate += 1.0;
   }
-  const auto rows = Cells(*report.Table,
-                          {"PERFECTED", "TARDINESS", "OVERTIME", "RUNDOWN", "MISSED", "REASON",
-                           "LEGITIMATE", "MATUTINALOVERTIME", "SOFTABSENCES", "DAYRUNDOWN",
-                           "DAYTARDINESS", "DAYSTARTTIME", "DAYFINISHTIME"});
+  const auto rows =
+      Cells(*report.Table, {"PERFECTED", "TARDINESS", "OVERTIME", "RUNDOWN", "MISSED", "REASON",
+                            "LEGITIMATE", "MATUTINALOVERTIME", "SOFTABSENCES", "DAYRUNDOWN",
+                            "DAYTARDINESS", "DAYSTARTTIME", "DAYFINISHTIME"});
   ASSERT_EQ(rows.size(), std::size(cases));
   for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i], cases[i].expected) << cases[i].name;
   // The day as a date without its time, one row per day.
@@ -330,8 +337,9 @@ TEST(ReportKindRows, TheSimpleDayRowShowsLatenessMorningOvertimeAndAbsenceOnly) 
   Open<TAboutEmployeeSimpleReport> report;
   report.TardinessThreshold = 5;
   report.OvertimeThreshold = 0;
-  for (const TDayValues& day : {Values(0, 12, 0, 0, 0, 0, 0, 0, 0), Values(1440, 0, 360, 0, 0, 540, 0, 0, 0),
-                                Values(0, 0, 0, 0, 482, 0, 0, 0, 0)}) {
+  for (const TDayValues& day :
+       {Values(0, 12, 0, 0, 0, 0, 0, 0, 0), Values(1440, 0, 360, 0, 0, 540, 0, 0, 0),
+        Values(0, 0, 0, 0, 482, 0, 0, 0, 0)}) {
     report.Day = day;
     report.EndDay();
     report.CurrentDate += 1.0;
@@ -405,10 +413,10 @@ TEST(ReportKindRows, TheRemainedListWritesThoseStillInsideAtMidnight) {
     int32_t first, last;
   };
   const Case cases[] = {
-      {0, 0},        // no presence that day (also inside all day without a pass)
-      {490, 1020},   // left at 17:00
-      {490, 1440},   // entered at 8:10 and stayed
-      {0, 1440},     // inside since the day before, out at 10:00 and back at 12:00
+      {0, 0},       // no presence that day (also inside all day without a pass)
+      {490, 1020},  // left at 17:00
+      {490, 1440},  // entered at 8:10 and stayed
+      {0, 1440},    // inside since the day before, out at 10:00 and back at 12:00
   };
   for (const Case& c : cases) {
     report.DayFirstMinute = c.first;
@@ -416,8 +424,9 @@ TEST(ReportKindRows, TheRemainedListWritesThoseStillInsideAtMidnight) {
     report.EndDay();
   }
   EXPECT_EQ(TableRows(*report.Table),
-            (std::vector<std::string>{"7|Иванов И. И.|70|Склад|ООО Ромашка|02.03.2026|8:10|",
-                                      "7|Иванов И. И.|70|Склад|ООО Ромашка|02.03.2026|Нет входа (0:00)|"}));
+            (std::vector<std::string>{
+                "7|Иванов И. И.|70|Склад|ООО Ромашка|02.03.2026|8:10|",
+                "7|Иванов И. И.|70|Склад|ООО Ромашка|02.03.2026|Нет входа (0:00)|"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -571,8 +580,8 @@ TEST(ReportKindChecks, TheTimeSheetAsksBeforeAnyPeriodButOneWholeMonth) {
 
   // A failed check while the question applies stops without the question and without a box.
   Harness h;
-  auto sheet = Checked<TStandardFormFullReportReport>(h, command, params, platform::EncodeDate(2026, 3, 2),
-                                                      platform::EncodeDate(2026, 3, 3));
+  auto sheet = Checked<TStandardFormFullReportReport>(
+      h, command, params, platform::EncodeDate(2026, 3, 2), platform::EncodeDate(2026, 3, 3));
   sheet->Form12Warning = true;
   sheet->QDBCommand = nullptr;
   sheet->Execute();
@@ -587,9 +596,8 @@ TEST(ReportKindChecks, TheRunDownListAlwaysCalculatesAndShowsLateness) {
   Harness h;
   client::TQDBCommand command;
   model::TProgramParamsUrv params;
-  auto report = Checked<TRunDownAndTardinessEmployees>(h, command, params,
-                                                      platform::EncodeDate(2026, 3, 2),
-                                                      platform::EncodeDate(2026, 3, 8));
+  auto report = Checked<TRunDownAndTardinessEmployees>(
+      h, command, params, platform::EncodeDate(2026, 3, 2), platform::EncodeDate(2026, 3, 8));
   report->CalcTardiness = false;
   report->CalcOverTimes = false;
   report->SoftAbsencesMethod = 0;
