@@ -19,7 +19,7 @@ std::unique_ptr<client::TQTable> Open(client::TQDBCommand& command, std::string_
   table->SetQDBCommand(&command);
   table->SetSQL(sql);
   table->SetActive(true);
-  if (!table->Active()) throw std::runtime_error("no answer to: " + std::string(sql));
+  if (!table->Active()) throw std::runtime_error("the server gave no answer to: " + std::string(sql));
   return table;
 }
 

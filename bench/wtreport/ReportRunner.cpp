@@ -185,7 +185,8 @@ class TPhases : public model::IStatusLabel {
 // The stand-in server (in this process, on a database file) or none, and a connected client.
 class TConnection {
  public:
-  explicit TConnection(const TRunOptions& options) {
+  // The client's own error reports (a refused login, a lost link) go to errors.
+  TConnection(const TRunOptions& options, std::string& errors) {
     std::string host = options.Host;
     uint16_t port = options.Port;
     if (!options.Database.empty()) {
@@ -208,6 +209,9 @@ class TConnection {
     }
     factory_.SetIPAddress(host);
     factory_.SetPort(port);
+    client_.OnError = [&errors](client::TQClient&, const std::string& error) {
+      errors += (errors.empty() ? "" : "; ") + error;
+    };
     client_.SetConnectionFactory(&factory_);
     client_.SetClientName("WT/wt-report");
     client_.SetPassWord(options.Password);
@@ -443,6 +447,7 @@ void WriteCsv(platform::TDataSet& table, std::ostream& out) {
 
 int Run(const TRunOptions& options, std::ostream& log) {
   const Clock::time_point start = Clock::now();
+  std::string clientErrors;
   try {
     std::ofstream messages;
     if (!options.MessagesPath.empty()) {
@@ -450,7 +455,7 @@ int Run(const TRunOptions& options, std::ostream& log) {
       if (!messages) throw std::runtime_error("cannot write " + options.MessagesPath);
     }
 
-    TConnection connection(options);
+    TConnection connection(options, clientErrors);
     const Clock::time_point connected = Clock::now();
     model::TDomain domain;
     const TLoadedDomain loaded = LoadDomain(connection.Command(), domain);
@@ -569,11 +574,12 @@ int Run(const TRunOptions& options, std::ostream& log) {
       messages.flush();
       if (!messages) throw std::runtime_error("cannot write " + options.MessagesPath);
     }
-    log << "peak memory: " << Fixed(PeakMemoryMiB(), 1)
-        << " MiB (the in-process server included)\n";
+    log << "peak memory: " << Fixed(PeakMemoryMiB(), 1) << " MiB"
+        << (options.Database.empty() ? "" : " (the in-process server included)") << "\n";
     return kExitOk;
   } catch (const std::exception& e) {
     log << "wt-report: " << e.what() << "\n";
+    if (!clientErrors.empty()) log << "wt-report: the client reported: " << clientErrors << "\n";
     return kExitFailed;
   }
 }
