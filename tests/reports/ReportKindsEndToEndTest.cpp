@@ -284,6 +284,10 @@ TEST_F(ReportKindsEndToEnd, ViolatorsAreThoseLateEarlyOrAbsent) {
   ExpectRows(*report, {{kIdentity11, "0:07|0:30|10:54", "RRR"},
                        {kIdentity12, "0:00|0:00|8:02", "..R"},
                        {kIdentity13, "0:30|11:30|18:37", "RRR"}});
+  // Nobody to list: the window opens with an empty table.
+  h.log.clear();
+  auto none = Make(1, EncodeDate(2026, 3, 2), EncodeDate(2026, 3, 8), {14, 15});
+  ExpectRows(*none, {});
 }
 
 // Kind 2: every day of every employee, the cells worked out minute by minute. Worked time shows
