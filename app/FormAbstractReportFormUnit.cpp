@@ -52,8 +52,14 @@ void TReportGrid::SetOnGetCellParams(reports::TGetCellColor handler) {
 
 void TReportGrid::SetFieldWidth(const std::string& fieldName, int width) {
   if (model_->ColumnOfField(fieldName) < 0) return;
-  widths_[fieldName] = width;
+  widths_[fieldName] = ScaledWidth(width);
   ApplyColumns();
+}
+
+int TReportGrid::ScaledWidth(int width) const {
+  constexpr double kDesignDigitWidth = 6;
+  const double digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+  return digit > kDesignDigitWidth ? qRound(width * digit / kDesignDigitWidth) : width;
 }
 
 void TReportGrid::ApplyColumns() {

@@ -34,8 +34,13 @@ class TReportGrid : public QTableView, public reports::IReportGrid {
   void SetOnGetCellParams(reports::TGetCellColor handler) override;
   TReportTableModel* Model() const { return model_; }
 
-  // The width of the column of that field (exact name); ignored when there is no such column.
+  // The width of the column of that field (exact name), as a look gives it; ignored when there
+  // is no such column.
   void SetFieldWidth(const std::string& fieldName, int width);
+  // A look's width on this grid. Looks give pixels of the classic 8-point interface font, whose
+  // digits are 6 pixels wide; with a wider font the columns widen alike, so that the times and
+  // dates they were made for still fit.
+  int ScaledWidth(int width) const;
   // Hides the columns of invisible fields and gives every column its kept width.
   void ApplyColumns();
 

@@ -20,7 +20,9 @@
 #include "platform/Field.h"
 #include "platform/TextFormat.h"
 #include "reports/CalculatedReport.h"
+#include "reports/DetailedReport.h"
 #include "reports/Report.h"
+#include "reports/StandardFormReport.h"
 #include "resources/AppStrings.h"
 
 namespace app {
@@ -102,6 +104,9 @@ void TFormZentrixMain::RunButtonClick() {
     report->WholeSelection = whole;
     report->Params = params_.get();
 
+    // The detailed list takes only its option; it keeps its own message level.
+    if (auto* detailed = dynamic_cast<reports::TDetayledReport*>(report.get()))
+      detailed->FullDetail = params_->GetFullDetayledReport();
     if (auto* calculated = dynamic_cast<reports::TCalculatedReport*>(report.get())) {
       calculated->OvertimeThreshold = StrToInt(OverTime->text());
       calculated->TardinessThreshold = StrToInt(Tardiness->text());
@@ -115,6 +120,8 @@ void TFormZentrixMain::RunButtonClick() {
       calculated->AbsenesCalcMethod = params_->GetAbsenesCalcMethod();
       calculated->IncludeOvertimeInAll = params_->GetIncludeOvertimeInAll();
       calculated->NotDinnerAsUptime = params_->GetNotDinnerAsUptime();
+      if (auto* sheet = dynamic_cast<reports::TStandardFormFullReportReport*>(calculated))
+        sheet->Form12Warning = params_->GetForm12ReportWarning();
     }
 
     dialog->Report = report.get();

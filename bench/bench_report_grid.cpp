@@ -87,6 +87,16 @@ std::shared_ptr<client::TQMemTable> DayReportTable() {
   return table;
 }
 
+// The run hands the window each employee it processed.
+void AddEmployees(app::TAbsractReportForm& form) {
+  for (int e = 0; e < kEmployees; ++e) {
+    auto employee = std::make_shared<model::TEmployee>();
+    employee->ID = e + 1;
+    employee->FIO = "Сотрудник " + std::to_string(e) + " И.О.";
+    form.AddEmployee(employee);
+  }
+}
+
 // The window over the table, filled as a finished run leaves it, shown at a usual size.
 struct Window {
   Window() : table(DayReportTable()) {
@@ -97,12 +107,7 @@ struct Window {
                        table->Fields(c).FieldName(), c < 5 ? 90 : 70});
     form.ResultsGrid->Model()->SetColumnLooks(looks);
     form.GetGrid().SetOnGetCellParams(&DayReportColours);
-    for (int e = 0; e < kEmployees; ++e) {
-      auto employee = std::make_shared<model::TEmployee>();
-      employee->ID = e + 1;
-      employee->FIO = "Сотрудник " + std::to_string(e) + " И.О.";
-      form.AddEmployee(employee);
-    }
+    AddEmployees(form);
     form.DataComplete();
     form.resize(1200, 800);
     form.show();
@@ -199,12 +204,7 @@ void BM_WindowOpens(benchmark::State& state) {
     app::TAbsractReportForm form;
     form.SetDataSet(table);
     table->DisableControls();
-    for (int e = 0; e < kEmployees; ++e) {
-      auto employee = std::make_shared<model::TEmployee>();
-      employee->ID = e + 1;
-      employee->FIO = "Сотрудник " + std::to_string(e) + " И.О.";
-      form.AddEmployee(employee);
-    }
+    AddEmployees(form);
     form.DataComplete();
     table->EnableControls();
     form.show();

@@ -120,9 +120,10 @@ TEST_F(ReportFormTest, AWindowOfSeveralEmployeesShowsEveryRowWithTheLooksAndNoTr
   EXPECT_FALSE(form->GetDataSet()->FieldByName("FIRM").Visible);
   EXPECT_EQ(form->GetDataSet()->FieldCount(), 8) << "a hidden column stays in the table";
   const TReportTableModel* model = form->ResultsGrid->Model();
-  EXPECT_EQ(form->ResultsGrid->columnWidth(model->ColumnOfField("EMPLOYEE")), 100);
-  EXPECT_EQ(form->ResultsGrid->columnWidth(model->ColumnOfField("DAY")), 60);
-  EXPECT_EQ(form->ResultsGrid->columnWidth(model->ColumnOfField("VALUE")), 80);
+  const TReportGrid* grid = form->ResultsGrid;
+  EXPECT_EQ(grid->columnWidth(model->ColumnOfField("EMPLOYEE")), grid->ScaledWidth(100));
+  EXPECT_EQ(grid->columnWidth(model->ColumnOfField("DAY")), grid->ScaledWidth(60));
+  EXPECT_EQ(grid->columnWidth(model->ColumnOfField("VALUE")), grid->ScaledWidth(80));
   // The second day of an employee is flagged: its VALUE is red by the kind's rule.
   const QModelIndex cell = model->index(1, model->ColumnOfField("VALUE"));
   EXPECT_EQ(model->data(cell).toString(), "1:00");

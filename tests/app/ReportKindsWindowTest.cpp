@@ -1,0 +1,325 @@
+// Every kind the panel offers, run with the run button against the stand-in server over a
+// generated organisation: its window's caption, visible columns, widths and colours (read through
+// the grid model's roles), the chooser of a day report, "Прервать" in the middle of a real run, a
+// failing query, the time sheet's question and the detailed list's option; and pictures of the
+// summary, day and time-sheet windows for review.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QMdiArea>
+#include <QTreeWidget>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/FormAbstractReportFormUnit.h"
+#include "app/QtText.h"
+#include "platform/DateTime.h"
+#include "platform/FormatSettings.h"
+#include "platform/TextFormat.h"
+#include "resources/ReportStrings.h"
+#include "tests/app/ReportRunFixture.h"
+#include "tests/common/DemoDomain.h"
+#include "testserver/DemoDatabase.h"
+
+namespace app {
+namespace {
+
+const QColor kBlack(0, 0, 0), kRed(255, 0, 0), kGreen(0, 128, 0);
+const QColor kInfoBackground(255, 255, 225), kMoneyGreen(192, 220, 192);
+
+class ReportKindsWindowTest : public ReportRunTest {
+ protected:
+  void LoadOrganisation() override {
+    testserver::DemoOptions options;
+    options.Seed = 19;
+    options.Employees = 12;
+    options.Days = 31;
+    options.From = platform::EncodeDate(2026, 3, 1);
+    testserver::GenerateDemoDatabase(engine.Handle(), options);
+    testcommon::LoadDomain(engine.Handle(), Domain());
+  }
+  std::vector<TDepartmentItem> Departments() override {
+    std::vector<TDepartmentItem> items;
+    testcommon::detail::ForEachRow(
+        engine.Handle(), "SELECT NAME, ID, GROUPID FROM PDIVISION ORDER BY NAME",
+        [&](sqlite3_stmt* s) {
+          items.push_back({testcommon::detail::Text(s, 0),
+                           {sqlite3_column_int(s, 1),
+                            sqlite3_column_type(s, 2) == SQLITE_NULL ? -1 : sqlite3_column_int(s, 2)}});
+        });
+    return items;
+  }
+
+  void SetUp() override {
+    ReportRunTest::SetUp();
+    model::TProgramParamsUrv& p = w->ProgramParams();
+    p.SetCalcOverTimes(true);
+    p.SetCalcTardiness(true);
+    p.SetSoftAbsencesMethod(1);
+    p.SetForm12ReportWarning(false);
+  }
+
+  // Runs the panel's item over days of March 2026 and returns the window it made.
+  TAbsractReportForm* Run(int item, int fromDay, int toDay) {
+    w->ReportType->setCurrentIndex(item);
+    w->DateFrom->setDate(QDate(2026, 3, fromDay));
+    w->DateOn->setDate(QDate(2026, 3, toDay));
+    const qsizetype before = w->ChildWindows().size();
+    RunReport();
+    EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusProgress());
+    EXPECT_EQ(Domain().CurrentStatusLabel, nullptr);
+    if (w->ChildWindows().size() != before + 1) return nullptr;
+    return dynamic_cast<TAbsractReportForm*>(w->ChildWindows().back());
+  }
+
+  static QStringList VisibleColumns(const TAbsractReportForm* form) {
+    const TReportTableModel* model = form->ResultsGrid->Model();
+    QStringList names;
+    for (int c = 0; c < model->columnCount(); ++c)
+      if (!form->ResultsGrid->isColumnHidden(c)) names << ToQt(model->FieldOfColumn(c)->FieldName());
+    return names;
+  }
+
+  // The cells of a column: text and font colour.
+  struct Cell {
+    QString text;
+    QColor font, background;
+  };
+  static std::vector<Cell> Cells(const TAbsractReportForm* form, const std::string& field) {
+    const TReportTableModel* model = form->ResultsGrid->Model();
+    const int column = model->ColumnOfField(field);
+    std::vector<Cell> cells;
+    for (int r = 0; column >= 0 && r < model->rowCount(); ++r) {
+      const QModelIndex i = model->index(r, column);
+      cells.push_back({model->data(i).toString(), model->data(i, Qt::ForegroundRole).value<QColor>(),
+                       model->data(i, Qt::BackgroundRole).value<QColor>()});
+    }
+    return cells;
+  }
+
+  static QString Caption(std::string_view kindCaption, int fromDay, int toDay) {
+    return ToQt(platform::Format(res::kReportWindowCaption,
+                                 {kindCaption, platform::DateToStr(platform::EncodeDate(2026, 3, fromDay)),
+                                  platform::DateToStr(platform::EncodeDate(2026, 3, toDay))}));
+  }
+};
+
+QStringList Identity(std::initializer_list<const char*> own) {
+  QStringList names{"EMPLOYEE", "TIMENUMBER", "DEPARTMENT", "FIRM"};
+  for (const char* n : own) names << n;
+  return names;
+}
+
+TEST_F(ReportKindsWindowTest, EachKindOpensItsWindowWithItsCaptionColumnsLooksAndColours) {
+  QStringList sheet = Identity({});
+  for (int d = 1; d <= 31; ++d) sheet << QStringLiteral("DAY%1").arg(d);
+  sheet << "SUM";
+  const int employees = Domain().Employees.Count();
+  struct Case {
+    int item;  // in the panel's list
+    std::string_view caption;
+    int fromDay, toDay;
+    QStringList visible;
+    std::map<std::string, int> widths;
+    // Columns whose texts other than "" and "0:00" have this font colour.
+    std::map<std::string, QColor> colours;
+    std::string valueColumn;  // a column on the value background
+    int rows;                 // -1: as the organisation's passes give
+  };
+  const std::vector<Case> cases = {
+      {0, res::kPerfectedTimeCaption, 2, 6,
+       Identity({"PERFECTED", "TARDINESS", "OVERTIME", "RUNDOWN", "MISSED", "SOFTABSENCES",
+                 "MATUTINALOVERTIME", "DAYRUNDOWN", "DAYTARDINESS"}),
+       {{"EMPLOYEE", 100}, {"TIMENUMBER", 50}, {"PERFECTED", 100}},
+       {{"PERFECTED", kGreen}, {"TARDINESS", kRed}, {"MISSED", kRed}, {"OVERTIME", kGreen}},
+       "PERFECTED", employees},
+      {1, res::kViolatorsCaption, 2, 6, Identity({"TARDINESS", "RUNDOWN", "MISSED"}),
+       {{"MISSED", 100}}, {{"TARDINESS", kRed}, {"RUNDOWN", kRed}, {"MISSED", kRed}}, "MISSED",
+       -1},
+      {2, res::kAboutEmployeeCaption, 2, 6,
+       Identity({"TIMESTAMP", "PERFECTED", "TARDINESS", "OVERTIME", "RUNDOWN", "MISSED", "REASON",
+                 "MATUTINALOVERTIME", "SOFTABSENCES", "DAYRUNDOWN", "DAYTARDINESS", "DAYSTARTTIME",
+                 "DAYFINISHTIME"}),
+       {{"TIMESTAMP", 60}, {"REASON", 120}, {"DAYSTARTTIME", 100}},
+       {{"PERFECTED", kGreen}, {"TARDINESS", kRed}, {"SOFTABSENCES", kBlack}},
+       "DAYSTARTTIME", employees * 5},
+      {3, res::kDetailedCaption, 2, 6,
+       {"EMPLOYEE", "TIMENUMBER", "DEPARTMENT", "FIRM", "DATA", "TIMESTAMP", "DIRECTION", "DOOR",
+        "REMARK", "SIGN"},
+       {{"DATA", 110}, {"DIRECTION", 90}, {"SIGN", 60}},
+       {{"DIRECTION", kBlack}, {"TIMESTAMP", kBlack}}, "DOOR", -1},
+      {4, res::kStandardFormCaption, 1, 31, sheet, {{"DAY1", 40}, {"DAY31", 40}, {"SUM", 40}},
+       {{"DAY2", kGreen}, {"SUM", kGreen}}, "DAY2", employees},
+      {5, res::kRunDownCaption, 2, 6,
+       Identity({"TIMESTAMP", "TARDINESS", "RUNDOWN", "REASON", "DAYSTARTTIME", "DAYFINISHTIME"}),
+       {{"RUNDOWN", 100}}, {{"TARDINESS", kRed}, {"RUNDOWN", kRed}}, "DAYFINISHTIME", -1},
+      {6, res::kRemainedCaption, 3, 3, Identity({"TIMESTAMP", "DAYSTARTTIME"}),
+       {{"DAYSTARTTIME", 100}}, {{"DAYSTARTTIME", kBlack}}, "DAYSTARTTIME", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    sounds.clear();
+    TAbsractReportForm* form = Run(c.item, c.fromDay, c.toDay);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(0)});
+    EXPECT_EQ(form->windowTitle(), Caption(c.caption, c.fromDay, c.toDay));
+    EXPECT_EQ(VisibleColumns(form), c.visible);
+    const TReportTableModel* model = form->ResultsGrid->Model();
+    if (c.rows >= 0) {
+      EXPECT_EQ(model->rowCount(), c.rows);
+    }
+    const TReportGrid* grid = form->ResultsGrid;
+    for (const auto& [field, width] : c.widths) {
+      const int column = model->ColumnOfField(field);
+      EXPECT_EQ(grid->columnWidth(column), grid->ScaledWidth(width)) << field;
+      // Whatever the font, the column's texts fit it.
+      for (int r = 0; r < model->rowCount(); ++r) {
+        const QString text = model->data(model->index(r, column)).toString();
+        EXPECT_LE(grid->fontMetrics().horizontalAdvance(text) + 6, grid->columnWidth(column))
+            << field << " " << text.toStdString();
+      }
+    }
+
+    for (const auto& [field, colour] : c.colours) {
+      int coloured = 0;
+      for (const Cell& cell : Cells(form, field)) {
+        const bool plain = cell.text.isEmpty() || cell.text == "0:00";
+        EXPECT_EQ(cell.font, plain ? kBlack : colour) << field << " " << cell.text.toStdString();
+        coloured += plain ? 0 : 1;
+      }
+      if (c.rows > 0) {
+        EXPECT_GT(coloured, 0) << field << ": no cell to show its colour";
+      }
+    }
+    for (const Cell& cell : Cells(form, "EMPLOYEE")) EXPECT_EQ(cell.background, kMoneyGreen);
+    for (const Cell& cell : Cells(form, c.valueColumn)) EXPECT_EQ(cell.background, kInfoBackground);
+    if (c.item == 4) {
+      for (const Cell& cell : Cells(form, "SUM")) EXPECT_EQ(cell.background, kMoneyGreen);
+    }
+    form->close();
+    ProcessPending();
+  }
+}
+
+TEST_F(ReportKindsWindowTest, TheChooserOfADayReportShowsOneEmployeesDaysAndRights) {
+  TAbsractReportForm* form = Run(2, 2, 6);
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->PeopleName->count(), Domain().Employees.Count() + 1);
+  const model::TEmployee& second = Domain().Employees.Items(1);
+  form->PeopleName->setCurrentIndex(2);
+  emit form->PeopleName->activated(2);
+  ProcessPending();
+
+  std::vector<Cell> ids = Cells(form, "ID");
+  ASSERT_EQ(ids.size(), 5u);
+  for (const Cell& id : ids) EXPECT_EQ(id.text.toInt(), second.ID);
+  ASSERT_TRUE(form->RightsTreeShown());
+  const QTreeWidgetItem* root = form->RightsTree->topLevelItem(0);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->text(0), ToQt(second.FIO));
+  ASSERT_GT(root->childCount(), 0);
+  EXPECT_TRUE(root->child(0)->text(0).startsWith("Зона доступа \"")) << root->child(0)->text(0).toStdString();
+}
+
+TEST_F(ReportKindsWindowTest, StoppingARunInTheMiddleKeepsThePartOfTheWindowMadeSoFar) {
+  // "Прервать" as soon as the dialog says it works on the first employee's days.
+  struct StopAtFirstEmployee : QObject {
+    QString working;
+    bool pressed = false;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (pressed || e->type() != QEvent::Paint) return false;
+      auto* label = qobject_cast<QLabel*>(o);
+      auto* dialog = label ? qobject_cast<TDialogGenerateReport*>(label->parentWidget()) : nullptr;
+      if (dialog && label == dialog->ProcessInfo && label->text() == working) {
+        pressed = true;
+        dialog->ButtonTerminate->click();
+      }
+      return false;
+    }
+  } stop;
+  stop.working = ToQt(
+      platform::Format(res::kProcessingEmployeeStatus, {Domain().Employees.Items(0).FIO}));
+  qApp->installEventFilter(&stop);
+  TAbsractReportForm* form = Run(2, 2, 6);
+  qApp->removeEventFilter(&stop);
+  ASSERT_TRUE(stop.pressed);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(2)});
+  EXPECT_LT(form->ResultsGrid->Model()->rowCount(), Domain().Employees.Count() * 5);
+  EXPECT_TRUE(form->DataCompleteFlag);
+  EXPECT_TRUE(w->ChildWindows().contains(form));
+}
+
+TEST_F(ReportKindsWindowTest, AFailingQueryPlaysTheErrorThenTheReadySound) {
+  ASSERT_EQ(sqlite3_exec(engine.Handle(), "DROP TABLE REASON", nullptr, nullptr, nullptr), SQLITE_OK);
+  TAbsractReportForm* form = Run(0, 2, 6);
+  EXPECT_EQ(sounds, (std::vector<std::string>{SoundOf(1), SoundOf(0)}));
+  EXPECT_EQ(form, nullptr) << "the reasons are read before the window is made";
+  EXPECT_TRUE(w->ChildWindows().isEmpty());
+}
+
+TEST_F(ReportKindsWindowTest, TheTimeSheetAsksAboutAPeriodOtherThanAWholeMonth) {
+  w->ProgramParams().SetForm12ReportWarning(true);
+  {
+    BoxRecorder boxes(TBoxResult::No);
+    EXPECT_EQ(Run(4, 2, 6), nullptr);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].Text, res::kStandardFormQuestion);
+    EXPECT_EQ(boxes.boxes[0].Caption, res::kWarningCaption);
+    EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Warning);
+    EXPECT_EQ(boxes.boxes[0].Buttons, TBoxButtons::YesNo);
+    EXPECT_TRUE(boxes.boxes[0].DefaultNo);
+    EXPECT_TRUE(sounds.empty()) << "a declined question ends the run without an event";
+  }
+  BoxRecorder boxes(TBoxResult::Yes);
+  TAbsractReportForm* form = Run(4, 2, 6);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(form->ResultsGrid->Model()->ColumnOfField("DAY5") + 1,
+            form->ResultsGrid->Model()->ColumnOfField("SUM"));
+}
+
+TEST_F(ReportKindsWindowTest, TheDetailedListTakesItsOptionFromTheSettings) {
+  TAbsractReportForm* firstAndLast = Run(3, 2, 6);
+  ASSERT_NE(firstAndLast, nullptr);
+  w->ProgramParams().SetFullDetayledReport(true);
+  TAbsractReportForm* every = Run(3, 2, 6);
+  ASSERT_NE(every, nullptr);
+  const int fewer = firstAndLast->ResultsGrid->Model()->rowCount();
+  const int all = every->ResultsGrid->Model()->rowCount();
+  EXPECT_GT(fewer, 0);
+  EXPECT_GT(all, fewer);
+  // Only the full list says more than entry and exit.
+  for (const Cell& cell : Cells(firstAndLast, "SIGN")) EXPECT_TRUE(cell.text.isEmpty());
+}
+
+TEST_F(ReportKindsWindowTest, PicturesOfTheSummaryDayAndTimeSheetWindows) {
+  w->ProgramParams().SetMaximizeReport(true);
+  w->ProgramParams().SetAutoHideParamsPanel(true);
+  w->resize(1500, 760);
+  struct Shot {
+    int item, fromDay, toDay;
+    const char* name;
+  };
+  for (const Shot& s : {Shot{0, 2, 6, "report-kind0-perfected"}, Shot{2, 2, 6, "report-kind2-about-employee"},
+                        Shot{4, 1, 31, "report-kind3-time-sheet"}}) {
+    TAbsractReportForm* form = Run(s.item, s.fromDay, s.toDay);
+    ASSERT_NE(form, nullptr);
+    ProcessPending();
+    SaveScreenshot(w.get(), s.name);
+    if (s.item == 2) {
+      form->PeopleName->setCurrentIndex(1);
+      emit form->PeopleName->activated(1);
+      ProcessPending();
+      SaveScreenshot(w.get(), QStringLiteral("report-kind2-one-employee"));
+    }
+    form->close();
+    ProcessPending();
+  }
+}
+
+}  // namespace
+}  // namespace app
