@@ -37,6 +37,10 @@ void TClientLink::Execute() {
   for (;;) {
     if (Connect()) {
       if (Login()) {
+        {
+          std::lock_guard lock(client_.mutex_);
+          loggedIn_ = true;
+        }
         if (mode_ == lmReceiveOnly)
           ServeReceives();
         else
@@ -175,6 +179,7 @@ void TClientLink::ServeReceives() {
 void TClientLink::GoDown() {
   TQClient& c = client_;
   std::unique_lock lock(c.mutex_);
+  loggedIn_ = false;
   if (counted_) {
     counted_ = false;
     if (--c.linkCount_ == 0) c.cv_.notify_all();
@@ -215,6 +220,48 @@ void TClientLink::Pause() {
 // ---------------------------------------------------------------------------------------------
 // TClientLive
 
+namespace {
+// How long the supervisor may spend writing a keep-alive on a receive link.
+constexpr std::chrono::milliseconds kKeepAliveWriteLimit{1000};
+}  // namespace
+
+void TClientLive::KeepAlive(std::unique_lock<std::mutex>& lock) {
+  TQClient& c = client_;
+  PQPacket keepAlive = c.BuildPacket(pkKeepAlive);
+  const bool senderIdle = c.queue_.empty() && std::any_of(c.links_.begin(), c.links_.end(), [](const auto& l) {
+                            return l->mode_ != lmReceiveOnly && l->idle_;
+                          });
+  TClientLink* carrier = nullptr;
+  if (!senderIdle) {
+    for (auto& link : c.links_) {
+      if (link->mode_ == lmReceiveOnly && link->loggedIn_ && link->connection_ && !link->stop_) {
+        carrier = link.get();
+        break;
+      }
+    }
+  }
+  if (!carrier) {
+    // Behind the request the request link waits on, when there is no other way.
+    c.QueuePacketLocked(std::move(keepAlive));
+    return;
+  }
+  // A statement the server takes long over keeps the request link silent; without this the
+  // silence check would drop a server that is alive. The receive link only reads, so its own
+  // thread never writes and the write lock is free but for deactivation.
+  std::shared_ptr<TSarvelAbstractConnection> connection = carrier->connection_;
+  std::timed_mutex& writeLock = carrier->writeLock_;
+  lock.unlock();
+  c.TouchSend();
+  {
+    std::unique_lock write(writeLock, std::chrono::steady_clock::now() + kKeepAliveWriteLimit);
+    std::string ignored;  // a broken connection shows in its link's own read
+    if (write.owns_lock())
+      connection->WriteWithin(keepAlive->Data(), static_cast<int32_t>(keepAlive->Size()), kKeepAliveWriteLimit,
+                              ignored);
+  }
+  lock.lock();
+}
+
 void TClientLive::Start() {
   thread_ = std::jthread([this] { Execute(); });
 }
@@ -233,11 +280,10 @@ void TClientLive::Execute() {
       failTicks_ = 0;
 
     const uint16_t out = c.timeControlOut_;
-    if (c.connected_ && out > 0 && c.SinceSend() > std::chrono::seconds(out))
-      c.QueuePacketLocked(c.BuildPacket(pkKeepAlive));
+    if (c.connected_ && out > 0 && c.SinceSend() > c.timing_.Second * out) KeepAlive(lock);
 
     const uint16_t in = c.timeControlIn_;
-    if (in > 0 && c.SinceRecv() > std::chrono::seconds(in)) {
+    if (in > 0 && c.SinceRecv() > c.timing_.Second * in) {
       for (auto& link : c.links_) {
         link->stop_ = true;
         if (link->connection_) link->connection_->Close();

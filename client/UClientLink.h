@@ -46,7 +46,8 @@ class TClientLink : public TLinkActivity {
 
   // Guarded by the client lock. The connection is replaced only by the link thread (under the
   // lock), so that thread uses it without the lock while others may only Close it under the lock.
-  std::unique_ptr<TSarvelAbstractConnection> connection_;
+  // Shared so that the supervisor can write a keep-alive on it outside the lock.
+  std::shared_ptr<TSarvelAbstractConnection> connection_;
   // Leave the current connection. Atomic as well, so error texts caused by our own close can be
   // told apart without the lock.
   std::atomic<bool> stop_{false};
@@ -54,6 +55,7 @@ class TClientLink : public TLinkActivity {
   bool idle_ = false;       // waiting for a packet
   bool signalled_ = false;  // woken with a packet in sendPacket_ (or none)
   bool counted_ = false;    // holds a connection counted in the client's link count
+  bool loggedIn_ = false;   // its connection's login was accepted
   PQPacket sendPacket_;     // handed over by the queue while idle
   uint64_t sendSerial_ = 0;  // the serial of its request (0: none)
   std::timed_mutex writeLock_;  // timed: deactivation waits for it only so long
@@ -70,6 +72,10 @@ class TClientLive {
  private:
   friend class TQClient;
   void Execute();
+  // Queues a keep-alive, or, when no sending link could take it now (the request link waits for
+  // a slow reply), writes it on a receive link, where the server answers it. Client lock held;
+  // released around that write.
+  void KeepAlive(std::unique_lock<std::mutex>& lock);
 
   TQClient& client_;
   std::jthread thread_;

@@ -106,10 +106,12 @@ struct TEventBacklogLimits {
 };
 
 // The waits the client uses, injectable so tests run fast. Tick is the supervisor's check period;
-// PauseStep the unit of the reconnect pause (20 steps per TimeControlOut second).
+// PauseStep the unit of the reconnect pause (20 steps per TimeControlOut second); Second the unit
+// of TimeControlOut and TimeControlIn.
 struct TClientTiming {
   std::chrono::milliseconds Tick{1000};
   std::chrono::milliseconds PauseStep{100};
+  std::chrono::milliseconds Second{1000};
 };
 
 class TQClient {

@@ -332,3 +332,40 @@ TEST_F(ClientLinks, StressLeavesNoThreadOrDescriptorBehind) {
 
 }  // namespace
 }  // namespace testserver
+
+namespace testserver {
+namespace {
+
+TEST_F(ClientLinks, ASlowStatementFinishesWithTheDesktopsTimingWhileTheServerAnswersOnItsOtherLink) {
+  // The desktop's timing (TimeControlOut 1, TimeControlIn 30) with a second of 40 ms, and a
+  // statement the server needs 45 of those seconds for: longer than TimeControlIn of silence on
+  // the request link. Keep-alives must reach the server on the link that is free.
+  constexpr auto kSecond = std::chrono::milliseconds(40);
+  client->SetTiming({10ms, 2ms, kSecond});
+  client->SetTimeControlOut(1);
+  client->SetTimeControlIn(30);
+  server->SetRequestHandler(client::pkQuery, [](const Request&) {
+    return std::vector<client::TQPacket>{MakeReply(client::pkQueryDone)};
+  });
+  Faults slow;
+  slow.SlowStatement = 45 * kSecond;
+  server->SetFaults(slow);
+  client->SetActive(true);
+  ASSERT_TRUE(WaitConnected());
+  ASSERT_TRUE(WaitLogins(2));
+  command.SetQClient(client.get());
+  client::PQPacket reply = command.Execute(client::pkQuery);
+  ASSERT_NE(reply, nullptr) << "the link dropped while the server worked on the statement";
+  EXPECT_EQ(reply->Kind(), client::pkQueryDone);
+  gui.drain();
+  EXPECT_EQ(disconnects, 0);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  // The server heard the keep-alives on the receive link while the request link waited.
+  const Recording r = server->Recorded();
+  EXPECT_GE(std::count_if(r.Packets.begin(), r.Packets.end(),
+                          [](auto& p) { return p.Kind == client::pkKeepAlive && p.Mode == client::lmReceiveOnly; }),
+            10);
+}
+
+}  // namespace
+}  // namespace testserver
