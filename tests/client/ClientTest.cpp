@@ -478,3 +478,86 @@ TEST_F(ClientTest, DeactivationIsNotHeldUpByAServerThatStoppedReading) {
   EXPECT_TRUE(returned) << "deactivation waited for a server that does not read";
   EXPECT_FALSE(client->Active());
 }
+
+TEST_F(ClientTest, LoginRepliesThatAreAccepted) {
+  struct Case {
+    int32_t kind;
+    bool rejected;  // Final 0
+    bool accepted;
+  };
+  const Case cases[] = {{pkLoginReply, false, true},
+                        {pkLoginReplyAlt, false, true},
+                        {pkLoginReplyAlt, true, false},
+                        {pkNoMore, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << (c.rejected ? " Final 0" : " Final 0xFF"));
+    ScriptedServer local;
+    local.loginReplyKind = c.kind;
+    local.rejectLogin = c.rejected;
+    TQClient one(gui);
+    one.SetTiming({20ms, 2ms});
+    one.SetConnectionFactory(&local);
+    one.SetMaxConnecion(1);
+    one.SetTimeControlOut(0);
+    one.SetTimeControlIn(0);
+    int disconnects = 0;
+    one.OnDisconnect = [&](TQClient&) { ++disconnects; };
+    RecordingCommand command;
+    command.SetQClient(&one);
+    one.SetActive(true);
+    if (c.accepted) {
+      ASSERT_TRUE(local.WaitCount(pkLogin, 1));
+      command.Send();
+      ASSERT_TRUE(gui.drainUntil([&] { return command.Replies() == 1; }, 10s));
+      EXPECT_EQ(disconnects, 0);
+      EXPECT_EQ(local.Count(pkLogin), 1);
+    } else {
+      // Refused: the link goes down and logs in again; the request is never sent.
+      ASSERT_TRUE(gui.drainUntil([&] { return disconnects >= 1 && local.Count(pkLogin) >= 2; }, 10s));
+      EXPECT_EQ(local.Count(pkServerVersion), 0);
+    }
+    one.SetActive(false);
+    command.SetQClient(nullptr);
+    gui.drain();
+  }
+}
+
+TEST_F(ClientTest, ActivationStartsWithAnEmptySendQueue) {
+  client->SetMaxConnecion(1);
+  // Posted while inactive: nobody can be waiting for these.
+  client->PostPacket(client->BuildPacket(77));
+  RecordingCommand stale;
+  stale.SetQClient(client.get());
+  stale.Send(78);
+  client->SetActive(true);
+  ASSERT_TRUE(WaitConnected());
+  RecordingCommand command;
+  command.SetQClient(client.get());
+  command.Send();
+  ASSERT_TRUE(DrainUntil([&] { return command.Replies() == 1; }));
+  // The request link serves in order: anything queued before would have gone out first.
+  EXPECT_EQ(server.Count(77), 0);
+  EXPECT_EQ(server.Count(78), 0);
+}
+
+TEST_F(ClientTest, ANewConnectionIsNotDroppedForTheSilenceOfTheOldOne) {
+  // A second of 200 ms, TimeControlIn 1; the server answers logins after 60 ms.
+  client->SetTiming({10ms, 2ms, 200ms});
+  client->SetTimeControlIn(1);
+  client->SetMaxConnecion(1);
+  server.refuseConnect = true;
+  client->SetActive(true);
+  // Unconnected for longer than TimeControlIn: nothing was received all that time.
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < 600ms) std::this_thread::sleep_for(10ms);
+  server.loginReplyDelayMs = 60;
+  server.refuseConnect = false;
+  ASSERT_TRUE(server.WaitCount(pkLogin, 1));
+  RecordingCommand command;
+  command.SetQClient(client.get());
+  ASSERT_TRUE(DrainUntil([&] { return client->Connected(); }));
+  command.Send();
+  ASSERT_TRUE(DrainUntil([&] { return command.Replies() == 1; }));
+  EXPECT_EQ(CountNotes("disconnect"), 0);
+  EXPECT_EQ(server.Count(pkLogin), 1);
+}

@@ -163,6 +163,8 @@ class ScriptedServer : public client::TSarvelClientConnectionFactory {
   bool holdReplies = false;         // routed replies wait for ReleaseHeld (guarded by mutex_)
   bool stopReading = false;         // nothing more is read (guarded by mutex_; SetStopReading)
   std::atomic<int> eventsForPolls{0};  // polls answered with an event before the 268
+  std::atomic<int32_t> loginReplyKind{client::pkLoginReply};
+  std::atomic<int> loginReplyDelayMs{0};  // the login reply waits this long
 
  private:
   struct Peer {
@@ -217,7 +219,14 @@ class ScriptedServer : public client::TSarvelClientConnectionFactory {
       r.mode = peer.mode;
       const bool reject = rejectLogin;
       // A login is answered before it shows in the log, so a test that saw it may push events.
-      if (r.kind == client::pkLogin) Reply(peer, client::pkLoginReply, nullptr, reject ? 0 : 0xFF);
+      if (r.kind == client::pkLogin) {
+        if (loginReplyDelayMs > 0) {
+          std::unique_lock lock(mutex_);
+          changed_.wait_for(lock, std::chrono::milliseconds(loginReplyDelayMs.load()),
+                            [&] { return peer.connection->Socket() == -1; });
+        }
+        Reply(peer, loginReplyKind, nullptr, reject ? 0 : 0xFF);
+      }
       {
         std::lock_guard lock(mutex_);
         log_.push_back(r);
