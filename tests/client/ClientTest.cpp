@@ -457,6 +457,7 @@ TEST(EventBacklogText, IsTheProgramsOwn) {
 }
 
 TEST_F(ClientTest, DeactivationIsNotHeldUpByAServerThatStoppedReading) {
+  server.holdReplies = true;
   client->SetMaxConnecion(1);
   client->SetActive(true);
   ASSERT_TRUE(WaitConnected());
@@ -464,10 +465,11 @@ TEST_F(ClientTest, DeactivationIsNotHeldUpByAServerThatStoppedReading) {
   // reading, so the request link blocks in the second write, holding the write lock that the
   // logout needs.
   const std::vector<uint8_t> large(8u << 20, 7);
-  server.SetStopReading(true);
   client->PostPacket(client->BuildPacket(77, large.data(), large.size()));
-  client->PostPacket(client->BuildPacket(78, large.data(), large.size()));
   ASSERT_TRUE(server.WaitCount(77, 1));
+  server.SetStopReading(true);
+  client->PostPacket(client->BuildPacket(78, large.data(), large.size()));  // queued behind the reply
+  server.ReleaseHeld();
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (server.Unread() < 100000 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
   ASSERT_GE(server.Unread(), 100000u);
