@@ -64,6 +64,29 @@ std::vector<int> Walk(TQMemTable& t) {
 
 }  // namespace
 
+TEST(MemTableStorage, RecordsOverSixtyFourKilobytesKeepEveryValueApart) {
+  // 10,000 doubles: 80,000 bytes of values, beyond what 16-bit sizes and offsets can address.
+  constexpr int kColumns = 10000;
+  TQMemTable t("T");
+  for (int i = 0; i < kColumns; ++i) t.FieldDefs().Add("F" + std::to_string(i), ftFloat);
+  t.FieldDefs().Add("LAST", ftString, 20);
+  t.Open();
+  EXPECT_GT(t.DataSize(), 80000u);
+  for (int row = 0; row < 2; ++row) {
+    t.Append();
+    for (int i = 0; i < kColumns; ++i) t.Fields(i).SetAsFloat(row * 100000 + i + 0.5);
+    t.FieldByName("LAST").SetAsString(row ? "второй" : "первый");
+    t.Post();
+  }
+  t.First();
+  for (int row = 0; row < 2; ++row, t.Next()) {
+    int wrong = 0;
+    for (int i = 0; i < kColumns; ++i) wrong += t.Fields(i).AsFloat() != row * 100000 + i + 0.5;
+    EXPECT_EQ(wrong, 0) << row;
+    EXPECT_EQ(t.FieldByName("LAST").AsString(), row ? "второй" : "первый");
+  }
+}
+
 TEST(MemTableStorage, LayoutOfFixedTypesAndBitmaps) {
   TQMemTable t("T");
   const TFieldType types[] = {ftSmallint, ftInteger, ftWord,     ftBoolean, ftFloat,
@@ -562,6 +585,53 @@ TEST(MemTableNavigation, FilteredWalkLastRecNoAndCount) {
   EXPECT_EQ(Walk(t), std::vector<int>({1, 3, 5}));
   t.SetFiltered(false);
   EXPECT_EQ(t.RecordCount(), 6);
+}
+
+TEST(MemTableNavigation, RecNoAfterAFilteredWalkRanOffEitherEnd) {
+  // Hidden rows at both ends: the last Next (or Prior) scans past them and finds nothing, and the
+  // table stays on the last visible row.
+  TestTable t("T");
+  Fill(t, {{"a", 0}, {"b", 1}, {"c", 2}, {"d", 3}, {"e", 4}, {"f", 5}});
+  t.SetFilter("N = 2 OR N = 3");
+  t.SetFiltered(true);
+  t.First();
+  while (!t.Eof()) t.Next();
+  EXPECT_EQ(t.FieldByName("N").AsInteger(), 3);
+  EXPECT_EQ(t.RecNo(), 4);
+  // A bookmark of a hidden row is refused; the table stays where it was.
+  t.GotoBookmark(TBookmark(5));
+  EXPECT_EQ(t.FieldByName("N").AsInteger(), 3);
+  EXPECT_EQ(t.RecNo(), 4);
+
+  t.Last();
+  while (!t.Bof()) t.Prior();
+  EXPECT_EQ(t.FieldByName("N").AsInteger(), 2);
+  EXPECT_EQ(t.RecNo(), 3);
+  t.GotoBookmark(TBookmark(0));
+  EXPECT_EQ(t.FieldByName("N").AsInteger(), 2);
+  EXPECT_EQ(t.RecNo(), 3);
+}
+
+TEST(MemTableLocate, APendingEditOrInsertIsPostedBeforeTheSearch) {
+  TestTable t("T");
+  Fill(t, {{"a", 0}, {"b", 1}, {"c", 2}});
+  // An edited value is found where it was written.
+  t.SetRecNo(2);
+  t.Edit();
+  t.FieldByName("N").SetAsInteger(42);
+  EXPECT_TRUE(t.Locate("N", Variant::Integer(42), 0));
+  EXPECT_EQ(t.State(), dsBrowse);
+  EXPECT_EQ(t.RecNo(), 2);
+  EXPECT_EQ(t.FieldByName("NAME").AsString(), "b");
+  // An inserted row is stored first, and found.
+  t.First();
+  t.Insert();
+  t.FieldByName("NAME").SetAsString("new");
+  t.FieldByName("N").SetAsInteger(77);
+  EXPECT_TRUE(t.Locate("N", Variant::Integer(77), 0));
+  EXPECT_EQ(t.FieldByName("NAME").AsString(), "new");
+  EXPECT_EQ(t.RecordCount(), 4);
+  EXPECT_FALSE(t.Locate("N", Variant::Integer(1), 0));  // the edit replaced it
 }
 
 TEST(MemTableBookmarks, FilteredAndOutOfRange) {
