@@ -5,6 +5,14 @@
 
 namespace client {
 
+bool LockUntil(std::mutex& mutex, std::chrono::steady_clock::time_point deadline) {
+  while (!mutex.try_lock()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TClientLink
 
@@ -249,15 +257,14 @@ void TClientLive::KeepAlive(std::unique_lock<std::mutex>& lock) {
   // silence check would drop a server that is alive. The receive link only reads, so its own
   // thread never writes and the write lock is free but for deactivation.
   std::shared_ptr<TSarvelAbstractConnection> connection = carrier->connection_;
-  std::timed_mutex& writeLock = carrier->writeLock_;
+  std::mutex& writeLock = carrier->writeLock_;
   lock.unlock();
   c.TouchSend();
-  {
-    std::unique_lock write(writeLock, std::chrono::steady_clock::now() + kKeepAliveWriteLimit);
+  if (LockUntil(writeLock, std::chrono::steady_clock::now() + kKeepAliveWriteLimit)) {
+    std::lock_guard write(writeLock, std::adopt_lock);
     std::string ignored;  // a broken connection shows in its link's own read
-    if (write.owns_lock())
-      connection->WriteWithin(keepAlive->Data(), static_cast<int32_t>(keepAlive->Size()), kKeepAliveWriteLimit,
-                              ignored);
+    connection->WriteWithin(keepAlive->Data(), static_cast<int32_t>(keepAlive->Size()), kKeepAliveWriteLimit,
+                            ignored);
   }
   lock.lock();
 }

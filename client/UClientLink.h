@@ -3,6 +3,7 @@
 // Their shared state is guarded by the client lock; each link's own write lock serialises writes
 // on its connection.
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -10,6 +11,10 @@
 #include "client/UQClient.h"
 
 namespace client {
+
+// Takes the lock unless it stays held until the deadline. Polled, because ThreadSanitizer cannot
+// follow a timed mutex; only deactivation and the supervisor's keep-alive wait like this.
+bool LockUntil(std::mutex& mutex, std::chrono::steady_clock::time_point deadline);
 
 class TClientLink : public TLinkActivity {
  public:
@@ -58,7 +63,7 @@ class TClientLink : public TLinkActivity {
   bool loggedIn_ = false;   // its connection's login was accepted
   PQPacket sendPacket_;     // handed over by the queue while idle
   uint64_t sendSerial_ = 0;  // the serial of its request (0: none)
-  std::timed_mutex writeLock_;  // timed: deactivation waits for it only so long
+  std::mutex writeLock_;
 };
 
 class TClientLive {

@@ -213,11 +213,12 @@ void TQClient::Deactivate() {
           // together get a bounded time, then the connection is closed anyway.
           PQPacket logout = builder_.BuildPacket(pkLogout);
           const auto deadline = Clock::now() + kLogoutTimeLimit;
-          std::unique_lock write(link->writeLock_, deadline);
-          const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-          if (write.owns_lock() && left.count() > 0) {
+          if (LockUntil(link->writeLock_, deadline)) {
+            std::lock_guard write(link->writeLock_, std::adopt_lock);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             std::string ignored;
-            link->connection_->WriteWithin(logout->Data(), static_cast<int32_t>(logout->Size()), left, ignored);
+            if (left.count() > 0)
+              link->connection_->WriteWithin(logout->Data(), static_cast<int32_t>(logout->Size()), left, ignored);
           }
         }
         link->connection_->Close();

@@ -6,7 +6,7 @@
 namespace client {
 
 bool SendPacket(TSarvelAbstractConnection& connection, const TQPacket& packet,
-                TLinkActivity& activity, std::timed_mutex* writeLock) {
+                TLinkActivity& activity, std::mutex* writeLock) {
   // Stamped before writing: a failed write counts as activity too.
   activity.NoteSend();
   std::string error;

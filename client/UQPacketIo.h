@@ -24,7 +24,7 @@ class TLinkActivity {
 // Writes the whole packet (under writeLock when given). True on success; otherwise the
 // connection's error text has been posted.
 bool SendPacket(TSarvelAbstractConnection& connection, const TQPacket& packet,
-                TLinkActivity& activity, std::timed_mutex* writeLock = nullptr);
+                TLinkActivity& activity, std::mutex* writeLock = nullptr);
 
 // Reads one whole packet, verifies and unmasks it. True with a plain packet in out; false with
 // out empty after posting the connection's error, "Ошибка длины принятого пакета" or

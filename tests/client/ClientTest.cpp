@@ -563,3 +563,32 @@ TEST_F(ClientTest, ANewConnectionIsNotDroppedForTheSilenceOfTheOldOne) {
   EXPECT_EQ(CountNotes("disconnect"), 0);
   EXPECT_EQ(server.Count(pkLogin), 1);
 }
+
+TEST_F(ClientTest, NoLinkReconnectsWhileADropIsUnderWay) {
+  // Three links (request, receive, send-only). The receive link fails and drops the client; the
+  // request link waits for a reply and its close is held back, so the drop waits for it while the
+  // send-only link, already down, finishes its pause. Were that link to reconnect now, the drop
+  // would wait for it forever.
+  server.holdReplies = true;
+  client->SetMaxConnecion(3);
+  client->SetActive(true);
+  ASSERT_TRUE(server.WaitCount(pkLogin, 3));
+  RecordingCommand command;
+  command.SetQClient(client.get());
+  command.Send();
+  ASSERT_TRUE(server.WaitCount(pkServerVersion, 1));
+  server.HoldCloses();
+  server.DropMode(lmReceiveOnly);
+  // Time enough for a send-only link that does not wait to log in again (it takes microseconds).
+  server.WaitCount(pkLogin, 4, 300ms);
+  server.ReleaseCloses();
+  ASSERT_TRUE(DrainUntil([&] { return CountNotes("disconnect") == 1; })) << "the drop never finished";
+  EXPECT_EQ(command.Released(), 1);
+  ASSERT_TRUE(DrainUntil([&] { return CountNotes("connect") == 2 && server.Count(pkLogin) == 6; }));
+  // Every login after the drop belongs to the new session.
+  const auto log = server.Log();
+  std::set<client::TSessionGUID> late;
+  for (size_t i = 3; i < log.size(); ++i)
+    if (log[i].kind == pkLogin) late.insert(log[i].login.Guid);
+  EXPECT_EQ(late.size(), 1u);
+}

@@ -33,6 +33,33 @@ struct Received {
   client::TLoginRequest login;  // for kind 0
 };
 
+class ScriptedServer;
+
+// The client's end of a scripted connection. While the server holds closes, a Close made by the
+// client is put off until the server releases it: a link blocked in a read then stays up as long
+// as a test needs.
+class HeldConnection : public client::TSarvelAbstractConnection {
+ public:
+  HeldConnection(ScriptedServer& server, int fd) : server_(server), inner_(fd, 8192) {}
+  ~HeldConnection() override;
+  void Close() override;
+  void CloseNow() { inner_.Close(); }
+
+ protected:
+  int32_t DoRead(void* buffer, int32_t count, std::string& error) override { return inner_.Read(buffer, count, error); }
+  int32_t DoWrite(const void* buffer, int32_t count, std::string& error) override {
+    return inner_.Write(buffer, count, error);
+  }
+  int32_t DoWriteWithin(const void* buffer, int32_t count, std::chrono::milliseconds limit,
+                        std::string& error) override {
+    return inner_.WriteWithin(buffer, count, limit, error);
+  }
+
+ private:
+  ScriptedServer& server_;
+  client::TSarvelTCPConnection inner_;
+};
+
 class ScriptedServer : public client::TSarvelClientConnectionFactory {
  public:
   ~ScriptedServer() override {
@@ -70,7 +97,34 @@ class ScriptedServer : public client::TSarvelClientConnectionFactory {
       peers_.push_back(std::move(peer));
     }
     raw->thread = std::thread([this, raw] { Serve(*raw); });
-    return new client::TSarvelTCPConnection(fds[0], 8192);
+    return new HeldConnection(*this, fds[0]);
+  }
+
+  // While held, the client's own closes are put off (see HeldConnection).
+  void HoldCloses() {
+    std::lock_guard lock(mutex_);
+    holdCloses_ = true;
+  }
+  void ReleaseCloses() {
+    // Under the lock that Forget takes too, so no connection goes away meanwhile.
+    std::lock_guard lock(mutex_);
+    holdCloses_ = false;
+    for (HeldConnection* h : heldCloses_)
+      if (h) h->CloseNow();
+    heldCloses_.clear();
+  }
+  // Called by a HeldConnection: true when its close is put off.
+  bool PutOffClose(HeldConnection* connection) {
+    std::lock_guard lock(mutex_);
+    if (!holdCloses_) return false;
+    heldCloses_.push_back(connection);
+    return true;
+  }
+  // A held connection going away must not be closed later.
+  void Forget(HeldConnection* connection) {
+    std::lock_guard lock(mutex_);
+    for (HeldConnection*& h : heldCloses_)
+      if (h == connection) h = nullptr;
   }
 
   // Waits, with a time bound, until pred holds over the log of received packets.
@@ -264,7 +318,15 @@ class ScriptedServer : public client::TSarvelClientConnectionFactory {
   std::condition_variable changed_;
   std::vector<std::unique_ptr<Peer>> peers_;
   std::vector<Received> log_;
+  bool holdCloses_ = false;
+  std::vector<HeldConnection*> heldCloses_;
 };
+
+inline HeldConnection::~HeldConnection() { server_.Forget(this); }
+
+inline void HeldConnection::Close() {
+  if (!server_.PutOffClose(this)) inner_.Close();
+}
 
 // A factory whose connect hangs until it is cancelled, as a connect to a dead host does.
 class HangingFactory : public client::TSarvelClientConnectionFactory {

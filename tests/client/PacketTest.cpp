@@ -383,7 +383,7 @@ TEST(PacketIo, SendWritesTheWholePacketAndReportsFailure) {
   auto packet = BuildPacket(pkQuery, Bytes{1, 2, 3}, "", 7);
   MemoryConnection connection({});
   RecordingActivity activity;
-  std::timed_mutex lock;
+  std::mutex lock;
   EXPECT_TRUE(SendPacket(connection, *packet, activity, &lock));
   EXPECT_EQ(connection.written, packet->Bytes());
   EXPECT_EQ(activity.sends, 1);
