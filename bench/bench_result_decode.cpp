@@ -2,9 +2,10 @@
 // The shape is the reports' pass-event result: date, date-time, three integers, two small
 // integers, a 90-character remark and a 25-character door name, in code page 1251.
 //
-// Every iteration frees its rows outside the timed part, and the large chunks that records and
-// values are carved from go back to the system, so the next one pays for fresh pages too (2 MiB
-// huge pages where the system gives them), as a program does from one report to the next.
+// Every iteration frees its rows outside the timed part, as a program does from one report to the
+// next. The pool keeps freed 2 MiB chunks (up to 256 MiB) for the next load, so from the second
+// iteration on the cost per row no longer depends on whether the system gives huge pages: run
+// with --benchmark_repetitions=8 and compare the median with the best run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

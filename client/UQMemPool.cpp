@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include "client/UQMemTable.h"
 
@@ -40,15 +42,54 @@ constexpr size_t kFirstValueChunk = size_t{4} << 10;
 
 size_t RoundUp8(size_t n) { return (n + 7) & ~size_t{7}; }
 
+// Freed 2 MiB chunks kept for the next load, up to kChunkCacheBytes. Fresh pages cost a fault
+// each, and whether the system gives huge pages (one fault per 2 MiB) or not (one per 4 KiB)
+// changes from run to run; a reused chunk costs neither, so the second load of a report onwards
+// runs at the best speed whatever the system does.
+constexpr size_t kChunkCacheBytes = size_t{256} << 20;
+
+struct ChunkCache {
+  std::mutex mutex;
+  std::vector<void*> chunks;
+};
+
+ChunkCache& Cache() {
+  static ChunkCache* cache = new ChunkCache;  // never destroyed: chunks may be freed at exit
+  return *cache;
+}
+
+void* TakeCachedChunk() {
+  ChunkCache& cache = Cache();
+  std::lock_guard lock(cache.mutex);
+  if (cache.chunks.empty()) return nullptr;
+  void* p = cache.chunks.back();
+  cache.chunks.pop_back();
+  return p;
+}
+
+bool KeepChunk(void* p) {
+  ChunkCache& cache = Cache();
+  std::lock_guard lock(cache.mutex);
+  if ((cache.chunks.size() + 1) * kHugeChunk > kChunkCacheBytes) return false;
+  cache.chunks.push_back(p);
+  return true;
+}
+
 // Zero-filled memory for a chunk. Small chunks come from the heap, so a table of a few rows costs
 // little; the largest are mappings of their own, aligned to 2 MiB and advised as huge pages, so a
-// big load takes one fault per 2 MiB instead of one per 4 KiB page and gives the memory back at
-// once when freed.
+// big load takes one fault per 2 MiB instead of one per 4 KiB page; freed ones are kept for reuse
+// (above) up to a bound, and the rest go back to the system at once.
 void* MapChunk(size_t size) {
   if (size < kHugeChunk) {
     void* p = std::calloc(1, size);
     if (!p) throw std::bad_alloc();
     return p;
+  }
+  if (size == kHugeChunk) {
+    if (void* p = TakeCachedChunk()) {
+      std::memset(p, 0, size);
+      return p;
+    }
   }
   void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
@@ -74,7 +115,7 @@ void* MapChunk(size_t size) {
 void UnmapChunk(void* p, size_t size) {
   WT_UNPOISON(p, size);
   if (size < kHugeChunk) std::free(p);
-  else munmap(p, size);
+  else if (size != kHugeChunk || !KeepChunk(p)) munmap(p, size);
 }
 
 // Chunks double from the first size up to 2 MiB.
