@@ -241,6 +241,16 @@ TEST(TcpFactory, UnknownHostAndRefusedPort) {
   EXPECT_EQ(factory.LastError(), "");
 }
 
+// Cancels until the attempt gives up: a cancel that lands before the attempt has started is not
+// meant for it. Returns what the attempt returned.
+TSarvelAbstractConnection* CancelUntilGivenUp(TSarvelTCPClientConnectionFactory& factory,
+                                              std::future<TSarvelAbstractConnection*>& attempt) {
+  do {
+    factory.CancelConnect();
+  } while (attempt.wait_for(50ms) != std::future_status::ready);
+  return attempt.get();
+}
+
 TEST(TcpFactory, AHostNameLookupIsBoundedAndCancellable) {
   // A lookup that hangs, as one does when the name server does not answer.
   struct Gate {
@@ -280,12 +290,7 @@ TEST(TcpFactory, AHostNameLookupIsBoundedAndCancellable) {
     std::unique_lock lock(gate->mutex);
     ASSERT_TRUE(gate->changed.wait_for(lock, 10s, [&] { return gate->entered == 2; }));
   }
-  std::future_status status;
-  do {
-    factory.CancelConnect();
-    status = cancelled.wait_for(50ms);
-  } while (status != std::future_status::ready);
-  EXPECT_EQ(cancelled.get(), nullptr);
+  EXPECT_EQ(CancelUntilGivenUp(factory, cancelled), nullptr);
   EXPECT_EQ(factory.LastError(), "Не найден хост: Прерванный вызов функции");
 
   // The address a lookup answers is the one connected to.
@@ -333,14 +338,7 @@ TEST(TcpFactory, ConnectIsBoundedAndCancellable) {
 
   factory.SetConnectTimeoutMs(60000);
   auto attempt = std::async(std::launch::async, [&] { return factory.CreateConnection(); });
-  // Cancel until the attempt gives up: a cancel that lands before the attempt has started is
-  // not meant for it.
-  std::future_status status;
-  do {
-    factory.CancelConnect();
-    status = attempt.wait_for(50ms);
-  } while (status != std::future_status::ready);
-  EXPECT_EQ(attempt.get(), nullptr);
+  EXPECT_EQ(CancelUntilGivenUp(factory, attempt), nullptr);
   EXPECT_EQ(factory.LastError(), "Соединение: Прерванный вызов функции");
 }
 
