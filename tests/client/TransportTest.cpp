@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 
 #include "client/USarvelAbstracts.h"
 #include "client/USarvelTCPConnection.h"
+#include "tests/common/ProcessCounts.h"
 
 namespace client {
 namespace {
@@ -169,15 +171,17 @@ TEST(TcpConnection, CloseFromAnotherThreadWakesABlockedRead) {
   Listener listener;
   Pair pair(listener);
   ASSERT_TRUE(pair.client);
-  std::promise<void> started;
+  std::promise<pid_t> started;
   auto reader = std::async(std::launch::async, [&] {
     char buffer[16];
-    started.set_value();
+    started.set_value(::gettid());
     std::string error;
     const int32_t n = pair.client->Read(buffer, 16, error);
     return std::make_pair(n, error);
   });
-  started.get_future().wait();
+  // Close only once the read is blocked in the socket: a Close before it would be a call on a
+  // closed connection, which has its own text.
+  ASSERT_TRUE(testcommon::BlocksIn(started.get_future().get(), SYS_recvfrom)) << "Read never blocked";
   pair.client->Close();
   ASSERT_EQ(reader.wait_for(10s), std::future_status::ready) << "Read stayed blocked after Close";
   const auto [n, error] = reader.get();
