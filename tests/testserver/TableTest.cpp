@@ -66,7 +66,10 @@ class TableEndToEnd : public ::testing::Test {
     client.SetTimeControlOut(0);
     client.SetTimeControlIn(0);
     client.SetActive(true);
-    ASSERT_TRUE(gui.drainUntil([&] { return client.Connected() && server.Sessions().size() == 1; }, 10s));
+    // Connected means one link has logged in; a test that drops the links needs both of them in.
+    ASSERT_TRUE(gui.drainUntil(
+        [&] { return client.Connected() && server.Sessions().size() == 1 && server.Recorded().Logins.size() == 2; },
+        10s));
     command.SetQClient(&client);
     table.SetQDBCommand(&command);
   }
