@@ -2,6 +2,7 @@
 
 #include <QMdiSubWindow>
 
+#include "app/FormMainUnit.h"
 #include "app/QtText.h"
 #include "model/uparams.h"
 
@@ -30,5 +31,12 @@ void SetInterfaceFont(QWidget* window) {
 
 QPointer<QMdiSubWindow> ActiveChildForm;
 std::vector<TPendingMessage> PendingMessages;
+
+void ProtocolMessage(uint8_t kind, const std::string& text) {
+  if (TFormZentrixMain* main = MainForm())
+    main->AddProtocolMessage(kind, text);
+  else
+    PendingMessages.push_back({kind, text});
+}
 
 }  // namespace app

@@ -41,6 +41,9 @@ struct TPendingMessage {
 };
 extern std::vector<TPendingMessage> PendingMessages;
 
+// Logs a protocol message through the main window, or holds it back while there is none.
+void ProtocolMessage(uint8_t kind, const std::string& text);
+
 // The one operation through which reports, the connect sequence and windows log messages.
 class IProtocolInterface {
  public:

@@ -189,10 +189,13 @@ void TFormZentrixMain::BuildActions() {
                      ActionWindowMinimizeAll, ActionWindowTileHorizontal, ActionWindowTileVertical})
     a->setEnabled(false);
 
-  // The handlers of options, connect and disconnect and legitimate reasons belong to
-  // the windows and sequences built on this frame; they connect to these actions' triggered().
+  // The handler of legitimate reasons belongs to the windows built on this frame; it connects
+  // to its action's triggered().
   connect(ActionOptionDlg, &QAction::triggered, this, &TFormZentrixMain::OptionsExecute);
   connect(ActionQuitProg, &QAction::triggered, this, &TFormZentrixMain::ExitProgExecute);
+  connect(ActionConnectToServer, &QAction::triggered, this, &TFormZentrixMain::ConnectExecute);
+  connect(ActionDisconnectFromServer, &QAction::triggered, this,
+          &TFormZentrixMain::DisconnectExecute);
   connect(ActionWindowArrange, &QAction::triggered, this, &TFormZentrixMain::ArrangeIcons);
   connect(ActionWindowCascade, &QAction::triggered, MdiArea, &QMdiArea::cascadeSubWindows);
   connect(ActionWindowClose, &QAction::triggered, MdiArea, &QMdiArea::closeActiveSubWindow);
@@ -508,7 +511,10 @@ void TFormZentrixMain::FormCreate() {
 
   qclient_->SetConnectionFactory(&tcpLink_);
   qclient_->SetClientType(client::TClientType::WorkTimes);
+  qclient_->OnDisconnect = [this](client::TQClient&) { QClientDisConnect(); };
   qdbCommand_.SetQClient(qclient_.get());
+  qdbEvent_.OnEventProc = [this](client::PQRecordEvent event) { QDBEventEventProc(event); };
+  qdbEvent_.SetQClient(qclient_.get());
 
   ReadSettings();
 }
@@ -611,6 +617,11 @@ void TFormZentrixMain::ExitProgExecute() {
 }
 
 void TFormZentrixMain::closeEvent(QCloseEvent* event) {
+  // The sequence still holds the window's lists and the client; it must end first.
+  if (connecting_) {
+    event->ignore();
+    return;
+  }
   qclient_->SetActive(false);
   QMainWindow::closeEvent(event);
 }
@@ -626,6 +637,7 @@ TFormZentrixMain::~TFormZentrixMain() {
   if (MainForm() == this) SetMainForm(nullptr);
   if (Domain().CurrentProgressBar == &statusProgress_) Domain().CurrentProgressBar = nullptr;
   qdbCommand_.SetQClient(nullptr);
+  qdbEvent_.SetQClient(nullptr);
   qclient_.reset();
 }
 
@@ -721,7 +733,7 @@ void TFormZentrixMain::AddChildWindow(QMdiSubWindow* window) {
 void TFormZentrixMain::ChildWindowClosed(QMdiSubWindow* window) {
   disconnect(window, &QObject::destroyed, this, nullptr);
   childWindows_.removeAll(window);
-  if (window == ProtocolForm) ProtocolForm = nullptr;
+  if (window == ProtocolForm.data()) ProtocolForm = nullptr;
   ActiveChildForm = nullptr;
   if (qclient_->Connected() && childWindows_.isEmpty() && IsPanelCollapsed())
     HideRestorePanelButtonClick();
@@ -812,8 +824,23 @@ void TFormZentrixMain::AddProtocolMessage(uint8_t kind, const std::string& text)
     PendingMessages.push_back({kind, text});
     return;
   }
-  // The protocol window takes these over when it is built on this frame.
-  protocolLines_.push_back({kind, text});
+  if (!ProtocolForm) {
+    ProtocolForm = new TFormProtocol;
+    MdiArea->addSubWindow(ProtocolForm);
+    PlaceProtocolWindow();
+    ProtocolForm->show();
+    AddChildWindow(ProtocolForm);
+  }
+  ProtocolForm->AddMessage(kind, text);
+}
+
+void TFormZentrixMain::PlaceProtocolWindow() {
+  if (!ProtocolForm) return;
+  constexpr int kHeight = 150;
+  // Along the bottom of the MDI area, beside the parameter panel.
+  const QSize area = MdiArea->viewport()->size();
+  if (ProtocolForm->isMaximized() || ProtocolForm->isMinimized()) ProtocolForm->showNormal();
+  ProtocolForm->setGeometry(0, std::max(0, area.height() - kHeight), area.width(), kHeight);
 }
 
 // ---------------------------------------------------------------------------------------------

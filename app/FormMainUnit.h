@@ -6,17 +6,21 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/AppGlobals.h"
+#include "app/FormLogger.h"
 #include "app/QtDispatcher.h"
 #include "app/QtProgress.h"
 #include "app/SoundEvents.h"
 #include "client/UQClient.h"
 #include "client/UQCommand.h"
+#include "client/UQTable.h"
 #include "client/USarvelTCPConnection.h"
 #include "model/DataInterface.h"
 #include "model/uparams.h"
@@ -54,6 +58,14 @@ struct TDepartmentItem {
   model::TDivisionInfo Info;
 };
 
+// The server as the settings name it: a host (empty: this computer), or "host:port" for a port
+// other than the protocol's default.
+struct TServerAddress {
+  std::string Host;
+  uint16_t Port = 0;
+};
+TServerAddress ParseServerAddress(const std::string& name);
+
 // Whether an application on this desktop opens spreadsheet (.xlsx) files.
 bool IsSpreadsheetApplicationInstalled();
 
@@ -71,13 +83,46 @@ class TFormZentrixMain : public QMainWindow,
   ~TFormZentrixMain() override;
 
   // ---- Protocol: messages below the configured level are dropped; before the main window
-  // exists they wait in PendingMessages.
+  // exists they wait in PendingMessages; the rest go to the protocol window, made on first use.
   void AddMessage(uint8_t kind, const std::string& text) override {
     AddProtocolMessage(kind, text);
   }
   void AddProtocolMessage(uint8_t kind, const std::string& text);
-  // Messages shown so far, kept until the protocol window takes them over.
-  const std::vector<TPendingMessage>& ProtocolLines() const { return protocolLines_; }
+  // The protocol window, or null while there is none.
+  TFormProtocol* ProtocolWindow() const { return ProtocolForm; }
+  // Lays the protocol window as a strip along the bottom of the MDI area.
+  void PlaceProtocolWindow();
+
+  // ---- Connecting (the server's version, the operator login, the reasons table's upgrade and
+  // the organisation's lists) and the way back.
+  void ConnectExecute();
+  // Activates the client and waits for a link; false (after the box) when none comes.
+  bool ConnectToServer();
+  bool IsServerBuildSupported() const { return ServerBuild >= kRequiredServerBuild; }
+  bool IsAuthorizationNeeded();
+  // False when the operator gave up the login.
+  bool AuthorizeUser();
+  void UpgradeReasonTable();
+  // The loaders throw when their data cannot be had.
+  void LoadTimeWindows();
+  void LoadAccessGroups();
+  void LoadAccessZones();
+  void LoadDepartments();
+  void LoadEmployees();
+  void DisconnectExecute();
+  // The client lost its link, or the program let it go.
+  void QClientDisConnect();
+  // Server event 10: the database's parameters changed, the connection is closed.
+  void QDBEventEventProc(client::PQRecordEvent event);
+  // Makes the named parameter an input of the given type and value (names match in any case).
+  static void SetQueryParam(client::TQTable& table, const std::string& name,
+                            const std::string& value, platform::TFieldType type);
+  // The connect sequence is under way: the window refuses to close meanwhile.
+  bool ConnectRunning() const { return connecting_; }
+  // The pause between two looks at the client's connected state, and their number.
+  std::chrono::milliseconds ConnectPollInterval{200};
+  static constexpr int kConnectPolls = 16;
+  static constexpr int kRequiredServerBuild = 31;
 
   // ---- The parameter panel.
   void ShowParamsPanel() override;     // expands a collapsed panel, focuses its page
@@ -136,9 +181,12 @@ class TFormZentrixMain : public QMainWindow,
   model::TProgramParamsUrv& ProgramParams() { return *params_; }
   client::TQClient& QClient() { return *qclient_; }
   client::TQDBCommand& QDBCommand() { return qdbCommand_; }
+  client::TQEvent& QDBEvent() { return qdbEvent_; }
   client::TSarvelTCPClientConnectionFactory& TCPLink() { return tcpLink_; }
   TQtDispatcher& Dispatcher() { return dispatcher_; }
   TSoundEvents& SoundEvents() { return *soundEvents_; }
+  // Replaces the sound events (tests give events whose player records what it is asked).
+  void SetSoundEvents(std::unique_ptr<TSoundEvents> events) { soundEvents_ = std::move(events); }
   // The status bar's progress bar as the domain's progress bar.
   TQtProgressBar& StatusProgress() { return statusProgress_; }
 
@@ -267,17 +315,18 @@ class TFormZentrixMain : public QMainWindow,
   client::TSarvelTCPClientConnectionFactory tcpLink_;
   std::unique_ptr<client::TQClient> qclient_;
   client::TQDBCommand qdbCommand_;
+  client::TQEvent qdbEvent_;
   std::unique_ptr<TSoundEvents> soundEvents_;
   std::unique_ptr<model::TProgramParamsUrv> params_;
   TQtProgressBar statusProgress_{nullptr};
   QList<QMdiSubWindow*> childWindows_;
-  QMdiSubWindow* ProtocolForm = nullptr;
+  QPointer<TFormProtocol> ProtocolForm;
   std::vector<model::TDivisionInfo> departments_;
-  std::vector<TPendingMessage> protocolLines_;
   QLabel* statusPanels_[5] = {};
   QList<QAction*> windowListActions_;
   int gripAnchorX_ = 0;  // the pointer's screen x that the grip's present edge stands for
   bool shown_ = false;
+  bool connecting_ = false;
 };
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "client/USarvelAbstracts.h"
 
@@ -56,6 +57,7 @@ class TSarvelTCPConnection : public TSarvelAbstractConnection {
 class TSarvelTCPClientConnectionFactory : public TSarvelClientConnectionFactory {
  public:
   static constexpr uint16_t kDefaultPort = 2001;
+  static constexpr std::string_view kDefaultIPAddress = "127.0.0.1";
   static constexpr int kDefaultConnectTimeoutMs = 5000;
 
   TSarvelTCPClientConnectionFactory();
@@ -86,7 +88,7 @@ class TSarvelTCPClientConnectionFactory : public TSarvelClientConnectionFactory 
  private:
   mutable std::mutex settingsMutex_;
   uint16_t port_ = kDefaultPort;
-  std::string ipAddress_ = "127.0.0.1";
+  std::string ipAddress_{kDefaultIPAddress};
   int32_t packetSize_ = TSarvelTCPConnection::kDefaultPacketSize;
   int connectTimeoutMs_ = kDefaultConnectTimeoutMs;
   TNameLookup nameLookup_;  // empty: the system's

@@ -119,6 +119,153 @@ inline constexpr std::array<ReportTypeText, 7> kReportTypes = {{
 }};
 
 // ---------------------------------------------------------------------------------------------
+// Connect sequence
+
+inline constexpr Text kServerUnreachable =
+    "Не удалось подключиться к серверу.\r\n\r\nСервер по каким-то причинам не доступен.\r\n"
+    "Посоветуйтесь с системным администратором.";
+// The address, then one of the two version texts below.
+inline constexpr Text kServerStatus = "СЕРВЕР: %s ";
+// The server type's code, major, minor, build.
+inline constexpr Text kServerVersion = "(%s %d.%d.%d)";
+inline constexpr Text kServerNoVersion = "(??? ?.?.?\?\?)";  // "??)" would be a trigraph
+// Codes of the server types 0 and 1; any other type shows kServerTypeUnknown.
+inline constexpr std::array<Text, 2> kServerTypeCodes = {"STD", "PRO"};
+inline constexpr Text kServerTypeUnknown = "???";
+inline constexpr Text kConnectFailed = "Ошибка при установке соединения: %s";
+// The build check: kBuildUnknown or kBuildKnown, then the required build.
+inline constexpr Text kBuildQuestion =
+    "Вы используете сервер %s\r\nТребуется версия сервера с постройкой не ниже %d.\r\n"
+    "При работе с этим сервером некоторые возможности программы\r\n"
+    "могут быть недоступны, а также возможна нестабильная работа.\r\nПродолжить?";
+inline constexpr Text kBuildUnknown = "неизвестного типа и версии.";
+// Major, minor, build.
+inline constexpr Text kBuildKnown = "версии %d.%d (постройка %d).";
+inline constexpr Text kCaptionHealthCheck = "Контроль работоспособности";
+// The stage's name, then the error's text.
+inline constexpr Text kStageFailed =
+    "В процессе подключения к серверу\r\nпри выполнении операции \"%s\"\r\nпроизошла ошибка.\r\n"
+    "Возможно БД используемая на сервере, не является БД выпуска 7\r\nОписание ошибки: %s";
+inline constexpr Text kStageReasons = "Преобразование таблиц причин отсутствия";
+inline constexpr Text kStageTimeWindows = "Получение окон времени";
+inline constexpr Text kStageAccessGroups = "Получение груп доступа";
+inline constexpr Text kStageAccessZones = "Получение зон доступа";
+inline constexpr Text kStageDepartments = "Получение списка отделов";
+inline constexpr Text kStageEmployees = "Получение списка сотрудников";
+// Any other failure of the sequence names this stage.
+inline constexpr Text kStageUnknown = kUnknownException;
+// The reason, kNoTimeWindows.
+inline constexpr Text kTimeWindowsFailed = "Не смогли получить временные окна\r\nОписание ошибки:%s";
+inline constexpr Text kNoTimeWindows = "Временные окна отсутствуют";
+// Why a loader's query left its table without rows to read.
+inline constexpr Text kQueryNotSent = "Запрос не отправлен: нет соединения с сервером";
+inline constexpr Text kQueryAborted = "Ответ на запрос не получен: соединение с сервером потеряно";
+inline constexpr Text kQueryNoResult = "Сервер не вернул результат запроса";
+inline constexpr Text kReasonsUpgraded = "Обновлена структура таблицы уважительных причин";
+inline constexpr Text kReasonsOperatorConverted =
+    "Столбец OPERATOR таблицы уважительных причин приведён к типу CHARACTER(32), его значения "
+    "сохранены";
+// The employee's short name.
+inline constexpr Text kEmployeeWithoutSchedule =
+    "Невозможно получить расписание для %s. Сотрудник игнорируется";
+inline constexpr Text kEmployeeBadSchedule =
+    "Для сотрудника %s неверно сформировано расписание (зоны доступа). Сотрудник игнорируется";
+inline constexpr Text kDBParamsChanged = "На сервере сменили параметры базы данных";
+inline constexpr Text kOperationDisconnect = "Обработка разрыва связи с сервером";
+
+// Statements of the connect sequence. ":COMPANY" is the operator's company.
+inline constexpr Text kSqlLoginTrigger = "SELECT DISTINCT * FROM SYSPARAM WHERE ID = 201";
+inline constexpr Text kSqlReasonsProbe = "SELECT DISTINCT * FROM REASON WHERE TRUE = FALSE";
+inline constexpr Text kSqlReasonsDropOperator = "ALTER TABLE REASON DROP OPERATOR";
+inline constexpr Text kSqlReasonsAddOperator = "ALTER TABLE REASON ADD OPERATOR CHARACTER(32)";
+inline constexpr Text kSqlReasonsAddTimeStart = "ALTER TABLE REASON ADD TIMESTART TIME";
+inline constexpr Text kSqlReasonsAddTimeEnd = "ALTER TABLE REASON ADD TIMEEND TIME";
+inline constexpr Text kSqlReasonsFillTimes =
+    "UPDATE REASON SET TIMESTART = \"00:00:00\", TIMEEND = \"00:00:00\" WHERE (TIMESTART IS NULL) "
+    "AND (TIMEEND IS NULL)";
+inline constexpr Text kSqlReasonsAddButNotCalc = "ALTER TABLE REASON ADD BUTNOTCALC INTEGER";
+// An OPERATOR column of another type keeps its values: they wait in a column of the new type
+// while the old column is replaced.
+inline constexpr Text kSqlReasonsAddOperatorKeep = "ALTER TABLE REASON ADD OPERATOR_KEEP CHARACTER(32)";
+inline constexpr Text kSqlReasonsSaveOperator = "UPDATE REASON SET OPERATOR_KEEP = OPERATOR";
+inline constexpr Text kSqlReasonsRestoreOperator = "UPDATE REASON SET OPERATOR = OPERATOR_KEEP";
+inline constexpr Text kSqlReasonsDropOperatorKeep = "ALTER TABLE REASON DROP OPERATOR_KEEP";
+inline constexpr Text kSqlTimeWindows = "SELECT DISTINCT ID, NAME, CALENDAR FROM \"TIME.DB\" ORDER BY ID";
+inline constexpr Text kSqlTimeIntervals =
+    "SELECT DISTINCT TIMEID, NUM, START, FINISH, DAYS FROM TIMECONT ORDER BY TIMEID, START";
+// The window's ID.
+inline constexpr Text kFilterTimeId = "TIMEID = %d";
+inline constexpr Text kSqlAccessGroups = "SELECT DISTINCT ID, NAME FROM Groups ORDER BY ID";
+inline constexpr Text kSqlAccessZones =
+    "SELECT DISTINCT Groups.ID, GrAccess.TimeID, AccessZone.Name, \"AccessZone\".\"Index\" From "
+    "Groups, GrAccess, AccessZone WHERE (Groups.ID = GrAccess.GroupID) AND (GrAccess.Type = 1) And "
+    "((GrAccess.DoorID = AccessZone.ID) OR (GrAccess.DoorID = 0)) ORDER BY Groups.ID";
+// The group's ID.
+inline constexpr Text kFilterGroupId = "ID = %d";
+inline constexpr Text kSqlDepartments =
+    "SELECT DISTINCT NAME, ID, GROUPID FROM PDIVISION, PLIST WHERE (PLIST.SECTION = PDIVISION.ID) ";
+// The second line of the departments statement when the operator belongs to a company.
+inline constexpr Text kSqlDepartmentsOfCompany = "AND (PLIST.COMPANY = :COMPANY)";
+// One of the three conditions below.
+inline constexpr Text kSqlEmployees =
+    "SELECT DISTINCT PL.TABNUMBER, (PL.NAME || \" \" || CAST(PL.FIRSTNAME AS CHAR(1)) || \". \" || "
+    "CAST(PL.MIDNAME AS CHAR(1)) || \".\") AS FIO, (PL.NAME || \" \" || PL.FIRSTNAME|| \" \" || "
+    "PL.MIDNAME) AS FULLFIO, PL.SCHEDULE, PL.SECTION, PL.ID, PL.SPACK, PL.COMPANY,  PD.NAME AS "
+    "DEPNAME FROM PLIST AS PL, PDIVISION AS PD %s ORDER BY FIO";
+// The operator's own person ID.
+inline constexpr Text kSqlEmployeesOfOperator =
+    "WHERE (PL.SECTION = PD.ID) AND (PL.ID = %d) AND (PL.COMPANY = :COMPANY) ";
+inline constexpr Text kSqlEmployeesOfCompany = "WHERE (PL.SECTION = PD.ID) AND (PL.COMPANY = :COMPANY) ";
+inline constexpr Text kSqlEmployeesAll = "WHERE (PL.SECTION = PD.ID) ";
+inline constexpr Text kCompanyParam = "Company";
+
+// ---------------------------------------------------------------------------------------------
+// Operator login
+
+inline constexpr Text kAuthorizeCaption = "Авторизация";
+inline constexpr Text kAuthorizePasswordLabel = "Пароль";
+inline constexpr Text kAuthorizeOk = "Ok";
+inline constexpr Text kAuthorizeCancel = "Cancel";
+inline constexpr Text kNoCommand = "QDBCommand не задан!";
+inline constexpr Text kOperationCheckPassword = "Проверка пароля";
+inline constexpr Text kAuthorizeDialogName = "Диалог авторизации";
+inline constexpr Text kSqlCredentials =
+    "SELECT PMARK.CODE, PMARK.CONFIG, PMARK.OWNER, PMARK.START, PMARK.FINISH, (PLIST.NAME || \" \" "
+    "|| CAST(PLIST.FIRSTNAME AS CHAR(1)) || \". \" || CAST(PLIST.MIDNAME AS CHAR(1)) || \".\") AS "
+    "FIO, PLIST.COMPANY FROM PMARK, PLIST WHERE (PMARK.TYPE = 1) AND PMARK.OWNER = PLIST.ID ";
+// The error's text.
+inline constexpr Text kCredentialsFailed =
+    "Не удалось получить учётные данные операторов, вход по паролю невозможен: %s";
+inline constexpr Text kRightsRestricted = "ПРАВА: Ограничены";
+inline constexpr Text kRightsFull = "ПРАВА: Полные";
+inline constexpr Text kNoCompany = "ФИРМА: Нет фирмы";
+inline constexpr Text kCompany = "ФИРМА: %s";
+// The operator's short name, then kWithRestrictedRights or kWithFullRights.
+inline constexpr Text kOperatorLoggedIn = "Пользователь авторизирован как %s c %s правами";
+inline constexpr Text kWithRestrictedRights = "ограниченными";
+inline constexpr Text kWithFullRights = "полными";
+inline constexpr Text kStartedWithoutLogin = "Программа запущена без авторизации пользователя.";
+
+// ---------------------------------------------------------------------------------------------
+// Protocol window
+
+inline constexpr Text kProtocolCaption = "Протокол";
+inline constexpr Text kProtocolColumn = "Описание ";
+inline constexpr Text kSaveLogItem = "Сохранить протокол...";
+inline constexpr Text kClearLogItem = "Очистить";
+// A saved line per message kind (information, warning, error): the prefix and the text.
+inline constexpr std::array<Text, 3> kProtocolLineFormats = {
+    "[Информация]     : %s", "[Предупреждение] : %s", "[Ошибка]         : %s"};
+inline constexpr Text kProtocolFileName = "Protocol.txt";
+inline constexpr Text kProtocolFileExtension = "txt";
+// Descriptions and their patterns, every part followed by "|" but the last.
+inline constexpr Text kProtocolFileFilter = "Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*";
+inline constexpr Text kClearLogQuestion = "Вы уверены, что хотите очистить протокол?";
+inline constexpr Text kClearLogCaption = "Протокол событий";
+// The file, then the reason.
+inline constexpr Text kProtocolSaveFailed = "Не удалось сохранить протокол в файл \"%s\":\r\n%s";
+
+// ---------------------------------------------------------------------------------------------
 // About box
 
 inline constexpr Text kAboutCaption = "О программе";

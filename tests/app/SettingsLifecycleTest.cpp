@@ -161,17 +161,19 @@ TEST_F(SettingsLifecycle, MessagesLoggedBeforeTheWindowAppearInOrderThroughTheLe
   ASSERT_TRUE(s.Save());
   PendingMessages = {{mkInformation, "начало"}, {mkError, "сбой"}, {mkWarning, "внимание"}};
   auto w = std::make_unique<TFormZentrixMain>();
-  EXPECT_TRUE(w->ProtocolLines().empty()) << "held back until the window is shown";
+  EXPECT_EQ(w->ProtocolWindow(), nullptr) << "held back until the window is shown";
   w->show();
   ProcessPending();
-  ASSERT_EQ(w->ProtocolLines().size(), 2u);
-  EXPECT_EQ(w->ProtocolLines()[0].Text, "сбой");
-  EXPECT_EQ(w->ProtocolLines()[1].Text, "внимание");
+  const TFormProtocol* protocol = w->ProtocolWindow();
+  ASSERT_NE(protocol, nullptr);
+  ASSERT_EQ(protocol->LineCount(), 2);
+  EXPECT_EQ(protocol->LineText(0), "сбой");
+  EXPECT_EQ(protocol->LineText(1), "внимание");
   EXPECT_TRUE(PendingMessages.empty());
   w->AddMessage(mkInformation, "пропущено");
   w->AddMessage(mkWarning, "показано");
-  EXPECT_EQ(w->ProtocolLines().back().Text, "показано");
-  EXPECT_EQ(w->ProtocolLines().size(), 3u);
+  ASSERT_EQ(protocol->LineCount(), 3);
+  EXPECT_EQ(protocol->LineText(2), "показано");
 }
 
 TEST_F(SettingsLifecycle, TheSpreadsheetApplicationIsFoundInTheDesktopsAssociations) {

@@ -1,0 +1,417 @@
+// The connect action against the stand-in server: the whole sequence on the demo organisation,
+// the statements it sends, each failing stage, an unreachable server, the version check, and the
+// way back (disconnect, a lost link, the server's event 10).
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QTreeWidget>
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "app/HLImage.h"
+#include "common/DemoDomain.h"
+#include "platform/TextFormat.h"
+#include "tests/app/ConnectTestSupport.h"
+#include "tests/reports/ReportTestSupport.h"
+
+namespace app {
+namespace {
+
+using testserver::VersionInfo;
+
+// The server's answer to the version request, or none.
+testserver::RequestHandler VersionReply(int32_t kind, std::vector<uint8_t> payload) {
+  return [=](const testserver::Request&) {
+    return std::vector<client::TQPacket>{testserver::MakeReply(kind, payload)};
+  };
+}
+
+// The server cuts every packet it writes from now on and closes the link.
+testserver::Faults CutLinks() {
+  testserver::Faults faults;
+  faults.CloseAfterBytes = 0;
+  return faults;
+}
+
+// A server that asks for no login.
+std::unique_ptr<testcommon::StandInServer> OpenServer(testserver::ServerOptions options = {}) {
+  auto server = DemoServer(std::move(options));
+  server->Exec("UPDATE SYSPARAM SET VALUE = 1 WHERE ID = 201");
+  return server;
+}
+
+std::string AdminCompany(testcommon::StandInServer& server) {
+  std::string company;
+  testcommon::detail::ForEachRow(
+      server.Engine().Handle(),
+      "SELECT COMPANY FROM PLIST WHERE ID = (SELECT OWNER FROM PMARK WHERE CONFIG = 2048)",
+      [&](sqlite3_stmt* s) { company = testcommon::detail::Text(s, 0); });
+  return company;
+}
+
+std::set<int32_t> Ids(const model::TEmployeeList& employees) {
+  std::set<int32_t> ids;
+  for (const auto& e : employees) ids.insert(e->ID);
+  return ids;
+}
+
+class ConnectSequence : public ConnectTest {};
+
+TEST_F(ConnectSequence, TheWholeSequenceFillsTheListsOfTheOperatorsCompany) {
+  auto server = DemoServer();
+  const std::string company = AdminCompany(*server);
+  ASSERT_FALSE(company.empty());
+  LoginAnswerer login({std::string(testserver::kDemoAdminPassword)});
+  Connect(*server);
+
+  // What the program should hold, read straight from the database: the loader's rules, and the
+  // operator's company.
+  model::TDomain expected;
+  testcommon::LoadDomain(server->Engine().Handle(), expected);
+  std::set<int32_t> expectedIds;
+  for (const auto& e : expected.Employees)
+    if (e->Company == company) expectedIds.insert(e->ID);
+
+  const model::TDomain& d = Domain();
+  EXPECT_EQ(Ids(d.Employees), expectedIds);
+  for (const auto& e : d.Employees) EXPECT_EQ(e->Company, company) << e->FIO;
+  ASSERT_EQ(d.TimeWindows.Count(), expected.TimeWindows.Count());
+  for (int i = 0; i < d.TimeWindows.Count(); ++i) {
+    EXPECT_EQ(d.TimeWindows.Items(i).ID, expected.TimeWindows.Items(i).ID);
+    EXPECT_EQ(d.TimeWindows.Items(i).Count(), expected.TimeWindows.Items(i).Count());
+    EXPECT_EQ(d.TimeWindows.Items(i).Calendar, expected.TimeWindows.Items(i).Calendar);
+  }
+  ASSERT_EQ(d.AccessGroups.Count(), expected.AccessGroups.Count());
+  for (int i = 0; i < d.AccessGroups.Count(); ++i)
+    EXPECT_EQ(d.AccessGroups.Items(i).Zones.Count(), expected.AccessGroups.Items(i).Zones.Count())
+        << d.AccessGroups.Items(i).Name;
+  EXPECT_TRUE(d.AccessGroups.Items(0).Zones.Empty()) << "group 1 gets no zones";
+
+  // The departments of the company, after the item for all of them; the people list shows all.
+  std::set<std::string> departments;
+  testcommon::detail::ForEachRow(
+      server->Engine().Handle(),
+      ("SELECT DISTINCT D.NAME FROM PDIVISION D JOIN PLIST P ON P.SECTION = D.ID WHERE "
+       "P.COMPANY = '" + company + "'").c_str(),
+      [&](sqlite3_stmt* s) { departments.insert(testcommon::detail::Text(s, 0)); });
+  ASSERT_EQ(w->DeptsList->count(), static_cast<int>(departments.size()) + 1);
+  EXPECT_EQ(w->DeptsList->itemText(0).toStdString(), res::kAllDepartments);
+  EXPECT_EQ(w->DeptsList->currentIndex(), 0);
+  for (int i = 1; i < w->DeptsList->count(); ++i)
+    EXPECT_EQ(departments.count(w->DeptsList->itemText(i).toStdString()), 1u);
+  EXPECT_EQ(w->PeoplesList->topLevelItemCount(), d.Employees.Count());
+
+  // The connected state.
+  EXPECT_TRUE(w->ProgramParams().GetConnected());
+  EXPECT_TRUE(w->ProgramParams().Authorized);
+  EXPECT_FALSE(w->IsPanelCollapsed());
+  EXPECT_TRUE(w->HideShowPanelImage->isEnabled());
+  EXPECT_TRUE(w->menuBar()->isEnabled());
+  EXPECT_TRUE(w->ReportParamsToolBar->features() & QDockWidget::DockWidgetFloatable);
+  w->UpdateActions();
+  EXPECT_FALSE(w->ActionConnectToServer->isEnabled());
+  EXPECT_TRUE(w->ActionDisconnectFromServer->isEnabled());
+  EXPECT_EQ(w->StatusPanelText(2).toStdString(), res::kRightsFull);
+  EXPECT_EQ(w->StatusPanelText(3).toStdString(), "ФИРМА: " + company);
+  EXPECT_EQ(w->StatusPanelText(4).toStdString(), "СЕРВЕР: 127.0.0.1 (STD 1.0.31)");
+  EXPECT_EQ(bar.Max, 9);
+  EXPECT_EQ(bar.Steps, 9);
+  EXPECT_FALSE(bar.Visible);
+
+  // The protocol names the operator and each employee left out; its window lies along the
+  // bottom of the MDI area.
+  const auto texts = ProtocolTexts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_TRUE(texts[0].starts_with("Пользователь авторизирован как ")) << texts[0];
+  EXPECT_TRUE(texts[0].ends_with(" c полными правами")) << texts[0];
+  const auto skipped = std::count_if(texts.begin(), texts.end(), [](const std::string& t) {
+    return t.ends_with(". Сотрудник игнорируется");
+  });
+  EXPECT_GE(skipped, 1);
+  const QRect area = w->MdiArea->viewport()->rect();
+  EXPECT_EQ(w->ProtocolWindow()->geometry(), QRect(0, area.height() - 150, area.width(), 150));
+  SaveScreenshot(w.get(), QStringLiteral("main_window_connected"));
+}
+
+// The one place that holds the connect sequence's statements as the server receives them.
+TEST_F(ConnectSequence, SendsItsStatementsInOrder) {
+  auto server = DemoServer();
+  const std::string company = AdminCompany(*server);
+  LoginAnswerer login({std::string(testserver::kDemoAdminPassword)});
+  Connect(*server);
+  ASSERT_TRUE(w->ProgramParams().GetConnected());
+
+  std::vector<std::string> sent;
+  for (const auto& s : server->Engine().Recorder().Snapshot()) sent.push_back(s.sql);
+  const std::vector<std::string> expected = {
+      "SELECT DISTINCT * FROM SYSPARAM WHERE ID = 201\r\n",
+      "SELECT PMARK.CODE, PMARK.CONFIG, PMARK.OWNER, PMARK.START, PMARK.FINISH, (PLIST.NAME || \" "
+      "\" || CAST(PLIST.FIRSTNAME AS CHAR(1)) || \". \" || CAST(PLIST.MIDNAME AS CHAR(1)) || \".\") "
+      "AS FIO, PLIST.COMPANY FROM PMARK, PLIST WHERE (PMARK.TYPE = 1) AND PMARK.OWNER = PLIST.ID "
+      "\r\n",
+      "SELECT DISTINCT * FROM REASON WHERE TRUE = FALSE\r\n",
+      "SELECT DISTINCT ID, NAME, CALENDAR FROM \"TIME.DB\" ORDER BY ID\r\n",
+      "SELECT DISTINCT TIMEID, NUM, START, FINISH, DAYS FROM TIMECONT ORDER BY TIMEID, START\r\n",
+      "SELECT DISTINCT ID, NAME FROM Groups ORDER BY ID\r\n",
+      "SELECT DISTINCT Groups.ID, GrAccess.TimeID, AccessZone.Name, \"AccessZone\".\"Index\" From "
+      "Groups, GrAccess, AccessZone WHERE (Groups.ID = GrAccess.GroupID) AND (GrAccess.Type = 1) "
+      "And ((GrAccess.DoorID = AccessZone.ID) OR (GrAccess.DoorID = 0)) ORDER BY Groups.ID\r\n",
+      "SELECT DISTINCT NAME, ID, GROUPID FROM PDIVISION, PLIST WHERE (PLIST.SECTION = "
+      "PDIVISION.ID) \r\nAND (PLIST.COMPANY = :COMPANY)\r\n",
+      "SELECT DISTINCT PL.TABNUMBER, (PL.NAME || \" \" || CAST(PL.FIRSTNAME AS CHAR(1)) || \". \" "
+      "|| CAST(PL.MIDNAME AS CHAR(1)) || \".\") AS FIO, (PL.NAME || \" \" || PL.FIRSTNAME|| \" \" "
+      "|| PL.MIDNAME) AS FULLFIO, PL.SCHEDULE, PL.SECTION, PL.ID, PL.SPACK, PL.COMPANY,  PD.NAME "
+      "AS DEPNAME FROM PLIST AS PL, PDIVISION AS PD WHERE (PL.SECTION = PD.ID) AND (PL.COMPANY = "
+      ":COMPANY)  ORDER BY FIO\r\n",
+  };
+  EXPECT_EQ(sent, expected);
+  const auto snapshot = server->Engine().Recorder().Snapshot();
+  for (size_t i : {size_t{7}, size_t{8}}) {
+    ASSERT_EQ(snapshot.at(i).params.size(), 1u);
+    EXPECT_EQ(snapshot.at(i).params[0].type, platform::ftString);
+    EXPECT_EQ(snapshot.at(i).params[0].bytes, company);
+  }
+}
+
+TEST_F(ConnectSequence, AFailingStageShowsItsBoxAndLeavesTheClientDeactivated) {
+  struct Case {
+    const char* name;
+    std::function<void(testcommon::StandInServer&)> breakIt;
+    res::Text stage;
+    std::string error;  // the box's error text, or its start when partial
+    bool partial;
+    bool timeWindowsLoaded;
+  };
+  const std::vector<Case> cases = {
+      {"empty TIMECONT", [](auto& s) { s.Exec("DELETE FROM TIMECONT"); }, res::kStageTimeWindows,
+       "Не смогли получить временные окна\r\nОписание ошибки:Временные окна отсутствуют", false,
+       false},
+      {"refused query", [](auto& s) { s.Exec("DROP TABLE GrAccess"); }, res::kStageAccessZones,
+       "", true, true},
+      {"server gone",
+       [](testcommon::StandInServer& s) {
+         // The link drops on the way to the departments' answer.
+         s.Server().SetRequestHandler(client::pkQuery, [&s](const testserver::Request& r) {
+           const auto payload = r.Packet.Payload();
+           const std::string text(payload.begin(), payload.end());
+           if (text.find("PDIVISION, PLIST") != std::string::npos)
+             s.Server().SetFaults(CutLinks());
+           return testserver::QueryReplyPackets(s.Engine(), payload);
+         });
+       },
+       res::kStageDepartments, std::string(res::kQueryAborted), false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDomain();
+    auto server = OpenServer();
+    c.breakIt(*server);
+    BoxRecorder boxes;
+    Connect(*server);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const std::string prefix = platform::Format(res::kStageFailed, {c.stage, ""});
+    EXPECT_EQ(boxes.boxes[0].Caption, "Контроль работоспособности");
+    EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
+    EXPECT_TRUE(boxes.boxes[0].Text.starts_with(prefix)) << boxes.boxes[0].Text;
+    if (!c.partial) {
+      EXPECT_EQ(boxes.boxes[0].Text, prefix + c.error);
+    }
+    EXPECT_FALSE(w->QClient().Active());
+    EXPECT_FALSE(w->ProgramParams().GetConnected());
+    EXPECT_TRUE(w->menuBar()->isEnabled());
+    EXPECT_FALSE(bar.Visible);
+    EXPECT_TRUE(w->IsPanelCollapsed());
+    EXPECT_EQ(Domain().TimeWindows.Empty(), !c.timeWindowsLoaded) << "earlier stages stay loaded";
+    EXPECT_TRUE(Domain().Employees.Empty());
+    ASSERT_TRUE(WaitDisconnected());
+    server->Server().SetFaults({});
+  }
+}
+
+TEST_F(ConnectSequence, AnUnreachableServerIsGivenUpAfterSixteenWaits) {
+  std::string address;
+  {
+    testcommon::StandInServer gone;
+    address = gone.Address();
+  }
+  w->ConnectPollInterval = std::chrono::milliseconds(10);
+  w->ProgramParams().SetServerName(address);
+  BoxRecorder boxes;
+  w->ActionConnectToServer->trigger();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Text, res::kServerUnreachable);
+  EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
+  EXPECT_FALSE(w->QClient().Active());
+  EXPECT_TRUE(w->menuBar()->isEnabled());
+  EXPECT_FALSE(bar.Visible);
+  EXPECT_EQ(bar.Steps, 0);
+  EXPECT_TRUE(w->StatusPanelText(4).isEmpty());
+}
+
+TEST_F(ConnectSequence, TheServersVersionDecidesTheQuestionAndTheStatusText) {
+  struct Case {
+    const char* name;
+    testserver::RequestHandler reply;  // none: the server's own, with the version below
+    VersionInfo version;
+    TBoxResult answer;
+    std::string question;  // empty: none asked
+    std::string status;
+    bool connected;
+  };
+  const std::string unknown = "(??? ?.?.?\?\?)";
+  const auto ask = [](const std::string& server) {
+    return "Вы используете сервер " + server +
+           "\r\nТребуется версия сервера с постройкой не ниже 31.\r\nПри работе с этим сервером "
+           "некоторые возможности программы\r\nмогут быть недоступны, а также возможна "
+           "нестабильная работа.\r\nПродолжить?";
+  };
+  const std::vector<Case> cases = {
+      {"build 31", nullptr, {0, 1, 0, 31}, TBoxResult::No, "", "(STD 1.0.31)", true},
+      {"type 1", nullptr, {1, 2, 5, 40}, TBoxResult::No, "", "(PRO 2.5.40)", true},
+      {"another type", nullptr, {7, 2, 5, 40}, TBoxResult::No, "", "(??? 2.5.40)", true},
+      {"build 30, yes", nullptr, {0, 3, 2, 30}, TBoxResult::Yes,
+       ask("версии 3.2 (постройка 30)."), "(STD 3.2.30)", true},
+      {"build 30, no", nullptr, {0, 3, 2, 30}, TBoxResult::No, ask("версии 3.2 (постройка 30)."),
+       "(STD 3.2.30)", false},
+      {"another kind", VersionReply(143, {0, 1, 0, 31, 0}), {}, TBoxResult::Yes,
+       ask("неизвестного типа и версии."), unknown, true},
+      {"too short", VersionReply(client::pkServerVersionReply, {0, 1, 0, 31}), {},
+       TBoxResult::Yes, ask("неизвестного типа и версии."), unknown, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.reset();
+    SetUp();
+    auto server = OpenServer();
+    if (c.reply)
+      server->Server().SetRequestHandler(client::pkServerVersion, c.reply);
+    else
+      server->Server().SetVersion(c.version);
+    BoxRecorder boxes(c.answer);
+    Connect(*server);
+    if (c.question.empty()) {
+      EXPECT_TRUE(boxes.boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.boxes.size(), 1u);
+      EXPECT_EQ(boxes.boxes[0].Text, c.question);
+      EXPECT_EQ(boxes.boxes[0].Caption, "Контроль работоспособности");
+      EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Warning);
+      EXPECT_EQ(boxes.boxes[0].Buttons, TBoxButtons::YesNo);
+      EXPECT_TRUE(boxes.boxes[0].DefaultNo);
+    }
+    EXPECT_EQ(w->ProgramParams().GetConnected(), c.connected);
+    EXPECT_EQ(w->QClient().Active(), c.connected);
+    EXPECT_EQ(Domain().Employees.Empty(), !c.connected);
+    if (c.connected) {
+      EXPECT_EQ(w->StatusPanelText(4).toStdString(), "СЕРВЕР: 127.0.0.1 " + c.status);
+    }
+  }
+}
+
+TEST_F(ConnectSequence, TheWayBackCollapsesThePanelAndClearsTheStatusPanels) {
+  enum class How { Disconnect, Event10, LostLink };
+  struct Case {
+    const char* name;
+    How how;
+    bool sound;
+    bool message;
+  };
+  for (const Case& c : {Case{"disconnect", How::Disconnect, false, false},
+                        Case{"event 10", How::Event10, false, true},
+                        Case{"lost link", How::LostLink, true, false}}) {
+    SCOPED_TRACE(c.name);
+    w.reset();
+    SetUp();
+    auto server = OpenServer();
+    Connect(*server);
+    ASSERT_TRUE(w->ProgramParams().GetConnected());
+    ASSERT_FALSE(w->StatusPanelText(2).isEmpty());
+    switch (c.how) {
+      case How::Disconnect:
+        w->ActionDisconnectFromServer->trigger();
+        EXPECT_TRUE(w->IsPanelCollapsed()) << "at once";
+        break;
+      case How::Event10: {
+        const auto sessions = server->Server().Sessions();
+        ASSERT_EQ(sessions.size(), 1u);
+        ASSERT_TRUE(server->Server().PushEvent(sessions[0], client::evDBParamsChanged));
+        break;
+      }
+      case How::LostLink:
+        server->Server().SetFaults(CutLinks());
+        break;
+    }
+    ASSERT_TRUE(WaitDisconnected());
+    ASSERT_TRUE(WaitFor([&] { return w->StatusPanelText(2).isEmpty(); }));
+    for (int panel = 1; panel <= 4; ++panel) EXPECT_TRUE(w->StatusPanelText(panel).isEmpty());
+    EXPECT_TRUE(w->IsPanelCollapsed());
+    EXPECT_FALSE(w->HideShowPanelImage->isEnabled());
+    EXPECT_FALSE(w->ReportParamsToolBar->features() & QDockWidget::DockWidgetFloatable);
+    EXPECT_EQ(w->dockWidgetArea(w->ReportParamsToolBar), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(ProtocolHas("На сервере сменили параметры базы данных"), c.message);
+    EXPECT_EQ(played, c.sound ? std::vector<std::string>{"network-connectivity-lost"}
+                              : std::vector<std::string>{});
+    EXPECT_FALSE(Domain().Employees.Empty()) << "the lists stay until the next connect";
+    w->UpdateActions();
+    EXPECT_TRUE(w->ActionConnectToServer->isEnabled());
+  }
+}
+
+TEST_F(ConnectSequence, EmployeesHeldFromBeforeAReconnectStillServeAReport) {
+  auto server = OpenServer();
+  Connect(*server);
+  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  // What a report window opened now keeps: its employees, shared with the list.
+  model::TEmployeeList held;
+  for (int i = 0; i < 2; ++i) held.Add(Domain().Employees.ItemPtr(i));
+  const model::TEmployee* before = held.ItemPtr(0).get();
+
+  w->ActionDisconnectFromServer->trigger();
+  ASSERT_TRUE(WaitDisconnected());
+  Connect(*server);
+  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  ASSERT_NE(Domain().Employees.ItemPtr(0).get(), before) << "the list was refilled";
+
+  reporttest::Harness h;
+  reporttest::TTestCalculatedReport report;
+  h.Wire(report);
+  report.Domain = &Domain();
+  report.QDBCommand = &w->QDBCommand();
+  report.Params = &w->ProgramParams();
+  report.ReportEmployees = held;
+  report.TardinessThreshold = 0;
+  report.OvertimeThreshold = 0;
+  const platform::TDateTime yesterday = platform::Today() - 1;
+  report.DateFrom = yesterday - 1 + platform::EncodeTime(0, 0, 1, 1);
+  report.DateTo = yesterday + platform::EncodeTime(23, 59, 59, 59);
+  report.Execute();
+  ASSERT_NE(h.Window(), nullptr) << testing::PrintToString(h.log);
+  EXPECT_EQ(std::count(h.log.begin(), h.log.end(), "OnError"), 0);
+  EXPECT_EQ(reporttest::TableRows(*h.Window()->DataSet).size(), 4u) << "two employees, two days";
+  for (const auto& e : held) EXPECT_NE(e->AccessGroup(Domain().AccessGroups), nullptr) << e->FIO;
+}
+
+TEST_F(ConnectSequence, TheWindowDoesNotCloseWhileTheSequenceRuns) {
+  std::string address;
+  {
+    testcommon::StandInServer gone;
+    address = gone.Address();
+  }
+  w->ConnectPollInterval = std::chrono::milliseconds(10);
+  w->ProgramParams().SetServerName(address);
+  BoxRecorder boxes;
+  bool closed = true;
+  QTimer::singleShot(0, w.get(), [&] { closed = w->close(); });
+  w->ActionConnectToServer->trigger();
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(w->close()) << "once the sequence has ended";
+}
+
+}  // namespace
+}  // namespace app

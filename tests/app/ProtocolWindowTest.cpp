@@ -1,0 +1,130 @@
+// The protocol: the level filter, the window made on first use along the bottom of the MDI area,
+// a new window after closing, clearing, and the saved file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMdiArea>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/FormMainUnit.h"
+#include "platform/Cp1251.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace app {
+namespace {
+
+class ProtocolWindow : public CleanSettingsTest {
+ protected:
+  void SetUp() override {
+    CleanSettingsTest::SetUp();
+    w = std::make_unique<TFormZentrixMain>();
+    w->resize(800, 600);
+    w->show();
+    ProcessPending();
+  }
+  std::unique_ptr<TFormZentrixMain> w;
+};
+
+TEST_F(ProtocolWindow, TheLevelDropsMessagesBeforeAWindowIsMade) {
+  w->ProgramParams().SetMessagesLevel(2);
+  w->AddProtocolMessage(mkInformation, "сведения");
+  w->AddProtocolMessage(mkWarning, "предупреждение");
+  EXPECT_EQ(w->ProtocolWindow(), nullptr);
+  w->AddProtocolMessage(mkError, "ошибка");
+  TFormProtocol* protocol = w->ProtocolWindow();
+  ASSERT_NE(protocol, nullptr);
+  ASSERT_EQ(protocol->LineCount(), 1);
+  EXPECT_EQ(protocol->LineText(0), "ошибка");
+  EXPECT_EQ(protocol->LineKind(0), mkError);
+  EXPECT_TRUE(w->ChildWindows().contains(protocol));
+  EXPECT_EQ(protocol->windowTitle().toStdString(), "Протокол");
+  const QRect area = w->MdiArea->viewport()->rect();
+  EXPECT_EQ(protocol->geometry(), QRect(0, area.height() - 150, area.width(), 150));
+  EXPECT_FALSE(protocol->SaveLogPopUpMenuItem->isVisible()) << "saving is offered nowhere";
+  SaveScreenshot(w.get(), QStringLiteral("protocol_window"));
+}
+
+TEST_F(ProtocolWindow, ClosingItAndLoggingAgainOpensANewEmptyWindow) {
+  w->AddProtocolMessage(mkWarning, "первое");
+  w->AddProtocolMessage(mkInformation, "второе");
+  QPointer<TFormProtocol> first = w->ProtocolWindow();
+  ASSERT_EQ(first->LineCount(), 2);
+  first->close();
+  ProcessPending();
+  EXPECT_TRUE(first.isNull());
+  EXPECT_EQ(w->ProtocolWindow(), nullptr);
+  EXPECT_TRUE(w->ChildWindows().isEmpty());
+  w->AddProtocolMessage(mkInformation, "третье");
+  TFormProtocol* second = w->ProtocolWindow();
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(second->LineCount(), 1);
+  EXPECT_EQ(second->LineText(0), "третье");
+  EXPECT_EQ(second->geometry().bottom(), w->MdiArea->viewport()->rect().bottom());
+}
+
+TEST_F(ProtocolWindow, ClearingAsksAndTheAnswerNoKeepsEveryLine) {
+  w->AddProtocolMessage(mkInformation, "а");
+  w->AddProtocolMessage(mkError, "б");
+  TFormProtocol* protocol = w->ProtocolWindow();
+  {
+    BoxRecorder no(TBoxResult::No);
+    protocol->ClearLog->trigger();
+    ASSERT_EQ(no.boxes.size(), 1u);
+    EXPECT_EQ(no.boxes[0].Text, "Вы уверены, что хотите очистить протокол?");
+    EXPECT_EQ(no.boxes[0].Caption, "Протокол событий");
+    EXPECT_EQ(no.boxes[0].Icon, TBoxIcon::Question);
+    EXPECT_TRUE(no.boxes[0].DefaultNo);
+    EXPECT_EQ(protocol->LineCount(), 2);
+  }
+  BoxRecorder yes(TBoxResult::Yes);
+  protocol->ClearLog->trigger();
+  EXPECT_EQ(protocol->LineCount(), 0);
+}
+
+std::string FileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(ProtocolWindow, TheSavedLogHasOneAlignedLinePerMessageInCodePage1251) {
+  w->AddProtocolMessage(mkInformation, "Связь установлена");
+  w->AddProtocolMessage(mkWarning, "Мало данных");
+  w->AddProtocolMessage(mkError, "Сбой");
+  const auto dir = platform::SettingsStore::DefaultConfigRoot();
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "Protocol.txt";
+  ASSERT_TRUE(w->ProtocolWindow()->SaveLog(QString::fromStdString(file.string())));
+  const std::string expected =
+      "[Информация]     : Связь установлена\r\n"
+      "[Предупреждение] : Мало данных\r\n"
+      "[Ошибка]         : Сбой\r\n";
+  const std::string bytes = FileBytes(file);
+  EXPECT_EQ(bytes, platform::Utf8ToCp1251(expected));
+  // In single-byte characters the colons stand in column 18 and the texts begin in column 20.
+  for (size_t start = 0; start < bytes.size(); start = bytes.find("\r\n", start) + 2) {
+    EXPECT_EQ(bytes[start + 17], ':');
+    EXPECT_EQ(bytes[start + 18], ' ');
+    EXPECT_NE(bytes[start + 19], ' ');
+  }
+}
+
+TEST_F(ProtocolWindow, AFailedSaveSaysSoAndLeavesNoFile) {
+  w->AddProtocolMessage(mkError, "Сбой");
+  const auto file = platform::SettingsStore::DefaultConfigRoot() / "нет такой папки" / "p.txt";
+  BoxRecorder boxes;
+  EXPECT_FALSE(w->ProtocolWindow()->SaveLog(QString::fromStdString(file.string())));
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
+  EXPECT_TRUE(boxes.boxes[0].Text.starts_with("Не удалось сохранить протокол в файл \"" +
+                                              file.string() + "\":\r\n"))
+      << boxes.boxes[0].Text;
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+}  // namespace
+}  // namespace app
