@@ -178,6 +178,22 @@ TEST_F(ConnectSequence, SendsItsStatementsInOrder) {
   }
 }
 
+TEST_F(ConnectSequence, AShortCalendarGivesTheDaysItHoldsAndLeavesTheRest) {
+  auto server = OpenServer();
+  // 0xF3: 1 January type 4, 2 January type 16; 0x10: 3 January type 1, 4 January type 2.
+  server->Exec("UPDATE \"TIME.DB\" SET CALENDAR = X'F310' WHERE ID = 1");
+  Connect(*server);
+  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  const int index = Domain().TimeWindows.IndexOfID(1);
+  ASSERT_GE(index, 0);
+  const auto& calendar = Domain().TimeWindows.Items(index).Calendar;
+  EXPECT_EQ(calendar[0], 3);
+  EXPECT_EQ(calendar[1], 15);
+  EXPECT_EQ(calendar[2], 0);
+  EXPECT_EQ(calendar[3], 1);
+  EXPECT_TRUE(std::all_of(calendar.begin() + 4, calendar.end(), [](uint8_t v) { return v == 0; }));
+}
+
 TEST_F(ConnectSequence, AFailingStageShowsItsBoxAndLeavesTheClientDeactivated) {
   struct Case {
     const char* name;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "app/MessageBox.h"
 #include "app/Startup.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,11 @@ int main(int argc, char** argv) {
   qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
   QApplication application(argc, argv);
   app::InitResources();
+  // A box that no test answers would wait for a person: the test fails instead.
+  app::SetMessageBoxHandler([](QWidget*, const app::TBoxRequest& box) {
+    ADD_FAILURE() << "a message box nobody answered: " << box.Caption << ": " << box.Text;
+    return app::TBoxResult::No;
+  });
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,6 +1,10 @@
 // Writes a demo organisation database for the stand-in server.
 //   wt-demodb --out FILE [--seed N] [--employees N] [--days N] [--from YYYY-MM-DD]
 // Without --from the log covers the days up to yesterday.
+//   wt-demodb --login FILE
+// prints the demo operators' passwords when the database asks the program for a login.
+#include <sqlite3.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +25,38 @@ int Usage(const char* message) {
   if (message && *message) std::fprintf(stderr, "wt-demodb: %s\n", message);
   std::fprintf(stderr,
                "usage: wt-demodb --out FILE [--seed N] [--employees N] [--days N] "
-               "[--from YYYY-MM-DD]\n");
+               "[--from YYYY-MM-DD]\n"
+               "       wt-demodb --login FILE\n");
   return 2;
+}
+
+// SYSPARAM row 201 with the low byte of VALUE 1 lets the program in without a password.
+int PrintLogin(const std::string& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "wt-demodb: cannot open %s: %s\n", path.c_str(), sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return 1;
+  }
+  sqlite3_stmt* stmt = nullptr;
+  bool asked = true;
+  if (sqlite3_prepare_v2(db, "SELECT VALUE FROM SYSPARAM WHERE ID = 201", -1, &stmt, nullptr) !=
+      SQLITE_OK) {
+    std::fprintf(stderr, "wt-demodb: %s: %s\n", path.c_str(), sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return 1;
+  }
+  if (sqlite3_step(stmt) == SQLITE_ROW) asked = (sqlite3_column_int(stmt, 0) & 0xFF) != 1;
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  if (asked)
+    std::printf("The demo database asks for an operator password: %.*s (full rights) or %.*s "
+                "(restricted rights).\n",
+                static_cast<int>(testserver::kDemoAdminPassword.size()),
+                testserver::kDemoAdminPassword.data(),
+                static_cast<int>(testserver::kDemoRestrictedPassword.size()),
+                testserver::kDemoRestrictedPassword.data());
+  return 0;
 }
 
 }  // namespace
@@ -37,7 +71,9 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return Usage(("missing value after " + std::string(arg)).c_str());
     const std::string_view value = argv[++i];
     int64_t n = 0;
-    if (arg == "--out") {
+    if (arg == "--login") {
+      return PrintLogin(std::string(value));
+    } else if (arg == "--out") {
       out = value;
     } else if (arg == "--seed") {
       if (!ParseNumberArgument(value, 0, 4294967295LL, n)) return Usage("--seed takes a number 0..4294967295");

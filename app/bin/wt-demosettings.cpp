@@ -1,0 +1,64 @@
+// Points the program's settings in a configuration folder at a server and makes the program
+// connect when it starts; the demo run keeps such a folder of its own, so the user's settings
+// are never touched. Every other setting stays as stored.
+//   wt-demosettings --config DIR --server HOST[:PORT]
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "model/uparams.h"
+#include "platform/SettingsStore.h"
+
+namespace {
+
+int Usage(const char* message) {
+  if (message && *message) std::fprintf(stderr, "wt-demosettings: %s\n", message);
+  std::fprintf(stderr, "usage: wt-demosettings --config DIR --server HOST[:PORT]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string config, server;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") return Usage(nullptr), 0;
+    if (i + 1 >= argc) return Usage(("missing value after " + std::string(arg)).c_str());
+    const std::string value = argv[++i];
+    if (arg == "--config")
+      config = value;
+    else if (arg == "--server")
+      server = value;
+    else
+      return Usage(("unknown option " + std::string(arg)).c_str());
+  }
+  if (config.empty() || server.empty()) return Usage("--config and --server are required");
+
+  try {
+    const std::filesystem::path root = std::filesystem::absolute(config);
+    model::TReadRegEditParam reader(root);
+    reader.SetRootKey(model::TRootKey::CurrentUser);
+    reader.OpenKeyReadOnly(model::kSettingsKey);
+    model::TProgramParamsUrv params;
+    params.LoadFromRegistry(reader);
+    params.SetServerName(server);
+    params.SetAutoConnect(true);
+
+    platform::SettingsStore store(platform::SettingsStore::PathForKey(root, model::kSettingsKey));
+    store.Load();
+    params.SaveToRegistry(store);
+    // The version history is for users of an earlier version, not for a demo's first start.
+    if (!store.ValueExists(model::kNotFirstRunValue)) store.WriteBool(model::kNotFirstRunValue, true);
+    if (!store.Save()) {
+      std::fprintf(stderr, "wt-demosettings: %s\n", store.LastError().c_str());
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "wt-demosettings: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
