@@ -185,8 +185,6 @@ class TFormZentrixMain : public QMainWindow,
   client::TSarvelTCPClientConnectionFactory& TCPLink() { return tcpLink_; }
   TQtDispatcher& Dispatcher() { return dispatcher_; }
   TSoundEvents& SoundEvents() { return *soundEvents_; }
-  // Replaces the sound events (tests give events whose player records what it is asked).
-  void SetSoundEvents(std::unique_ptr<TSoundEvents> events) { soundEvents_ = std::move(events); }
   // The status bar's progress bar as the domain's progress bar.
   TQtProgressBar& StatusProgress() { return statusProgress_; }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/MessageBox.h"
+#include "app/SoundEvents.h"
 #include "model/uparams.h"
 #include "platform/SettingsStore.h"
 #include "resources/AppStrings.h"
@@ -135,6 +136,17 @@ class CleanSettingsTest : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(platform::SettingsStore::DefaultConfigRoot(), ec);
   }
+};
+
+// Keeps the names of the sounds played, in order.
+class RecordingSoundPlayer : public ISoundPlayer {
+ public:
+  explicit RecordingSoundPlayer(std::vector<std::string>& sounds) : sounds_(sounds) {}
+  void PlayFile(const std::string& path) override { sounds_.push_back(path); }
+  void PlayThemeSound(const std::string& name) override { sounds_.push_back(name); }
+
+ private:
+  std::vector<std::string>& sounds_;
 };
 
 // Saves the widget's picture under the build folder for review.

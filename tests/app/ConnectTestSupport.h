@@ -1,14 +1,12 @@
 #pragma once
 // What the tests of the connect sequence share: a stand-in server with the demo organisation, a
-// helper that answers the login dialog as a user would, a progress bar and a sound player that
-// record what they are asked, and a main window pointed at the server.
+// helper that answers the login dialog as a user would, a progress bar that records what it is
+// asked, and a main window pointed at the server with its sounds recorded.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "platform/DateTime.h"
 #include "testserver/DemoDatabase.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/ModalAnswer.h"
 
 namespace app {
 
@@ -35,50 +34,31 @@ inline std::unique_ptr<testcommon::StandInServer> DemoServer(testserver::ServerO
   return server;
 }
 
-// Answers every login dialog that opens: types the passwords in turn, pressing Ok after each, and
-// presses Cancel when none is left. It notes each try and whether the dialog stayed open.
-class LoginAnswerer : public QObject {
+// Answers the login dialog as a user would: types the passwords in turn, pressing Ok after each,
+// and presses Cancel when none is left while the dialog is still open.
+class LoginAnswerer {
  public:
   explicit LoginAnswerer(std::vector<std::string> passwords = {})
-      : passwords_(std::move(passwords)) {
-    connect(&timer_, &QTimer::timeout, this, &LoginAnswerer::Poll);
-    timer_.start(5);
-  }
+      : answer_([this, passwords](TDialogAuthorize& dialog) {
+          OkEnabledAtFirst = dialog.Authorize->isEnabled();
+          for (const std::string& password : passwords) {
+            dialog.PassWord->setText(QString::fromStdString(password));
+            ++Tries;
+            dialog.Authorize->click();
+            if (!dialog.isVisible()) return;
+            ++StayedOpen;
+          }
+          dialog.Cancel->click();
+        }) {}
 
-  int Dialogs = 0;              // dialogs seen
-  int Tries = 0;                // passwords typed
-  int StayedOpen = 0;           // tries after which the dialog was still there
+  bool Asked() const { return answer_.Answered(); }
+
+  int Tries = 0;                 // passwords typed
+  int StayedOpen = 0;            // tries after which the dialog was still there
   bool OkEnabledAtFirst = true;  // the Ok button before anything was typed
 
  private:
-  void Poll() {
-    TDialogAuthorize* dialog = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<TDialogAuthorize*>(w); d && d->isVisible()) dialog = d;
-    if (!dialog) {
-      current_ = nullptr;
-      return;
-    }
-    if (dialog != current_) {
-      current_ = dialog;
-      ++Dialogs;
-      OkEnabledAtFirst = dialog->Authorize->isEnabled();
-    } else if (Tries > 0) {
-      ++StayedOpen;
-    }
-    if (next_ < passwords_.size()) {
-      dialog->PassWord->setText(QString::fromStdString(passwords_[next_++]));
-      ++Tries;
-      dialog->Authorize->click();
-    } else {
-      dialog->Cancel->click();
-    }
-  }
-
-  std::vector<std::string> passwords_;
-  size_t next_ = 0;
-  QTimer timer_;
-  TDialogAuthorize* current_ = nullptr;
+  ModalAnswer<TDialogAuthorize> answer_;
 };
 
 // A progress bar that counts what it is asked.
@@ -96,16 +76,6 @@ class RecordingProgressBar : public model::IProgressBar {
   bool Visible = false;
 };
 
-class RecordingSoundPlayer : public ISoundPlayer {
- public:
-  explicit RecordingSoundPlayer(std::vector<std::string>& played) : played_(played) {}
-  void PlayFile(const std::string& path) override { played_.push_back(path); }
-  void PlayThemeSound(const std::string& name) override { played_.push_back(name); }
-
- private:
-  std::vector<std::string>& played_;
-};
-
 // A main window pointed at a server, shown, with the domain emptied, the progress bar and the
 // sounds recorded.
 class ConnectTest : public CleanSettingsTest {
@@ -114,10 +84,7 @@ class ConnectTest : public CleanSettingsTest {
     CleanSettingsTest::SetUp();
     ClearDomain();
     w = std::make_unique<TFormZentrixMain>();
-    auto sounds = std::make_unique<TSoundEvents>(platform::SettingsStore::DefaultConfigRoot(),
-                                                 std::make_unique<RecordingSoundPlayer>(played));
-    ConfigureProgramSoundEvents(*sounds);
-    w->SetSoundEvents(std::move(sounds));
+    w->SoundEvents().SetPlayer(std::make_unique<RecordingSoundPlayer>(played));
     w->show();
     ProcessPending();
     Domain().CurrentProgressBar = &bar;

@@ -188,7 +188,7 @@ TEST_F(LoginStage, TheSystemParameterDecidesWhetherTheDialogIsShown) {
     w->ProgramParams().SetSecurityInfo(earlier);
     LoginAnswerer login;  // gives up at once
     Connect(*server);
-    EXPECT_EQ(login.Dialogs, c.dialog ? 1 : 0);
+    EXPECT_EQ(login.Asked(), c.dialog);
     EXPECT_FALSE(w->ProgramParams().Authorized);
     if (c.dialog) {
       EXPECT_FALSE(login.OkEnabledAtFirst);

@@ -67,12 +67,12 @@ class ReportKindsWindowTest : public ReportRunTest {
     w->ReportType->setCurrentIndex(item);
     w->DateFrom->setDate(QDate(2026, 3, fromDay));
     w->DateOn->setDate(QDate(2026, 3, toDay));
-    const qsizetype before = w->ChildWindows().size();
+    const qsizetype before = ReportWindows().size();
     RunReport();
     EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusProgress());
     EXPECT_EQ(Domain().CurrentStatusLabel, nullptr);
-    if (w->ChildWindows().size() != before + 1) return nullptr;
-    return dynamic_cast<TAbsractReportForm*>(w->ChildWindows().back());
+    if (ReportWindows().size() != before + 1) return nullptr;
+    return ReportWindows().back();
   }
 
   static QStringList VisibleColumns(const TAbsractReportForm* form) {
@@ -258,7 +258,7 @@ TEST_F(ReportKindsWindowTest, AFailingQueryPlaysTheErrorThenTheReadySound) {
   TAbsractReportForm* form = Run(0, 2, 6);
   EXPECT_EQ(sounds, (std::vector<std::string>{SoundOf(1), SoundOf(0)}));
   EXPECT_EQ(form, nullptr) << "the reasons are read before the window is made";
-  EXPECT_TRUE(w->ChildWindows().isEmpty());
+  EXPECT_TRUE(ReportWindows().isEmpty());
 }
 
 TEST_F(ReportKindsWindowTest, TheTimeSheetAsksAboutAPeriodOtherThanAWholeMonth) {

@@ -120,10 +120,9 @@ class ReportLaunchTest : public ReportRunTest {
   }
 
   TAbsractReportForm* OnlyWindow() {
-    EXPECT_EQ(w->ChildWindows().size(), 1);
-    return w->ChildWindows().isEmpty()
-               ? nullptr
-               : dynamic_cast<TAbsractReportForm*>(w->ChildWindows().front());
+    const QList<TAbsractReportForm*> forms = ReportWindows();
+    EXPECT_EQ(forms.size(), 1);
+    return forms.isEmpty() ? nullptr : forms.front();
   }
 
   reports::TReportKinds kinds;
@@ -369,6 +368,9 @@ TEST_F(ReportLaunchTest, AnExceptionThatLeavesTheRunIsShownAndTheDialogCloses) {
 }
 
 TEST_F(ReportLaunchTest, ThePanelAndSoundOptionsDecideWhatFollowsARun) {
+  // Errors only: the run's messages open no protocol window, so the report windows are the only
+  // children.
+  w->ProgramParams().SetMessagesLevel(2);
   w->ProgramParams().SetAutoHideParamsPanel(true);
   w->ProgramParams().SetMaximizeReport(true);
   RunReport();

@@ -14,6 +14,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/DialogTerminate.h"
+#include "app/FormAbstractReportFormUnit.h"
 #include "app/FormMainUnit.h"
 #include "app/SoundEvents.h"
 #include "testserver/QueryHandler.h"
@@ -24,17 +25,6 @@
 #include "tests/app/DomainFixture.h"
 
 namespace app {
-
-// Keeps the names of the sounds played, in order.
-class RecordingSoundPlayer : public ISoundPlayer {
- public:
-  explicit RecordingSoundPlayer(std::vector<std::string>& sounds) : sounds_(sounds) {}
-  void PlayFile(const std::string& path) override { sounds_.push_back(path); }
-  void PlayThemeSound(const std::string& name) override { sounds_.push_back(name); }
-
- private:
-  std::vector<std::string>& sounds_;
-};
 
 // The theme sound of a program sound event (0 ready, 1 error, 2 stopped).
 inline std::string SoundOf(int event) { return std::string(res::kSoundThemeNames[event]); }
@@ -93,6 +83,15 @@ class ReportRunTest : public CleanSettingsTest {
   // The progress dialog while it is up.
   static TDialogGenerateReport* ProgressDialog() {
     return qobject_cast<TDialogGenerateReport*>(QApplication::activeModalWidget());
+  }
+
+  // The report windows among the children, in the order added (a run's messages may have
+  // opened the protocol window beside them).
+  QList<TAbsractReportForm*> ReportWindows() const {
+    QList<TAbsractReportForm*> forms;
+    for (QMdiSubWindow* child : w->ChildWindows())
+      if (auto* form = dynamic_cast<TAbsractReportForm*>(child)) forms.append(form);
+    return forms;
   }
 
   // The people list's items checked by position.
