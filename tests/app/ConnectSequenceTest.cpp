@@ -60,7 +60,19 @@ std::set<int32_t> Ids(const model::TEmployeeList& employees) {
   return ids;
 }
 
-class ConnectSequence : public ConnectTest {};
+class ConnectSequence : public ConnectTest {
+ protected:
+  // The window's server is an address whose server has gone; the window looks for it quickly.
+  void PointAtAnAddressNobodyListensOn() {
+    std::string address;
+    {
+      testcommon::StandInServer gone;
+      address = gone.Address();
+    }
+    w->ConnectPollInterval = std::chrono::milliseconds(10);
+    w->ProgramParams().SetServerName(address);
+  }
+};
 
 TEST_F(ConnectSequence, TheWholeSequenceFillsTheListsOfTheOperatorsCompany) {
   auto server = DemoServer();
@@ -250,13 +262,7 @@ TEST_F(ConnectSequence, AFailingStageShowsItsBoxAndLeavesTheClientDeactivated) {
 }
 
 TEST_F(ConnectSequence, AnUnreachableServerIsGivenUpAfterSixteenWaits) {
-  std::string address;
-  {
-    testcommon::StandInServer gone;
-    address = gone.Address();
-  }
-  w->ConnectPollInterval = std::chrono::milliseconds(10);
-  w->ProgramParams().SetServerName(address);
+  PointAtAnAddressNobodyListensOn();
   BoxRecorder boxes;
   w->ActionConnectToServer->trigger();
   ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -413,13 +419,7 @@ TEST_F(ConnectSequence, EmployeesHeldFromBeforeAReconnectStillServeAReport) {
 }
 
 TEST_F(ConnectSequence, TheWindowDoesNotCloseWhileTheSequenceRuns) {
-  std::string address;
-  {
-    testcommon::StandInServer gone;
-    address = gone.Address();
-  }
-  w->ConnectPollInterval = std::chrono::milliseconds(10);
-  w->ProgramParams().SetServerName(address);
+  PointAtAnAddressNobodyListensOn();
   BoxRecorder boxes;
   bool closed = true;
   QTimer::singleShot(0, w.get(), [&] { closed = w->close(); });
