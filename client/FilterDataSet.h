@@ -24,7 +24,7 @@ class IFilterDataSet {
   // Index of the field with that name (case-insensitive). A name the dataset lacks raises the
   // dataset's own field-not-found error.
   virtual int FilterFieldIndex(const std::string& name) const = 0;
-  // True for text fields: their empty text reads as Null in a filter.
+  // True for text and memo fields: their empty text reads as Null in a filter.
   virtual bool FilterFieldIsText(int index) const = 0;
   // The field's value in the row under evaluation: Null when the field is null, else the value
   // (text UTF-8, dates and times as date-times, Booleans, numbers).

@@ -169,6 +169,9 @@ std::unique_ptr<TQFilterNode> ParseText(std::string_view text, int start, int ne
     const char c = text[i];
     switch (c) {
       case ' ':
+      case '\t':
+      case '\r':
+      case '\n':
         flush(i);
         ++n;
         ++i;

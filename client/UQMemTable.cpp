@@ -9,6 +9,9 @@
 
 #include "client/UQFilterParser.h"
 #include "platform/Cp1251.h"
+#include "platform/DateText.h"
+#include "platform/TextFormat.h"
+#include "resources/ClientStrings.h"
 
 namespace client {
 
@@ -18,7 +21,7 @@ using namespace platform;
 
 TValueBlock* TValueBlock::Create(const void* bytes, size_t length) {
   if (length > std::numeric_limits<uint32_t>::max())
-    throw EDatabaseError("Value of " + std::to_string(length) + " bytes is too long to store");
+    throw EDatabaseError(platform::Format(res::kValueTooLong, {std::to_string(length)}));
   // A heap block: a null owner ahead of the header tells Release to free it alone.
   void* mem = std::malloc(TValueArena::kPrefix + sizeof(TValueBlock) + length);
   if (!mem) throw std::bad_alloc();
@@ -99,7 +102,7 @@ TDateTime StoredDateTime(const uint8_t* p) {
   double msecs;
   std::memcpy(&msecs, p, 8);
   TTimeStamp ts;
-  if (!MSecsToTimeStamp(msecs, ts)) throw EVariantError("Invalid date-time value in a stored row");
+  if (!MSecsToTimeStamp(msecs, ts)) throw EVariantError(std::string(res::kBadStoredDateTime));
   return TimeStampToDateTime(ts);
 }
 
@@ -501,7 +504,10 @@ void TQMemTable::SetFiltered(bool value) {
 
 int TQMemTable::FilterFieldIndex(const std::string& name) const { return FieldByName(name).Index(); }
 
-bool TQMemTable::FilterFieldIsText(int index) const { return Fields(index).DataType() == ftString; }
+bool TQMemTable::FilterFieldIsText(int index) const {
+  const TFieldType type = Fields(index).DataType();
+  return type == ftString || type == ftMemo;
+}
 
 Variant TQMemTable::FilterFieldValue(int index) const {
   const TField& field = Fields(index);
@@ -554,7 +560,7 @@ Variant TQMemTable::FilterFieldValue(int index) const {
     case ftDate: return Variant::DateTime(StoredDate(p));
     case ftTime: return Variant::DateTime(StoredTime(p));
     case ftDateTime: return Variant::DateTime(StoredDateTime(p));
-    default: throw EVariantError("Field " + field.FieldName() + " cannot be used in a filter");
+    default: throw EVariantError(platform::Format(res::kFieldNotForFilter, {field.FieldName()}));
   }
 }
 
@@ -630,12 +636,12 @@ void TQMemTable::SetFieldText(TField& field, std::string_view text) {
 std::unique_ptr<TStream> TQMemTable::CreateBlobStream(TField& field, TBlobStreamMode mode) {
   if (mode == bmReadWrite) throw EDatabaseError("TQMemoryStream.Create: Mode bmReadWrite not supported");
   if (!IsBlobType(field.DataType()))
-    throw EDatabaseError("Field '" + field.FieldName() + "' is not a blob field");
+    throw EDatabaseError(platform::Format(res::kNotABlobField, {field.FieldName()}));
   uint8_t* rec = GetActiveRecBuf();
   if (mode == bmWrite) {
     TDataSetState st = State();
     bool writable = field.Calculated() ? st == dsCalcFields : (st == dsEdit || st == dsInsert);
-    if (!writable || !rec) throw EDatabaseError("Dataset not in edit or insert mode");
+    if (!writable || !rec) throw EDatabaseError(std::string(res::kDataSetNotEditing));
   }
   if (!rec) return std::make_unique<TQMemoryStream>(*this, field, nullptr, nullptr, 0, mode);
   const TMemFieldDef& col = Column(field);
@@ -834,18 +840,18 @@ bool TQMemTable::Locate(const std::string& keyFields, const std::vector<Variant>
       default: Fail("TQMemTable.Locate.GetFieldSize", "Неизвесный тип поля");
     }
     key.column = &Column(*field);
-    if (k >= keyValues.size()) throw EVariantError("Variant array index out of bounds");
+    if (k >= keyValues.size()) throw EVariantError(std::string(res::kTooFewKeyValues));
     const Variant& v = keyValues[k];
     key.hasValue = !v.IsNull();
     if (key.hasValue) {
       auto whole = [&](double lo, double hi) {
         double d = std::nearbyint(v.AsDouble());
-        if (!(d >= lo && d <= hi)) throw EVariantError("Key value out of range for field " + field->FieldName());
+        if (!(d >= lo && d <= hi)) throw EVariantError(platform::Format(res::kKeyOutOfRange, {field->FieldName()}));
         return d;
       };
       auto dateTime = [&]() {
         TDateTime dt;
-        if (v.Type() == VarType::String && TryStrToDateTime(v.StrValue(), dt)) return dt;
+        if (v.Type() == VarType::String && platform::TryTextToDateTime(v.StrValue(), dt)) return dt;
         return v.AsDouble();
       };
       switch (field->DataType()) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/Cp1251.h"
+#include "platform/TextFormat.h"
+#include "resources/ClientStrings.h"
 
 namespace platform {
 
@@ -46,13 +48,13 @@ void TDataSet::DatabaseError(const std::string& message) const {
 }
 
 void TDataSet::CheckActive() const {
-  if (!Active()) DatabaseError("Cannot perform this operation on a closed dataset");
+  if (!Active()) DatabaseError(std::string(res::kDataSetClosed));
 }
 
 TField& TDataSet::AddField(std::string fieldName, TFieldType type, size_t size, TFieldKind kind,
                            bool required) {
-  if (Active()) DatabaseError("Cannot perform this operation on an open dataset");
-  if (FindField(fieldName)) DatabaseError("Duplicate field name '" + fieldName + "'");
+  if (Active()) DatabaseError(std::string(res::kDataSetOpen));
+  if (FindField(fieldName)) DatabaseError(Format(res::kDuplicateFieldName, {fieldName}));
   fields_.push_back(std::make_unique<TField>(*this, std::move(fieldName), type, size, kind, required));
   fields_.back()->index_ = static_cast<int>(fields_.size()) - 1;
   ++fieldsGeneration_;
@@ -67,7 +69,7 @@ TField* TDataSet::FindField(const std::string& fieldName) const {
 
 TField& TDataSet::FieldByName(const std::string& fieldName) const {
   TField* f = FindField(fieldName);
-  if (!f) DatabaseError("Field '" + fieldName + "' not found");
+  if (!f) DatabaseError(Format(res::kFieldNotFound, {fieldName}));
   return *f;
 }
 
@@ -314,7 +316,7 @@ void TDataSet::Append() {
 void TDataSet::CheckRequiredFields() {
   for (const auto& f : fields_)
     if (f->Required() && !f->Calculated() && f->IsNull())
-      DatabaseError("Field '" + f->FieldName() + "' must have a value");
+      DatabaseError(Format(res::kFieldRequired, {f->FieldName()}));
 }
 
 void TDataSet::Post() {
@@ -344,7 +346,7 @@ void TDataSet::Delete() {
     Cancel();
     return;
   }
-  if (!hasActive_) DatabaseError("Cannot perform this operation on an empty dataset");
+  if (!hasActive_) DatabaseError(std::string(res::kDataSetEmpty));
   CheckBrowseMode();
   DoBeforeScroll();
   UpdateCursorPos();

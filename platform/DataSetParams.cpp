@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "platform/DataSet.h"
+#include "platform/DateText.h"
+#include "platform/TextFormat.h"
+#include "resources/ClientStrings.h"
 
 namespace platform {
 
@@ -75,7 +78,7 @@ int32_t TParam::AsInteger() const {
   if (value_.IsNull()) return 0;
   double d = std::nearbyint(value_.AsDouble());
   if (!(d >= -2147483648.0 && d <= 2147483647.0))
-    throw EVariantError("Parameter '" + Name + "': value out of the integer range");
+    throw EVariantError(Format(res::kParamNotAnInteger, {Name}));
   return static_cast<int32_t>(d);
 }
 
@@ -86,7 +89,7 @@ TDateTime TParam::AsDateTime() const {
   if (value_.IsNull()) return 0;
   if (value_.Type() == VarType::String) {
     TDateTime v;
-    if (TryStrToDateTime(value_.StrValue(), v)) return v;
+    if (TryTextToDateTime(value_.StrValue(), v)) return v;
   }
   return value_.AsDouble();
 }
@@ -106,7 +109,7 @@ TParam* TParams::FindParam(const std::string& name) {
 
 TParam& TParams::ParamByName(const std::string& name) {
   TParam* p = FindParam(name);
-  if (!p) throw EDatabaseError("Parameter '" + name + "' not found");
+  if (!p) throw EDatabaseError(Format(res::kParamNotFound, {name}));
   return *p;
 }
 

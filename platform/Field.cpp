@@ -6,6 +6,9 @@
 #include <limits>
 
 #include "platform/DataSet.h"
+#include "platform/DateText.h"
+#include "platform/TextFormat.h"
+#include "resources/ClientStrings.h"
 
 namespace platform {
 
@@ -76,16 +79,6 @@ std::string_view TrimBlanks(std::string_view s) {
   return s;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 int32_t DateToNative(TDateTime v) { return DateTimeToTimeStamp(v).Date; }
 int32_t TimeToNative(TDateTime v) { return DateTimeToTimeStamp(v).Time; }
@@ -113,79 +106,6 @@ TDateTime NativeToDateTime(TFieldType type, const unsigned char* raw) {
   }
 }
 
-// Parses up to three numbers separated by sep; returns how many were read, -1 on bad syntax.
-int SplitNumbers(std::string_view s, char sep, int out[4], int maxParts, bool allowFraction,
-                 int& fraction) {
-  int n = 0;
-  fraction = 0;
-  size_t i = 0;
-  while (i <= s.size()) {
-    if (n == maxParts) return -1;
-    size_t start = i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-    if (i == start || i - start > 9) return -1;
-    std::from_chars(s.data() + start, s.data() + i, out[n]);
-    ++n;
-    if (i == s.size()) return n;
-    if (allowFraction && s[i] == '.' && n == 3) {
-      size_t fs = ++i;
-      while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-      if (i != s.size() || i == fs) return -1;
-      std::string_view frac = s.substr(fs, std::min<size_t>(3, i - fs));
-      int v = 0;
-      std::from_chars(frac.data(), frac.data() + frac.size(), v);
-      for (size_t k = frac.size(); k < 3; ++k) v *= 10;
-      fraction = v;
-      return n;
-    }
-    if (s[i] != sep) return -1;
-    ++i;
-  }
-  return n;
-}
-
-bool TryParseDate(std::string_view s, TDateTime& value, const FormatSettings& fs) {
-  int parts[4];
-  int unused;
-  int n = SplitNumbers(s, fs.DateSeparator, parts, 3, false, unused);
-  if (n < 2) return false;
-  // The order of day, month and year follows the short date format.
-  std::string order;
-  for (char c : fs.ShortDateFormat) {
-    char u = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    if ((u == 'D' || u == 'M' || u == 'Y') && order.find(u) == std::string::npos) order += u;
-  }
-  if (order.size() != 3) order = "DMY";
-  int day = 0, month = 0, year = CurrentYear();
-  bool yearGiven = false;
-  int k = 0;
-  for (char c : order) {
-    if (c == 'Y' && n == 2) continue;  // no year written: the current one
-    int v = parts[k++];
-    if (c == 'D') day = v;
-    if (c == 'M') month = v;
-    if (c == 'Y') {
-      year = v;
-      yearGiven = true;
-    }
-  }
-  if (yearGiven && year < 100) {
-    int cy = CurrentYear();
-    int threshold = cy - fs.TwoDigitYearCenturyWindow;
-    year += (threshold / 100) * 100;
-    if (fs.TwoDigitYearCenturyWindow > 0 && year < threshold) year += 100;
-  }
-  return TryEncodeDate(year, month, day, value);
-}
-
-bool TryParseTime(std::string_view s, TDateTime& value, const FormatSettings& fs) {
-  int parts[4] = {0, 0, 0, 0};
-  int msec = 0;
-  int n = SplitNumbers(s, fs.TimeSeparator, parts, 3, true, msec);
-  if (n < 2) return false;
-  return TryEncodeTime(parts[0], parts[1], n > 2 ? parts[2] : 0, msec, value);
-}
-
 }  // namespace
 
 bool TryStrToInt64(std::string_view text, int64_t& value) {
@@ -194,50 +114,6 @@ bool TryStrToInt64(std::string_view text, int64_t& value) {
   if (text.empty()) return false;
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc() && ptr == text.data() + text.size();
-}
-
-std::string FloatToStr(double value, const FormatSettings& fs) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-  std::string s(buf, res.ptr);
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (c == '.') {
-      out += fs.DecimalSeparator;
-    } else if (c == 'e') {
-      // "1e+20" -> "1E20", "1.5e-05" -> "1,5E-5"
-      out += 'E';
-      size_t j = i + 1;
-      if (s[j] == '-') out += '-';
-      if (s[j] == '+' || s[j] == '-') ++j;
-      while (j + 1 < s.size() && s[j] == '0') ++j;
-      out.append(s, j, std::string::npos);
-      break;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-bool TryStrToDateTime(std::string_view text, TDateTime& value, const FormatSettings& fs) {
-  text = TrimBlanks(text);
-  if (text.empty()) return false;
-  size_t blank = text.find(' ');
-  if (blank == std::string_view::npos) {
-    if (text.find(fs.TimeSeparator) != std::string_view::npos &&
-        text.find(fs.DateSeparator) == std::string_view::npos)
-      return TryParseTime(text, value, fs);
-    return TryParseDate(text, value, fs);
-  }
-  TDateTime date, time;
-  if (!TryParseDate(text.substr(0, blank), date, fs)) return false;
-  if (!TryParseTime(TrimBlanks(text.substr(blank + 1)), time, fs)) return false;
-  value = ComposeDateTime(date, time);
-  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -256,21 +132,20 @@ TField::TField(TDataSet& dataSet, std::string fieldName, TFieldType type, size_t
 const FormatSettings& TField::Formats() const { return DefaultFormatSettings(); }
 
 void TField::AccessError(const char* typeName) const {
-  throw EDatabaseError("Cannot access field '" + fieldName_ + "' as type " + typeName);
+  throw EDatabaseError(Format(res::kFieldAccess, {fieldName_, typeName}));
 }
 
-void TField::ConvertError(std::string_view text, const char* what) const {
-  throw EDatabaseError("'" + std::string(text) + "' is not a valid " + what + " value for field '" +
-                       fieldName_ + "'");
+void TField::ConvertError(std::string_view text, std::string_view pattern) const {
+  throw EDatabaseError(Format(pattern, {text, fieldName_}));
 }
 
 void TField::CheckWritable() const {
   TDataSetState st = dataSet_->State();
   if (kind_ == fkCalculated) {
-    if (st != dsCalcFields) throw EDatabaseError("Field '" + fieldName_ + "' cannot be modified");
+    if (st != dsCalcFields) throw EDatabaseError(Format(res::kFieldReadOnly, {fieldName_}));
     return;
   }
-  if (st != dsEdit && st != dsInsert) throw EDatabaseError("Dataset not in edit or insert mode");
+  if (st != dsEdit && st != dsInsert) throw EDatabaseError(std::string(res::kDataSetNotEditing));
 }
 
 bool TField::GetData(void* buffer) const { return dataSet_->GetFieldData(*this, buffer); }
@@ -363,14 +238,14 @@ int64_t TField::AsLargeInt() const {
     std::string s = AsString();
     if (TrimBlanks(s).empty()) return 0;
     int64_t r;
-    if (!TryStrToInt64(s, r)) ConvertError(s, "integer");
+    if (!TryStrToInt64(s, r)) ConvertError(s, res::kNotAnInteger);
     return r;
   }
   NativeValue v = ReadNative(*this);
   if (IsIntegerType(type_)) return v.i;
   if (type_ == ftFloat || type_ == ftCurrency) {
     double r = std::nearbyint(v.d);
-    if (!(r >= -9.2e18 && r <= 9.2e18)) ConvertError(FloatToStr(v.d, Formats()), "integer");
+    if (!(r >= -9.2e18 && r <= 9.2e18)) ConvertError(FloatToStr(v.d, Formats()), res::kNotAnInteger);
     return static_cast<int64_t>(r);
   }
   AccessError("Integer");
@@ -379,7 +254,7 @@ int64_t TField::AsLargeInt() const {
 int32_t TField::AsInteger() const {
   int64_t v = AsLargeInt();
   if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-    ConvertError(std::to_string(v), "integer");
+    ConvertError(std::to_string(v), res::kNotAnInteger);
   return static_cast<int32_t>(v);
 }
 
@@ -388,7 +263,7 @@ double TField::AsFloat() const {
     std::string s = AsString();
     if (TrimBlanks(s).empty()) return 0;
     double r;
-    if (!TryStrToFloat(s, r, Formats())) ConvertError(s, "floating point");
+    if (!TryStrToFloat(s, r, Formats())) ConvertError(s, res::kNotAFloat);
     return r;
   }
   NativeValue v = ReadNative(*this);
@@ -404,7 +279,7 @@ TDateTime TField::AsDateTime() const {
     std::string s = AsString();
     if (TrimBlanks(s).empty()) return 0;
     TDateTime r;
-    if (!TryStrToDateTime(s, r, Formats())) ConvertError(s, "date and time");
+    if (!TryTextToDateTime(s, r, Formats())) ConvertError(s, res::kNotADateTime);
     return r;
   }
   NativeValue v = ReadNative(*this);
@@ -459,9 +334,8 @@ void TField::Clear() {
 void TField::SetAsLargeInt(int64_t value) {
   auto range = [&](int64_t lo, int64_t hi) {
     if (value < lo || value > hi)
-      throw EDatabaseError(std::to_string(value) + " is not a valid value for field '" + fieldName_ +
-                           "'. The allowed range is " + std::to_string(lo) + " to " +
-                           std::to_string(hi));
+      throw EDatabaseError(Format(res::kFieldValueOutOfRange, {std::to_string(value), fieldName_,
+                                                                std::to_string(lo), std::to_string(hi)}));
   };
   switch (type_) {
     case ftSmallint: {
@@ -508,7 +382,7 @@ void TField::SetAsFloat(double value) {
     case ftAutoInc:
     case ftLargeint: {
       double r = std::nearbyint(value);
-      if (!(r >= -9.2e18 && r <= 9.2e18)) ConvertError(FloatToStr(value, Formats()), "integer");
+      if (!(r >= -9.2e18 && r <= 9.2e18)) ConvertError(FloatToStr(value, Formats()), res::kNotAnInteger);
       SetAsLargeInt(static_cast<int64_t>(r));
       return;
     }
@@ -576,19 +450,19 @@ void TField::SetAsString(std::string_view text) {
   }
   if (IsIntegerType(type_)) {
     int64_t v;
-    if (!TryStrToInt64(t, v)) ConvertError(text, "integer");
+    if (!TryStrToInt64(t, v)) ConvertError(text, res::kNotAnInteger);
     SetAsLargeInt(v);
   } else if (type_ == ftFloat || type_ == ftCurrency) {
     double v;
-    if (!TryStrToFloat(t, v, Formats())) ConvertError(text, "floating point");
+    if (!TryStrToFloat(t, v, Formats())) ConvertError(text, res::kNotAFloat);
     SetAsFloat(v);
   } else if (type_ == ftBoolean) {
-    if (EqualsNoCase(t, "True")) SetAsBoolean(true);
-    else if (EqualsNoCase(t, "False")) SetAsBoolean(false);
-    else ConvertError(text, "boolean");
+    bool v;
+    if (!TryStrToBool(t, v)) ConvertError(text, res::kNotABoolean);
+    SetAsBoolean(v);
   } else if (IsDateType(type_)) {
     TDateTime v;
-    if (!TryStrToDateTime(t, v, Formats())) ConvertError(text, "date and time");
+    if (!TryTextToDateTime(t, v, Formats())) ConvertError(text, res::kNotADateTime);
     SetAsDateTime(v);
   } else {
     AccessError("String");

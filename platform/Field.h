@@ -121,7 +121,7 @@ class TField {
  private:
   friend class TDataSet;
   [[noreturn]] void AccessError(const char* typeName) const;
-  [[noreturn]] void ConvertError(std::string_view text, const char* what) const;
+  [[noreturn]] void ConvertError(std::string_view text, std::string_view pattern) const;
   void CheckWritable() const;
   std::string BlobAsString() const;
   void SetBlobString(std::string_view text);
@@ -137,14 +137,8 @@ class TField {
   int index_ = -1;
 };
 
-// Text to number by the program's formats: never the process locale. They raise EDatabaseError
-// on text that is not a number.
-// (TryStrToFloat is in Variant.h.)
+// A whole number written in decimal, blanks around it allowed; false for any other text and for
+// values beyond 64 bits. (Fractional numbers: TryStrToFloat in Variant.h.)
 bool TryStrToInt64(std::string_view text, int64_t& value);
-// Shortest round-trip form with the locale's decimal separator ("1,5", "100", "1E20").
-std::string FloatToStr(double value, const FormatSettings& fs = DefaultFormatSettings());
-// Date and time texts in the short date order and the time separator of the settings; a
-// two-digit year follows the century window, a missing year is the current one.
-bool TryStrToDateTime(std::string_view text, TDateTime& value, const FormatSettings& fs = DefaultFormatSettings());
 
 }  // namespace platform

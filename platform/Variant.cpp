@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/DateText.h"
+
 namespace platform {
 
 namespace {
@@ -17,25 +19,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// "TRUE"/"FALSE" in any case, surrounded by blanks or control characters.
-bool TextToBool(std::string_view s, bool& value) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  std::string word;
-  for (size_t i = b; i < e; ++i) word += UpperAscii(s[i]);
-  if (word == "TRUE") {
-    value = true;
-    return true;
-  }
-  if (word == "FALSE") {
-    value = false;
-    return true;
-  }
-  return false;
-}
-
 template <typename T>
 int ThreeWay(T a, T b) {
   return a < b ? -1 : (b < a ? 1 : 0);
@@ -43,6 +26,16 @@ int ThreeWay(T a, T b) {
 
 VarRelation FromThreeWay(int c) {
   return c < 0 ? VarRelation::Less : (c > 0 ? VarRelation::Greater : VarRelation::Equal);
+}
+
+// A text compared with a number or a date-time, read as the other side's kind: against a date-time
+// by the program's date reading first ("01.03.2024" is that day, not a number), then as a day
+// count; against a number by the number syntax.
+double TextAs(const Variant& text, VarType other) {
+  double v = 0;
+  if (other == VarType::DateTime && TryTextToDateTime(text.StrValue(), v)) return v;
+  if (!TryStrToFloat(text.StrValue(), v)) ThrowCannotConvert(text.Type(), VarTypeName(other));
+  return v;
 }
 
 // Both sides non-null.
@@ -57,14 +50,8 @@ int CompareValues(const Variant& a, const Variant& b) {
   if (ta == VarType::Boolean || tb == VarType::Boolean)
     return ThreeWay(static_cast<int>(a.AsBoolean()), static_cast<int>(b.AsBoolean()));
   // A text against a number or a date-time.
-  if (ta == VarType::String) {
-    double v = 0;
-    if (!TryStrToFloat(a.StrValue(), v)) ThrowCannotConvert(ta, VarTypeName(tb));
-    return ThreeWay(v, b.NumValue());
-  }
-  double v = 0;
-  if (!TryStrToFloat(b.StrValue(), v)) ThrowCannotConvert(tb, VarTypeName(ta));
-  return ThreeWay(a.NumValue(), v);
+  if (ta == VarType::String) return ThreeWay(TextAs(a, tb), b.NumValue());
+  return ThreeWay(a.NumValue(), TextAs(b, ta));
 }
 
 }  // namespace
@@ -99,7 +86,7 @@ bool Variant::AsBoolean() const {
       return num_ != 0;
     case VarType::String: {
       bool v = false;
-      if (TextToBool(str_, v)) return v;
+      if (TryStrToBool(str_, v)) return v;
       break;
     }
     case VarType::Null:
@@ -138,33 +125,57 @@ std::string Variant::AsString() const {
       return std::to_string(static_cast<int64_t>(num_));
     case VarType::DateTime:
       return DateTimeToStr(num_);
-    case VarType::Double: {
-      // Fifteen significant digits, as the class library writes floats: "1,5", "1E20", "1E-5".
-      char buf[64];
-      const auto res = std::to_chars(buf, buf + sizeof buf, num_, std::chars_format::general, 15);
-      std::string out;
-      bool exponent = false;
-      for (const char* p = buf; p != res.ptr; ++p) {
-        const char c = *p;
-        if (c == '.') {
-          out += DefaultFormatSettings().DecimalSeparator;
-        } else if (c == 'e') {
-          out += 'E';
-          exponent = true;
-        } else if (exponent && c == '+') {
-          // "1E20", not "1E+20"
-        } else if (exponent && c == '0' && (out.back() == 'E' || out.back() == '-')) {
-          // "1E-5", not "1E-05"
-        } else {
-          out += c;
-        }
-      }
-      return out;
-    }
+    case VarType::Double:
+      return FloatToStr(num_);
     case VarType::Null:
       break;
   }
   ThrowCannotConvert(type_, "String");
+}
+
+std::string FloatToStr(double value, const FormatSettings& fs) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+  std::string s(buf, res.ptr);
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '.') {
+      out += fs.DecimalSeparator;
+    } else if (c == 'e') {
+      // "1e+20" -> "1E20", "1.5e-05" -> "1,5E-5"
+      out += 'E';
+      size_t j = i + 1;
+      if (s[j] == '-') out += '-';
+      if (s[j] == '+' || s[j] == '-') ++j;
+      while (j + 1 < s.size() && s[j] == '0') ++j;
+      out.append(s, j, std::string::npos);
+      break;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool TryStrToBool(std::string_view s, bool& value) {
+  size_t b = 0;
+  size_t e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  std::string word;
+  for (size_t i = b; i < e && word.size() <= 5; ++i) word += UpperAscii(s[i]);
+  if (word == "TRUE") {
+    value = true;
+    return true;
+  }
+  if (word == "FALSE") {
+    value = false;
+    return true;
+  }
+  return false;
 }
 
 bool TryStrToFloat(std::string_view s, double& value, const FormatSettings& fs) {

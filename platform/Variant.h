@@ -78,6 +78,13 @@ const char* VarTypeName(VarType type);
 bool TryStrToFloat(std::string_view text, double& value,
                    const FormatSettings& fs = DefaultFormatSettings());
 
+// A double in fifteen significant digits with the settings' decimal separator: "1,5", "100",
+// "1E20", "1,5E-5"; "NAN", "INF" and "-INF" for the values that have no digits.
+std::string FloatToStr(double value, const FormatSettings& fs = DefaultFormatSettings());
+
+// "TRUE" or "FALSE" in any case, surrounded by blanks or control characters.
+bool TryStrToBool(std::string_view text, bool& value);
+
 // How two variants relate. NotEqual is the answer when exactly one side is Null: Null is neither
 // less nor greater than a value, only different from it.
 enum class VarRelation { Less, Equal, Greater, NotEqual };
@@ -88,8 +95,9 @@ enum class VarRelation { Less, Equal, Greater, NotEqual };
 // - Two texts compare as text (byte order of UTF-8, that is code point order, case-sensitive).
 // - Numbers and date-times compare numerically (a date-time is its day count).
 // - A Boolean against anything: the other side by AsBoolean; False < True.
-// - A text against a number or date-time: the text converted by TryStrToFloat under the Russian
-//   settings; EVariantError when it does not convert.
+// - A text against a number: the text converted by TryStrToFloat. Against a date-time: the text
+//   read as a date-time (TryTextToDateTime, platform/DateText.h), else as a day count by
+//   TryStrToFloat. Both under the Russian settings; EVariantError when it does not convert.
 VarRelation VariantRelation(const Variant& a, const Variant& b);
 
 // The same rules as a three-way result (<0, 0, >0) for ordering: Null sorts before every value.

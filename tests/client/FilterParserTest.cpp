@@ -120,6 +120,7 @@ TEST(FilterParser, TextsToTrees) {
       {"EmployeeID = \"15\"", "(EmployeeID = '15')"},
       {"A = ''", "(A = '')"},
       {"A=1", "(A = Word:1)"},
+      {"A\t=\r\n1", "(A = Word:1)"},  // a tab or a line break is a blank
       {"a<>b", "(a <> b)"},
       {"a<=1", "(a <= Word:1)"},
       {"a>=1", "(a >= Word:1)"},
@@ -149,6 +150,7 @@ TEST(FilterParser, TextsToTrees) {
       // Syntax errors with the position of the offending token.
       {"A >", At(kNoSecond, 2)},
       {"A = 1 AND B <", At(kNoSecond, 12)},
+      {"A\t>", At(kNoSecond, 2)},
       {"= 5", At(kOnlyUnary, 0)},
       {"AND a", At(kOnlyUnary, 0)},
       {"A B", At(kOnlyBinary, 2)},

@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "client/UQMemTable.h"
+#include "platform/DataSetParams.h"
+#include "platform/DateText.h"
 #include "platform/FormatSettings.h"
+#include "platform/TextFormat.h"
+#include "resources/ClientStrings.h"
 
 using namespace client;
 using namespace platform;
@@ -133,7 +137,7 @@ TEST(MemTableStorage, CalculatedColumnBetweenDataColumns) {
   t.FieldByName("A").SetAsInteger(5);
   t.Post();
   EXPECT_EQ(c.AsString(), "x5");
-  EXPECT_EQ(ErrorOf([&] { t.Edit(); c.SetAsString("y"); }), "Field 'C' cannot be modified");
+  EXPECT_EQ(ErrorOf([&] { t.Edit(); c.SetAsString("y"); }), "Поле 'C' нельзя изменить");
   t.Cancel();
 }
 
@@ -281,13 +285,13 @@ TEST(MemTableStorage, FixedTypeRoundTrips) {
 
   t.Edit();
   EXPECT_EQ(ErrorOf([&] { t.FieldByName("SI").SetAsInteger(40000); }),
-            "40000 is not a valid value for field 'SI'. The allowed range is -32768 to 32767");
+            "Значение 40000 недопустимо для поля 'SI': допустимы значения от -32768 до 32767");
   EXPECT_EQ(ErrorOf([&] { t.FieldByName("W").SetAsString("12x"); }),
-            "'12x' is not a valid integer value for field 'W'");
+            "'12x' не является целым числом для поля 'W'");
   EXPECT_EQ(ErrorOf([&] { t.FieldByName("D").SetAsBoolean(true); }),
-            "Cannot access field 'D' as type Boolean");
+            "Поле 'D' нельзя прочитать или записать как Boolean");
   t.Cancel();
-  EXPECT_EQ(ErrorOf([&] { t.FieldByName("SI").SetAsInteger(1); }), "Dataset not in edit or insert mode");
+  EXPECT_EQ(ErrorOf([&] { t.FieldByName("SI").SetAsInteger(1); }), "Набор данных не находится в режиме редактирования или вставки");
 }
 
 TEST(MemTableFields, BindingRulesAndMessages) {
@@ -442,7 +446,7 @@ TEST(MemTableNavigation, EmptyTable) {
   EXPECT_TRUE(t.Eof() && t.Bof());
   EXPECT_TRUE(t.FieldByName("N").IsNull());
   EXPECT_FALSE(t.GetBookmark().has_value());
-  EXPECT_EQ(ErrorOf([&] { t.Delete(); }), "T: Cannot perform this operation on an empty dataset");
+  EXPECT_EQ(ErrorOf([&] { t.Delete(); }), "T: Операция невозможна: набор данных пуст");
   t.Edit();  // on an empty table this inserts
   EXPECT_EQ(t.State(), dsInsert);
   t.FieldByName("N").SetAsInteger(1);
@@ -538,7 +542,7 @@ TEST(MemTableEditing, EditCancelDeleteAndRequired) {
   r.FieldDefs().Add("K", ftInteger, 0, true);
   r.Open();
   r.Append();
-  EXPECT_EQ(ErrorOf([&] { r.Post(); }), "R: Field 'K' must have a value");
+  EXPECT_EQ(ErrorOf([&] { r.Post(); }), "R: Поле 'K' должно иметь значение");
   r.FieldByName("K").SetAsInteger(1);
   r.Post();
   EXPECT_EQ(r.RecordCount(), 1);
@@ -761,6 +765,69 @@ TEST(MemTableFilter, IdsQuotedIdsAndNullText) {
   EXPECT_EQ(ids("x = 'b' or id = 1"), std::vector<int>({1, 4}));
 }
 
+TEST(MemTableFilter, QuotedDatesAndEmptyMemos) {
+  TQMemTable t("Reasons");
+  t.FieldDefs().Add("ID", ftInteger);
+  t.FieldDefs().Add("DATESTART", ftDate);
+  t.FieldDefs().Add("COMMENTS", ftMemo);
+  t.Open();
+  struct Row {
+    int id;
+    TDateTime start;
+    const char* comments;  // nullptr: null
+  } rows[] = {{1, EncodeDate(2024, 2, 29), ""},
+              {2, EncodeDate(2024, 3, 1), "a"},
+              {3, EncodeDate(2024, 3, 2), nullptr}};
+  for (const auto& r : rows) {
+    t.Append();
+    t.FieldByName("ID").SetAsInteger(r.id);
+    t.FieldByName("DATESTART").SetAsDateTime(r.start);
+    if (r.comments) t.FieldByName("COMMENTS").SetAsString(r.comments);
+    t.Post();
+  }
+  auto ids = [&](const std::string& filter) {
+    t.SetFilter(filter);
+    t.SetFiltered(true);
+    std::vector<int> out;
+    for (t.First(); !t.Eof(); t.Next()) out.push_back(t.FieldByName("ID").AsInteger());
+    return out;
+  };
+  // A quoted date against a date field compares as a date, in either quote.
+  EXPECT_EQ(ids("DATESTART = '01.03.2024'"), std::vector<int>({2}));
+  EXPECT_EQ(ids("DATESTART >= \"01.03.2024\""), std::vector<int>({2, 3}));
+  EXPECT_EQ(ids("DATESTART < '1.3.2024 12:00'"), std::vector<int>({1, 2}));
+  // An empty memo reads as Null, like an empty text.
+  EXPECT_EQ(ids("COMMENTS = NULL"), std::vector<int>({1, 3}));
+  EXPECT_EQ(ids("COMMENTS <> NULL"), std::vector<int>({2}));
+  // A filter written over several lines.
+  EXPECT_EQ(ids("ID >= 2\r\n\tAND\r\n\tCOMMENTS = NULL"), std::vector<int>({3}));
+}
+
+TEST(MemTableDates, EveryTextTakesTheOneDateReading) {
+  // A field's text setter, a Locate key, a query parameter and a filter constant read a date text
+  // alike; these are texts two readers once disagreed on.
+  platform::ScopedClock clock(EncodeDate(2026, 6, 15));
+  for (const char* text : {"25.12.0004", "9:05 PM", "25.12.2004 10:15 word", "12,5", "01.03.24"}) {
+    TDateTime expected = 0;
+    ASSERT_TRUE(platform::TryTextToDateTime(text, expected)) << text;
+    TQMemTable t("T");
+    t.FieldDefs().Add("DT", ftDateTime);
+    t.Open();
+    t.Append();
+    t.FieldByName("DT").SetAsString(text);
+    t.Post();
+    EXPECT_EQ(t.FieldByName("DT").AsDateTime(), expected) << text;
+    EXPECT_TRUE(t.Locate("DT", Variant::String(text), 0)) << text;
+    t.SetFilter(std::string("DT = '") + text + "'");
+    t.SetFiltered(true);
+    EXPECT_EQ(t.RecordCount(), 1) << text;
+
+    TParams params;
+    params.CreateParam(ftDateTime, "P", ptInput).SetValue(Variant::String(text));
+    EXPECT_EQ(params.ParamByName("P").AsDateTime(), expected) << text;
+  }
+}
+
 TEST(MemTableFilter, FailingRowsAreRejectedAndReportedOncePerScan) {
   TQMemTable t("T");
   t.FieldDefs().Add("NAME", ftString, 10);
@@ -784,7 +851,7 @@ TEST(MemTableFilter, FailingRowsAreRejectedAndReportedOncePerScan) {
   t.SetFilter("NOSUCH = 1");
   EXPECT_TRUE(t.IsEmpty());
   ASSERT_EQ(errors.size(), 1u);  // setting the filter is one scan, however many rows it reads
-  EXPECT_EQ(errors[0], "T: Field 'NOSUCH' not found");
+  EXPECT_EQ(errors[0], "T: " + Format(res::kFieldNotFound, {"NOSUCH"}));
   errors.clear();
   EXPECT_EQ(t.RecordCount(), 0);
   EXPECT_EQ(errors.size(), 1u);
@@ -822,7 +889,7 @@ TEST(MemTableFilter, SyntaxErrorKeepsThePreviousFilter) {
 
   TQMemTable closed("C");
   EXPECT_EQ(ErrorOf([&] { closed.SetFiltered(true); }),
-            "C: Cannot perform this operation on a closed dataset");
+            "C: " + std::string(res::kDataSetClosed));
 }
 
 TEST(MemTableLocate, KeysOptionsAndErrors) {
@@ -874,8 +941,8 @@ TEST(MemTableLocate, KeysOptionsAndErrors) {
 
   EXPECT_EQ(ErrorOf([&] { t.Locate("BIG", V::Integer(1), 0); }),
             "TQMemTable.Locate.GetFieldSize(T): Неизвесный тип поля");
-  EXPECT_EQ(ErrorOf([&] { t.Locate("NOPE", V::Integer(1), 0); }), "T: Field 'NOPE' not found");
-  EXPECT_EQ(ErrorOf([&] { t.Locate("N;LAST", V::Integer(1), 0); }), "Variant array index out of bounds");
+  EXPECT_EQ(ErrorOf([&] { t.Locate("NOPE", V::Integer(1), 0); }), "T: " + Format(res::kFieldNotFound, {"NOPE"}));
+  EXPECT_EQ(ErrorOf([&] { t.Locate("N;LAST", V::Integer(1), 0); }), "Ключевых значений меньше, чем ключевых полей");
 }
 
 namespace {
@@ -938,10 +1005,10 @@ TEST(MemTableLifecycle, ReopenStartsEmptyAndPersistentFieldsStay) {
   EXPECT_EQ(&t.FieldByName("n"), &n);
   EXPECT_EQ(n.DisplayLabel(), "Номер");
   EXPECT_EQ(n.Alignment, taRightJustify);
-  EXPECT_EQ(ErrorOf([&] { t.AddField("M", ftInteger); }), "T: Cannot perform this operation on an open dataset");
-  EXPECT_EQ(ErrorOf([&] { t.FieldByName("Z"); }), "T: Field 'Z' not found");
+  EXPECT_EQ(ErrorOf([&] { t.AddField("M", ftInteger); }), "T: Операция невозможна: набор данных открыт");
+  EXPECT_EQ(ErrorOf([&] { t.FieldByName("Z"); }), "T: Поле 'Z' не найдено");
   t.Close();
-  EXPECT_EQ(ErrorOf([&] { t.RecordCount(); }), "T: Cannot perform this operation on a closed dataset");
+  EXPECT_EQ(ErrorOf([&] { t.RecordCount(); }), "T: Операция невозможна: набор данных закрыт");
 }
 
 TEST(MemTableLocate, CalculatedKeyIsRefused) {

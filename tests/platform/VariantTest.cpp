@@ -39,6 +39,10 @@ TEST(Variant, RelationsAcrossTypes) {
       {Variant::Integer(12), Variant::String(" 12 "), VarRelation::Equal},
       {Variant::String("1,5"), Variant::Double(1.5), VarRelation::Equal},
       {Variant::String("2"), Variant::Word(10), VarRelation::Less},  // numerically, not as text
+      // A text against a date-time reads as a date-time first, else as a day count.
+      {Variant::String("01.03.2024"), Variant::DateTime(day), VarRelation::Equal},
+      {Variant::DateTime(day), Variant::String("01.03.2024 12:00"), VarRelation::Less},
+      {Variant::String("29.02.2024"), Variant::DateTime(day), VarRelation::Less},
       {Variant::String("45352"), Variant::DateTime(day), VarRelation::Equal},
       {Variant::Boolean(true), Variant::Word(1), VarRelation::Equal},
       {Variant::Boolean(true), Variant::Integer(-1), VarRelation::Equal},
@@ -62,6 +66,7 @@ TEST(Variant, ValuesThatDoNotCompareRaise) {
   EXPECT_THROW(VariantRelation(Variant::Integer(3), Variant::String("abc")), EVariantError);
   EXPECT_THROW(VariantRelation(Variant::String(""), Variant::Integer(0)), EVariantError);
   EXPECT_THROW(VariantRelation(Variant::Boolean(true), Variant::String("yes")), EVariantError);
+  EXPECT_THROW(VariantRelation(Variant::String("31.02.2024"), Variant::DateTime(45352)), EVariantError);
   try {
     VariantRelation(Variant::String("abc"), Variant::Integer(3));
     FAIL() << "no exception";
