@@ -1,6 +1,6 @@
 #pragma once
 // Shows an employee's access-rights tree (made by the domain's FillAccessTree) in a tree widget.
-#include "model/DataInterface.h"
+#include "model/WindowHelpers.h"
 
 class QTreeWidget;
 

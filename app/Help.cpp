@@ -10,7 +10,7 @@
 
 #include "app/MessageBox.h"
 #include "app/QtText.h"
-#include "model/DataInterface.h"
+#include "model/WindowHelpers.h"
 #include "resources/AppStrings.h"
 
 namespace app {

@@ -1,8 +1,77 @@
-// Schedule evaluation of an access group: which minutes of a date are planned working time and
-// where the planned day starts and ends.
+#include "model/Schedule.h"
+
+#include <algorithm>
+#include <stdexcept>
+
 #include "model/DataInterface.h"
+#include "platform/TextFormat.h"
 
 namespace model {
+
+// ---------------------------------------------------------------------------------------------
+// Time windows
+
+bool TTimeIntervalData::Day(int n) const {
+  if (n < 1 || n > 14) throw std::out_of_range(std::string(res::kDayBitOutOfRange));
+  return GetBit(Days, n);
+}
+
+bool TTimeIntervalData::HolidayWork() const { return GetBit(Days, 15); }
+
+namespace {
+int CalendarSlot(int monthIndex, int day) {
+  if (monthIndex < 0 || monthIndex > 11 || day < 1 || day > 32) {
+    throw std::out_of_range(platform::Format(res::kCalendarDateOutOfRange, {monthIndex + 1, day}));
+  }
+  return monthIndex * 32 + day - 1;
+}
+}  // namespace
+
+uint8_t TTimeWindow::GetDayType(int monthIndex, int day) const {
+  return Calendar[CalendarSlot(monthIndex, day)];
+}
+
+void TTimeWindow::SetDayType(int monthIndex, int day, uint8_t value) {
+  const int slot = CalendarSlot(monthIndex, day);
+  if (value > 15) {
+    throw std::out_of_range(platform::Format(res::kCalendarTypeOutOfRange, {static_cast<int>(value)}));
+  }
+  Calendar[slot] = value;
+}
+
+int TTimeWindows::IndexOfID(int32_t id) const {
+  return IndexOf([id](const TTimeWindow& w) { return w.ID == id; });
+}
+
+bool DecodeCalendar(std::span<const uint8_t> column, TTimeWindow& window) {
+  const std::size_t n = std::min<std::size_t>(column.size(), kCalendarColumnBytes);
+  for (std::size_t j = 0; j < n; ++j) {
+    const int slot = static_cast<int>(2 * j);
+    window.SetDayType(slot / 32, slot % 32 + 1, column[j] & 0x0F);
+    window.SetDayType((slot + 1) / 32, (slot + 1) % 32 + 1, column[j] >> 4);
+  }
+  return column.size() >= static_cast<std::size_t>(kCalendarColumnBytes);
+}
+
+bool DecodeCalendar(std::string_view column, TTimeWindow& window) {
+  return DecodeCalendar(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(column.data()), column.size()),
+      window);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Access groups and zones
+
+int TAccessZones::IndexOfZone(int32_t zoneIndex) const {
+  return IndexOf([zoneIndex](const TAccessZone& z) { return z.Index == zoneIndex; });
+}
+
+int TAccessGroups::IndexOfID(int32_t id) const {
+  return IndexOf([id](const TAccessGroup& g) { return g.ID == id; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Schedule evaluation
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/DataInterface.h"
+#include "model/WindowHelpers.h"
 #include "platform/DateTime.h"
 #include "platform/SettingsStore.h"
 
@@ -40,7 +40,7 @@ enum class TRootKey { CurrentUser };
 
 // Reads settings of one key: each read returns the caller's default unless the value exists with
 // the kind asked for. It also serves the interface-font look-up of the windows.
-class TReadRegEditParam : public ISettingsReader {
+class TReadRegEditParam : public ITextSettingReader {
  public:
   // Keys are found under configRoot (the user's configuration folder unless a test gives one).
   explicit TReadRegEditParam(
@@ -57,7 +57,7 @@ class TReadRegEditParam : public ISettingsReader {
   platform::TDateTime ReadDateTime(std::string_view name, platform::TDateTime def) const;
   bool ReadBool(std::string_view name, bool def) const;
 
-  // ISettingsReader: the text value, nullopt when the key is not open or holds no such text.
+  // ITextSettingReader: the text value, nullopt when the key is not open or holds no such text.
   std::optional<std::string> ReadString(const std::string& name) const override;
 
  private:

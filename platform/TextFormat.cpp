@@ -22,10 +22,10 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
       continue;
     }
     if (i + 1 >= pattern.size()) PatternFault(pattern, "a lone % at the end");
-    const char spec = pattern[++i];
-    if (spec == '%') {
+    const char marker = pattern[++i];
+    if (marker == '%') {
       out += '%';
-    } else if (spec == 's' || spec == 'S' || spec == 'd') {
+    } else if (marker == 's' || marker == 'S' || marker == 'd') {
       if (next == args.end()) PatternFault(pattern, "too few arguments");
       out += next->Text();
       ++next;

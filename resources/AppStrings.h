@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "resources/ModelStrings.h"  // the model's texts the windows show too (kNoEmployee)
+
 namespace res {
 
 using Text = std::string_view;
@@ -301,7 +303,6 @@ inline constexpr Text kEmployeeOverDay = "Переход через сутки:"
 inline constexpr Text kEmployeeZones = "Зоны доступа и времени:";
 inline constexpr Text kAllowed = "разрешен";
 inline constexpr Text kForbidden = "запрещен";
-inline constexpr Text kNoEmployee = "Не указан сотрудник";
 
 // ---------------------------------------------------------------------------------------------
 // Report launch and progress dialog

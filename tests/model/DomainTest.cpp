@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "model/DataInterface.h"
+#include "model/WindowHelpers.h"
 
 using namespace model;
 using platform::EncodeDate;
@@ -262,7 +262,7 @@ TEST(Help, HelpFileIsFoundBesideTheProgramOrInItsHelpFolder) {
 
 namespace {
 
-class FakeSettings : public ISettingsReader {
+class FakeSettings : public ITextSettingReader {
  public:
   std::map<std::string, std::string> values;
   bool fail = false;

@@ -5,6 +5,9 @@
 #include <bit>
 #include <fstream>
 #include <functional>
+#include <map>
+
+#include <nlohmann/json.hpp>
 
 #include "client/UQTable.h"
 #include "model/DataInterface.h"
@@ -133,18 +136,19 @@ class ParamsTest : public testing::Test {
   fs::path file_;
 };
 
-TEST_F(ParamsTest, TheTableNamesEveryStoredParameterWithItsKindAndDefault) {
-  const auto table = TProgramParamsUrv::StoredParams();
-  ASSERT_EQ(table.size(), Params().size());
-  for (size_t i = 0; i < table.size(); ++i) {
-    const ParamCase& c = Params()[i];
-    SCOPED_TRACE(c.Name);
-    EXPECT_EQ(table[i].ValueName, c.Name);
-    if (c.Kind == ParamType::Text)
-      EXPECT_EQ(table[i].DefaultText, c.Default.Text);
-    else
-      EXPECT_EQ(table[i].Default, c.Default.Number);
-  }
+TEST_F(ParamsTest, SavingWritesExactlyTheStoredParametersWithTheirKinds) {
+  // The file a fresh object saves holds one value per parameter of the table above, of its kind,
+  // and nothing else: a parameter the program stores but this table lacks is caught here.
+  auto store = Store();
+  TProgramParamsUrv().SaveToRegistry(store);
+  ASSERT_TRUE(store.Save());
+  std::ifstream in(file_);
+  const nlohmann::json file = nlohmann::json::parse(in);
+  std::map<std::string, std::string> written;
+  for (const auto& [name, entry] : file.at("values").items()) written[name] = entry.at("kind");
+  std::map<std::string, std::string> expected;
+  for (const auto& c : Params()) expected[c.Name] = c.Kind == ParamType::Text ? "text" : "number";
+  EXPECT_EQ(written, expected);
 }
 
 // Each parameter in four situations of the store: no key, a key without values, the value

@@ -16,20 +16,20 @@ constexpr int32_t kMondayBit = 1 << 0;     // day bit 1
 constexpr int32_t kThirdDayBit = 1 << 2;   // day bit 3
 constexpr int32_t kHolidayBit = 0x4000;
 
-struct IntervalSpec {
+struct IntervalRow {
   int startH, startM, finishH, finishM;
   int32_t days;
 };
 
-struct WindowSpec {
+struct WindowRow {
   int32_t id;
   uint8_t calendarValue;  // stored in every slot: day type calendarValue + 1
-  std::vector<IntervalSpec> intervals;
+  std::vector<IntervalRow> intervals;
 };
 
 struct Case {
   const char* name;
-  std::vector<WindowSpec> windows;
+  std::vector<WindowRow> windows;
   std::vector<int32_t> zoneTimeIds;  // one zone per entry, in order
   std::vector<std::pair<int, int>> planned;  // inclusive minute ranges
   int start;
@@ -42,16 +42,16 @@ constexpr uint8_t kType(int dayType) { return static_cast<uint8_t>(dayType - 1);
 const TDateTime kMonday = EncodeDate(2024, 3, 4);
 
 void Build(const Case& c, TTimeWindows& windows, TAccessGroup& group) {
-  for (const auto& ws : c.windows) {
+  for (const auto& wr : c.windows) {
     TTimeWindow& w = windows.Add();
-    w.ID = ws.id;
-    w.Calendar.fill(ws.calendarValue);
-    for (const auto& is : ws.intervals) {
+    w.ID = wr.id;
+    w.Calendar.fill(wr.calendarValue);
+    for (const auto& ir : wr.intervals) {
       TTimeIntervalData& d = w.Add();
-      d.TimeID = ws.id;
-      d.Start = EncodeTime(is.startH, is.startM, 0, 0);
-      d.Finish = EncodeTime(is.finishH, is.finishM, 0, 0);
-      d.SetDays(is.days);
+      d.TimeID = wr.id;
+      d.Start = EncodeTime(ir.startH, ir.startM, 0, 0);
+      d.Finish = EncodeTime(ir.finishH, ir.finishM, 0, 0);
+      d.SetDays(ir.days);
     }
   }
   for (int32_t id : c.zoneTimeIds) group.Zones.Add().TimeID = id;
