@@ -42,6 +42,7 @@
 #include "app/Help.h"
 #include "app/Images.h"
 #include "app/MessageBox.h"
+#include "app/QtDateTime.h"
 #include "app/QtText.h"
 #include "app/UpDown.h"
 #include "platform/DateTime.h"
@@ -55,16 +56,6 @@ namespace {
 
 constexpr int kHostNameLength = 15;
 constexpr int kSubPanelMargin = 15;  // LeftPanel width minus the grip and the bevels
-
-QDate ToQDate(platform::TDateTime value) {
-  int y = 0, m = 0, d = 0;
-  platform::DecodeDate(value, y, m, d);
-  return QDate(y, m, d);
-}
-
-platform::TDateTime FromQDate(const QDate& date) {
-  return platform::EncodeDate(date.year(), date.month(), date.day());
-}
 
 // The whole number of a threshold edit: optional blanks and sign, then digits; nullopt when the
 // text is not such a number or does not fit 32 bits.
@@ -212,6 +203,8 @@ void TFormZentrixMain::BuildActions() {
   connect(ActionAbout, &QAction::triggered, this, &TFormZentrixMain::AboutExecute);
   connect(ActionEmployeeInfo, &QAction::triggered, this,
           &TFormZentrixMain::ActionEmployeeInfoExecute);
+  connect(ActionLegitimateReasons, &QAction::triggered, this,
+          &TFormZentrixMain::ActionLegitimateReasonsExecute);
   connect(ActionDefaultBounds, &QAction::triggered, this, &TFormZentrixMain::DefaultHandler);
   connect(ActionExportToText, &QAction::triggered, this, &TFormZentrixMain::ExportToText1Execute);
   connect(ActionExportToHTML, &QAction::triggered, this,

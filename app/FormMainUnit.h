@@ -204,6 +204,10 @@ class TFormZentrixMain : public QMainWindow,
   // The kinds the run button makes reports of; null: the program's own.
   reports::TReportKinds* ReportKinds = nullptr;
 
+  // Opens the reasons window of the employee selected in the people list, or brings that
+  // employee's open window to the front.
+  void ActionLegitimateReasonsExecute();
+
   // Server identity, filled by the connect sequence.
   uint8_t ServerType = 0, ServerMajor = 0, ServerMinor = 0;
   uint16_t ServerBuild = 0;

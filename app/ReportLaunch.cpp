@@ -14,6 +14,7 @@
 #include "app/DialogTerminate.h"
 #include "app/FormMainUnit.h"
 #include "app/MessageBox.h"
+#include "app/QtDateTime.h"
 #include "app/QtText.h"
 #include "app/UpDown.h"
 #include "platform/DateTime.h"
@@ -39,10 +40,7 @@ int32_t StrToInt(const QString& text) {
   return static_cast<int32_t>(value);
 }
 
-platform::TDateTime DateOfPicker(const QDateEdit* picker) {
-  const QDate d = picker->date();
-  return platform::EncodeDate(d.year(), d.month(), d.day());
-}
+platform::TDateTime DateOfPicker(const QDateEdit* picker) { return FromQDate(picker->date()); }
 
 }  // namespace
 

@@ -33,6 +33,21 @@ void TReportTableModel::SetColumnLooks(const reports::TReportColumnVisualInfoLis
   if (columns_ > 0) emit headerDataChanged(Qt::Horizontal, 0, columns_ - 1);
 }
 
+void TReportTableModel::SetSortKeys(bool on) {
+  if (sortKeys_ == on) return;
+  sortKeys_ = on;
+  DropCache();
+}
+
+QVariant TReportTableModel::SortKey(const platform::TField& field) {
+  if (field.IsNull()) return {};
+  if (platform::IsNumericType(field.DataType()) || field.DataType() == platform::ftDate ||
+      field.DataType() == platform::ftTime || field.DataType() == platform::ftDateTime)
+    return field.AsFloat();
+  const std::string text = field.AsString();
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 void TReportTableModel::SetCellColorHandler(reports::TGetCellColor handler) {
   cellColor_ = handler;
   DropCache();
@@ -151,8 +166,9 @@ void TReportTableModel::ReadRow(int32_t tableRow, Row& cells) const {
   for (int c = 0; c < columns_; ++c) {
     const platform::TField& field = table.Fields(c);
     Cell& cell = cells[static_cast<size_t>(c)];
-    const std::string text = field.AsString();
+    const std::string text = field.DisplayText();
     cell.Text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (sortKeys_) cell.Key = SortKey(field);
     const ColumnLook& look = columnLooks_[static_cast<size_t>(c)];
     reports::TColor font = look.Set ? look.FontColor : reports::clBlack;
     reports::TColor background = look.Set ? look.Color : reports::TColor{255, 255, 255};
@@ -241,7 +257,8 @@ QVariant TReportTableModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     }
   }
-  if (role != Qt::DisplayRole && role != Qt::ForegroundRole && role != Qt::BackgroundRole)
+  if (role != Qt::DisplayRole && role != Qt::ForegroundRole && role != Qt::BackgroundRole &&
+      !(role == kSortKeyRole && sortKeys_))
     return {};
   const Row* cells = CachedRow(index.row());
   if (!cells) return {};
@@ -249,6 +266,8 @@ QVariant TReportTableModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return cell.Text;
+    case kSortKeyRole:
+      return cell.Key;
     case Qt::ForegroundRole:
       return cell.Font.isValid() ? QVariant(cell.Font) : QVariant();
     default:

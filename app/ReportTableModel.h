@@ -43,6 +43,12 @@ class TReportTableModel : public QAbstractTableModel, public platform::IDataSetO
   // The report kind's cell-colour rule; nullptr for none.
   void SetCellColorHandler(reports::TGetCellColor handler);
 
+  // Cells also answer kSortKeyRole with their value as a sort layer compares it (numbers, dates
+  // and times as numbers, the rest as text; nothing for a null value). Off by default: report
+  // tables are not sorted.
+  static constexpr int kSortKeyRole = Qt::UserRole + 1;
+  void SetSortKeys(bool on);
+
   // The column of the first field named exactly so; -1 when there is none.
   int ColumnOfField(const std::string& fieldName) const;
   platform::TField* FieldOfColumn(int column) const;
@@ -67,6 +73,7 @@ class TReportTableModel : public QAbstractTableModel, public platform::IDataSetO
  private:
   struct Cell {
     QString Text;
+    QVariant Key;       // kept only while sort keys are on
     QColor Font;        // invalid: the view's normal colour
     QColor Background;  // likewise
   };
@@ -77,6 +84,7 @@ class TReportTableModel : public QAbstractTableModel, public platform::IDataSetO
     reports::TColor FontColor;
   };
 
+  static QVariant SortKey(const platform::TField& field);
   // Whether the table may be read now.
   bool Readable() const;
   // The rows the table shows now: their count, and their table rows when filtered.
@@ -111,6 +119,7 @@ class TReportTableModel : public QAbstractTableModel, public platform::IDataSetO
   reports::TReportColumnVisualInfoList looks_;
   std::vector<ColumnLook> columnLooks_;
   reports::TGetCellColor cellColor_ = nullptr;
+  bool sortKeys_ = false;
   // Cells read, by table row.
   mutable std::unordered_map<int32_t, Row> cache_;
   mutable int32_t maxCachedRow_ = -1;

@@ -299,6 +299,15 @@ bool TField::AsBoolean() const {
   AccessError("Boolean");
 }
 
+std::string TField::DisplayText() const {
+  std::string text;
+  if (OnGetText) {
+    OnGetText(*this, text);
+    return text;
+  }
+  return AsString();
+}
+
 Variant TField::Value() const {
   if (IsNull()) return Variant();
   switch (type_) {

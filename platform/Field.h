@@ -3,6 +3,7 @@
 // its own; it reads and writes through its dataset in the native value forms below.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -99,6 +100,10 @@ class TField {
   TDateTime AsDateTime() const;
   bool AsBoolean() const;
   Variant Value() const;  // Null for a null value
+
+  // The text a grid shows for the value: what OnGetText makes of it when set, else AsString.
+  std::string DisplayText() const;
+  std::function<void(const TField& sender, std::string& text)> OnGetText;
 
   // Writing; the dataset must be in edit or insert mode (or computing calculated fields).
   void SetAsString(std::string_view text);

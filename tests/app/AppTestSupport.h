@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the widget tests: bounded waits on the event loop, message boxes answered and
-// recorded, typed keys and mouse drags, help pages caught before a browser opens, a clean
-// settings folder, and screenshots for review.
+// recorded, typed keys and mouse drags, help pages caught before a browser opens, the model
+// tester's reports, a clean settings folder, and screenshots for review.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -128,6 +128,30 @@ inline std::string FileText(const std::filesystem::path& file) {
   s << in.rdbuf();
   return s.str();
 }
+
+// Collects what the model tester reports; anything else goes to the previous handler.
+class TesterFailures {
+ public:
+  TesterFailures() {
+    instance_ = this;
+    previous_ = qInstallMessageHandler(&Handle);
+  }
+  ~TesterFailures() {
+    qInstallMessageHandler(previous_);
+    instance_ = nullptr;
+  }
+  std::vector<std::string> failures;
+
+ private:
+  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (instance_ && text.contains(QLatin1String("FAIL")))
+      instance_->failures.push_back(text.toStdString());
+    else if (instance_ && instance_->previous_)
+      instance_->previous_(type, context, text);
+  }
+  static inline TesterFailures* instance_ = nullptr;
+  QtMessageHandler previous_ = nullptr;
+};
 
 // Starts each test with no settings at all, as on a first start.
 class CleanSettingsTest : public ::testing::Test {

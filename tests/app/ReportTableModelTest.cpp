@@ -19,30 +19,6 @@
 namespace app {
 namespace {
 
-// Collects what the model tester reports; anything else goes to the previous handler.
-class TesterFailures {
- public:
-  TesterFailures() {
-    instance_ = this;
-    previous_ = qInstallMessageHandler(&Handle);
-  }
-  ~TesterFailures() {
-    qInstallMessageHandler(previous_);
-    instance_ = nullptr;
-  }
-  std::vector<std::string> failures;
-
- private:
-  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (instance_ && text.contains(QLatin1String("FAIL")))
-      instance_->failures.push_back(text.toStdString());
-    else if (instance_ && instance_->previous_)
-      instance_->previous_(type, context, text);
-  }
-  static inline TesterFailures* instance_ = nullptr;
-  QtMessageHandler previous_ = nullptr;
-};
-
 std::shared_ptr<client::TQMemTable> PeopleTable() {
   auto table = std::make_shared<client::TQMemTable>();
   table->FieldDefs().Add("ID", platform::ftInteger);

@@ -1,0 +1,61 @@
+// The main window's reasons action: one window per employee, filled from the server under the
+// receive-data dialog and handed over like a finished report window.
+#include <QMdiArea>
+#include <QPointer>
+#include <QTreeWidget>
+#include <exception>
+#include <string>
+
+#include "app/AppGlobals.h"
+#include "app/FormLegitimateReasonsUnit.h"
+#include "app/FormMainUnit.h"
+#include "app/FormReciveDataUnit.h"
+#include "app/MessageBox.h"
+#include "client/UQTable.h"
+#include "resources/ReasonsStrings.h"
+
+namespace app {
+
+void TFormZentrixMain::ActionLegitimateReasonsExecute() {
+  QPointer<TFormLegitimateReasons> opened;
+  try {
+    const QList<QTreeWidgetItem*> selected = PeoplesList->selectedItems();
+    if (selected.isEmpty()) return;
+    const model::TEmployee& employee =
+        Domain().Employees.Items(selected.first()->data(0, Qt::UserRole).toInt());
+
+    // An employee has one window: found by ID, since two employees may share a short name.
+    for (QMdiSubWindow* child : childWindows_) {
+      auto* form = dynamic_cast<TFormLegitimateReasons*>(child);
+      if (!form || form->FEmployeeID != employee.ID) continue;
+      if (form->isMinimized()) form->showNormal();
+      MdiArea->setActiveSubWindow(form);
+      form->raise();
+      return;
+    }
+
+    opened = new TFormLegitimateReasons(nullptr, &employee, params_->GetSecurityInfo().get());
+    opened->QDBCommand = &qdbCommand_;
+    MdiArea->addSubWindow(opened);
+    opened->show();
+    ActiveChildForm = opened.data();
+
+    const std::unique_ptr<client::TQTable> query = opened->ReasonsQuery();
+    TDialogReciveReazons dialog(this);
+    dialog.DataSet = query.get();
+    dialog.exec();
+    if (dialog.Error()) std::rethrow_exception(dialog.Error());
+    if (!opened) return;  // closed meanwhile
+    opened->LoadReasons(*query);
+    TFormLegitimateReasons* form = opened.data();
+    opened = nullptr;
+    ReportReady(form);
+  } catch (const std::exception& e) {
+    // A window without its rows would look like an employee without reasons: it goes.
+    if (opened) opened->close();
+    ShowUnexpectedErrorBox(this, std::string(res::kOperationOpenReasons),
+                           std::string(res::kMainWindowName), e.what());
+  }
+}
+
+}  // namespace app
