@@ -197,7 +197,9 @@ platform::TDateTime TDialogReason::DateEnd() const { return FromQDate(ToDate->da
 platform::TDateTime TDialogReason::TimeStart() const { return StoredTime(FromTime); }
 platform::TDateTime TDialogReason::TimeEnd() const { return StoredTime(ToTIme); }
 std::string TDialogReason::ReasonText() const { return FromQt(Reason->text()); }
-std::string TDialogReason::RemarkText() const { return FromQt(StoredRemark(Remark->toPlainText())); }
+std::string TDialogReason::RemarkText() const {
+  return FromQt(StoredRemark(Remark->toPlainText()));
+}
 
 void TDialogReason::Load(platform::TDateTime dateStart, platform::TDateTime dateEnd,
                          platform::TDateTime timeStart, platform::TDateTime timeEnd,

@@ -114,7 +114,7 @@ TFormLegitimateReasons::TFormLegitimateReasons(QWidget* owner, const model::TEmp
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  const auto action = [this](const res::ReasonActionText& text, const char* image) {
+  const auto action = [this](const res::ActionText& text, const char* image) {
     auto* a = new QAction(ResourceIcon(image), ToQt(text.Caption), this);
     a->setToolTip(ToQt(text.Hint));
     a->setStatusTip(ToQt(text.Hint));
@@ -166,9 +166,9 @@ void TFormLegitimateReasons::CreateReasonsTable() {
   ReasonsTable = std::make_shared<client::TQMemTable>("ReasonsTable");
   client::TQMemTable& t = *ReasonsTable;
   const auto date = [](const platform::TField& field, std::string& text) {
-    text = field.IsNull() ? std::string()
-                          : platform::FormatDateTime(std::string(res::kReasonsDateFormat),
-                                                     field.AsDateTime());
+    text = field.IsNull()
+               ? std::string()
+               : platform::FormatDateTime(std::string(res::kReasonsDateFormat), field.AsDateTime());
   };
   t.AddField(kId, platform::ftAutoInc).Visible = false;
   t.AddField(kEmployeeId, platform::ftInteger).Visible = false;
@@ -323,8 +323,9 @@ int32_t TFormLegitimateReasons::CurrentTableRow() const {
 
 void TFormLegitimateReasons::SelectTableRow(int32_t row) {
   // A row of the table is the same row of the model: the table is never filtered.
-  QModelIndex index = row >= 0 && row < model_->rowCount() ? sorted_->mapFromSource(model_->index(row, 0))
-                                                           : QModelIndex();
+  QModelIndex index = row >= 0 && row < model_->rowCount()
+                          ? sorted_->mapFromSource(model_->index(row, 0))
+                          : QModelIndex();
   if (!index.isValid()) {
     if (sorted_->rowCount() == 0) return;
     index = sorted_->index(0, 0);
@@ -378,9 +379,9 @@ void TFormLegitimateReasons::ActionAddReasonExecute() {
 
   client::TQTable query;
   query.SetQDBCommand(QDBCommand);
-  query.SetSQL(platform::Format(
-      res::kInsertReasonSQL, {FEmployeeID, GoodTimeText(dialog->CalcAsWorkTime->isChecked()),
-                              dialog->ButNotCalculate->isChecked() ? 1 : 0}));
+  query.SetSQL(platform::Format(res::kInsertReasonSQL,
+                                {FEmployeeID, GoodTimeText(dialog->CalcAsWorkTime->isChecked()),
+                                 dialog->ButNotCalculate->isChecked() ? 1 : 0}));
   SetReasonParams(query, *dialog);
   query.ExecSQL();
 
@@ -445,9 +446,9 @@ void TFormLegitimateReasons::ActionEditReasonExecute() {
 void TFormLegitimateReasons::ActionDeleteReasonExecute() {
   const int32_t row = CurrentTableRow();
   if (row < 0) return;
-  if (MessageBox(this, {std::string(res::kDeleteReasonQuestion),
-                        std::string(res::kDeleteReasonCaption), TBoxIcon::Question,
-                        TBoxButtons::YesNo}) != TBoxResult::Yes)
+  if (MessageBox(this,
+                 {std::string(res::kDeleteReasonQuestion), std::string(res::kDeleteReasonCaption),
+                  TBoxIcon::Question, TBoxButtons::YesNo}) != TBoxResult::Yes)
     return;
   client::TQMemTable& t = *ReasonsTable;
   t.GotoBookmark(row);

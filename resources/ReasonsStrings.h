@@ -64,14 +64,9 @@ inline constexpr Text kReasonsDateFormat = "dd.mm.yyyy";
 inline constexpr Text kReasonsYes = kButtonYes;
 inline constexpr Text kReasonsNo = kButtonNo;
 
-struct ReasonActionText {
-  Text Caption;
-  Text Hint;
-};
-inline constexpr ReasonActionText kActionAddReason = {"Добавить", "Добавить причину отсутствия"};
-inline constexpr ReasonActionText kActionEditReason = {"Изменить",
-                                                       "Изменить причину отсутствия"};
-inline constexpr ReasonActionText kActionDeleteReason = {"Удалить", "Удалить причину отсутствия"};
+inline constexpr ActionText kActionAddReason = {"Добавить", "Добавить причину отсутствия"};
+inline constexpr ActionText kActionEditReason = {"Изменить", "Изменить причину отсутствия"};
+inline constexpr ActionText kActionDeleteReason = {"Удалить", "Удалить причину отсутствия"};
 
 inline constexpr Text kDeleteReasonQuestion = "Вы уверены, что хотите удалить эту причину?";
 inline constexpr Text kDeleteReasonCaption = "Безопасность данных";

@@ -55,7 +55,8 @@ TEST_F(DialogReasonTest, OkRefusesTheFirstWrongInputAndKeepsTheDialogOpen) {
     };
   };
   const std::vector<Case> cases = {
-      {"the defaults: both times the moment it opened", oneDay(QTime(10, 17, 42), QTime(10, 17, 42), "Врач"),
+      {"the defaults: both times the moment it opened",
+       oneDay(QTime(10, 17, 42), QTime(10, 17, 42), "Врач"),
        "Длина интервала должна быть минимум минуту"},
       {"dates inverted, before anything else",
        [](TDialogReason& d) {
@@ -166,8 +167,8 @@ TEST_F(DialogReasonTest, TheTextsKeepToTheirLengths) {
   d->Remark->setPlainText(QString::fromUtf8("аб\n").repeated(100));
   EXPECT_EQ(d->Remark->toPlainText(),
             QString::fromUtf8("аб\n").repeated(63) + QString::fromUtf8("аб"));
-  EXPECT_EQ(d->RemarkText(), (QString::fromUtf8("аб\r\n").repeated(63) + QString::fromUtf8("аб"))
-                                 .toStdString());
+  EXPECT_EQ(d->RemarkText(),
+            (QString::fromUtf8("аб\r\n").repeated(63) + QString::fromUtf8("аб")).toStdString());
 }
 
 TEST_F(DialogReasonTest, HelpOpensTheReasonPage) {

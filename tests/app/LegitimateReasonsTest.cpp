@@ -33,10 +33,10 @@
 #include "client/UQTable.h"
 #include "platform/TextFormat.h"
 #include "resources/ReasonsStrings.h"
-#include "testserver/QueryPayload.h"
 #include "tests/app/ModalAnswer.h"
 #include "tests/app/ReportRunFixture.h"
 #include "tests/reports/ReportTestSupport.h"
+#include "testserver/QueryPayload.h"
 
 namespace app {
 namespace {
@@ -144,9 +144,10 @@ class ReasonsTest : public ReportRunTest {
 
   // Rows written straight into the server's table.
   void Store(const std::string& rows) {
-    Exec("INSERT INTO REASON (ID, EMPLOYEEID, REASON, DATESTART, DATEEND, TIMESTART, TIMEEND, "
-         "COMMENTS, GOODTIME, BUTNOTCALC, OPERATOR) VALUES " +
-         rows);
+    Exec(
+        "INSERT INTO REASON (ID, EMPLOYEEID, REASON, DATESTART, DATEEND, TIMESTART, TIMEEND, "
+        "COMMENTS, GOODTIME, BUTNOTCALC, OPERATOR) VALUES " +
+        rows);
   }
 
   // The server's REASON rows by ID, each as its columns joined by "|".
@@ -212,7 +213,8 @@ class ReasonsTest : public ReportRunTest {
   static void SelectReason(TFormLegitimateReasons& form, const std::string& reason) {
     client::TQMemTable& t = *form.ReasonsTable;
     for (t.First(); !t.Eof(); t.Next()) {
-      if (t.FieldByName("Reason").AsString() == reason) return form.SelectTableRow(*t.GetBookmark());
+      if (t.FieldByName("Reason").AsString() == reason)
+        return form.SelectTableRow(*t.GetBookmark());
     }
     ADD_FAILURE() << "no row " << reason;
   }
@@ -288,8 +290,14 @@ TEST_F(ReasonsTest, AddingStoresOneDayAndSeveralDayReasonsWithTheirTextsAsTypedP
   const QString remark = QString::fromUtf8("Сказал: \"ждите\", а потом 'ушёл'\nвторая строка");
   Add(form, {QDate(2026, 3, 2), QDate(2026, 3, 2), QTime(9, 0), QTime(12, 30),
              QString::fromUtf8("Врач \"Айболит\""), remark, true, false});
-  Add(form, {QDate(2026, 3, 10), QDate(2026, 3, 12), {}, {}, QString::fromUtf8("Отпуск"), {},
-             true, true});
+  Add(form, {QDate(2026, 3, 10),
+             QDate(2026, 3, 12),
+             {},
+             {},
+             QString::fromUtf8("Отпуск"),
+             {},
+             true,
+             true});
 
   EXPECT_EQ(Stored(), (std::vector<std::string>{
                           "1|1010|Врач \"Айболит\"|2026-03-02|2026-03-02|09:00:00.000|"
@@ -320,10 +328,11 @@ TEST_F(ReasonsTest, AddingStoresOneDayAndSeveralDayReasonsWithTheirTextsAsTypedP
   EXPECT_EQ(insert.params[4].integer, WireTime(12, 30));
   EXPECT_EQ(Text(insert.params[5]), "Сказал: \"ждите\", а потом 'ушёл'\r\nвторая строка");
   EXPECT_EQ(Text(insert.params[6]), "Сидоров С.С.");
-  EXPECT_EQ(statements[1].sql, "SELECT DISTINCT * FROM REASON WHERE (EMPLOYEEID = 1010) ORDER BY "
-                               "DATESTART, TIMESTART\r\n");
-  EXPECT_EQ(statements[2].sql, platform::Format(res::kInsertReasonSQL, {kIvanovId, "True", 1}) +
-                                   "\r\n");
+  EXPECT_EQ(statements[1].sql,
+            "SELECT DISTINCT * FROM REASON WHERE (EMPLOYEEID = 1010) ORDER BY "
+            "DATESTART, TIMESTART\r\n");
+  EXPECT_EQ(statements[2].sql,
+            platform::Format(res::kInsertReasonSQL, {kIvanovId, "True", 1}) + "\r\n");
   EXPECT_EQ(statements[2].params[3].integer, WireTime(0, 0));
   EXPECT_EQ(statements[2].params[4].integer, WireTime(23, 59, 59));
 
@@ -341,7 +350,8 @@ TEST_F(ReasonsTest, AddingStoresOneDayAndSeveralDayReasonsWithTheirTextsAsTypedP
 
 TEST_F(ReasonsTest, EditingAndDeletingChangeTheServersRowAndTheGridKeepsItsOrder) {
   SetOperator("Сидоров С.С.", false);
-  Store(R"((1, 1010, 'Справка', '2026-03-05', '2026-03-05', '09:00:00.000', '10:00:00.000', '', 'True', 0, 'op'),
+  Store(
+      R"((1, 1010, 'Справка', '2026-03-05', '2026-03-05', '09:00:00.000', '10:00:00.000', '', 'True', 0, 'op'),
  (2, 1010, 'Отгул', '2026-03-02', '2026-03-02', '14:00:00.000', '18:00:00.000', 'c', 'False', 0, 'op'),
  (3, 1010, 'Врач', '2026-03-02', '2026-03-02', '08:00:00.000', '09:30:00.000', '', 'True', 0, 'op'),
  (4, 1020, 'Чужая', '2026-03-01', '2026-03-01', '08:00:00.000', '09:00:00.000', '', 'True', 0, 'op'))");
@@ -349,10 +359,10 @@ TEST_F(ReasonsTest, EditingAndDeletingChangeTheServersRowAndTheGridKeepsItsOrder
   TesterFailures failures;
   QAbstractItemModelTester tester(form.ReasonsDBGrid->model(),
                                   QAbstractItemModelTester::FailureReportingMode::Warning);
-  EXPECT_EQ(Grid(form), (std::vector<std::string>{
-                            "02.03.2026|02.03.2026|8:00:00|9:30:00|Врач|Да|Нет|op",
-                            "02.03.2026|02.03.2026|14:00:00|18:00:00|Отгул|Нет|Нет|op",
-                            "05.03.2026|05.03.2026|9:00:00|10:00:00|Справка|Да|Нет|op"}));
+  EXPECT_EQ(Grid(form),
+            (std::vector<std::string>{"02.03.2026|02.03.2026|8:00:00|9:30:00|Врач|Да|Нет|op",
+                                      "02.03.2026|02.03.2026|14:00:00|18:00:00|Отгул|Нет|Нет|op",
+                                      "05.03.2026|05.03.2026|9:00:00|10:00:00|Справка|Да|Нет|op"}));
   EXPECT_EQ(CurrentReason(form), "Врач");
   Statements();
 
@@ -364,8 +374,9 @@ TEST_F(ReasonsTest, EditingAndDeletingChangeTheServersRowAndTheGridKeepsItsOrder
               QString::fromUtf8("Зуб \"мудрости\""), QString::fromUtf8("«ёлка» и 'ель'"), false,
               false});
   });
-  EXPECT_EQ(Stored()[2], "3|1010|Зуб \"мудрости\"|2026-03-06|2026-03-06|10:00:00.000|"
-                         "11:15:00.000|«ёлка» и 'ель'|False|0|Сидоров С.С.");
+  EXPECT_EQ(Stored()[2],
+            "3|1010|Зуб \"мудрости\"|2026-03-06|2026-03-06|10:00:00.000|"
+            "11:15:00.000|«ёлка» и 'ель'|False|0|Сидоров С.С.");
   EXPECT_EQ(Grid(form), (std::vector<std::string>{
                             "02.03.2026|02.03.2026|14:00:00|18:00:00|Отгул|Нет|Нет|op",
                             "05.03.2026|05.03.2026|9:00:00|10:00:00|Справка|Да|Нет|op",
@@ -388,8 +399,9 @@ TEST_F(ReasonsTest, EditingAndDeletingChangeTheServersRowAndTheGridKeepsItsOrder
     d.ToDate->setDate(QDate(2026, 3, 7));
     d.ButNotCalculate->setChecked(true);
   });
-  EXPECT_EQ(Stored()[0], "1|1010|Справка|2026-03-05|2026-03-07|00:00:00.000|23:59:59.000||True|1|"
-                         "Сидоров С.С.");
+  EXPECT_EQ(Stored()[0],
+            "1|1010|Справка|2026-03-05|2026-03-07|00:00:00.000|23:59:59.000||True|1|"
+            "Сидоров С.С.");
 
   // Deleting asks first; No leaves everything, Yes deletes the current row everywhere.
   Statements();
@@ -423,15 +435,17 @@ TEST_F(ReasonsTest, EditingAndDeletingChangeTheServersRowAndTheGridKeepsItsOrder
 }
 
 TEST_F(ReasonsTest, TheOperatorsRightsDecideLegitimacyDeletionAndTheAuthor) {
-  Store(R"((1, 1010, 'Отпуск', '2026-03-02', '2026-03-04', '00:00:00.000', '23:59:59.000', '', 'True', 1, 'op'))");
+  Store(
+      R"((1, 1010, 'Отпуск', '2026-03-02', '2026-03-04', '00:00:00.000', '23:59:59.000', '', 'True', 1, 'op'))");
   struct Case {
     const char* name;
     bool loggedIn, restricted;
     std::string author;
   };
-  for (const Case& c : {Case{"restricted", true, true, "Пешков П.П."},
-                        Case{"full rights", true, false, "Пешков П.П."},
-                        Case{"nobody logged in", false, false, std::string(res::kUnknownOperator)}}) {
+  for (const Case& c :
+       {Case{"restricted", true, true, "Пешков П.П."},
+        Case{"full rights", true, false, "Пешков П.П."},
+        Case{"nobody logged in", false, false, std::string(res::kUnknownOperator)}}) {
     SCOPED_TRACE(c.name);
     if (c.loggedIn)
       SetOperator("Пешков П.П.", c.restricted);
@@ -461,13 +475,16 @@ TEST_F(ReasonsTest, TheOperatorsRightsDecideLegitimacyDeletionAndTheAuthor) {
       EXPECT_EQ(d.CalcAsWorkTime->isEnabled(), !c.restricted);
       d.Reason->setText("Отпуск2");
     });
-    EXPECT_EQ(Stored().front(), "1|1010|Отпуск2|2026-03-02|2026-03-04|00:00:00.000|"
-                                "23:59:59.000||True|1|" + c.author);
+    EXPECT_EQ(Stored().front(),
+              "1|1010|Отпуск2|2026-03-02|2026-03-04|00:00:00.000|"
+              "23:59:59.000||True|1|" +
+                  c.author);
 
     form.close();
     ProcessPending();
-    Exec("DELETE FROM REASON WHERE ID > 1; UPDATE REASON SET REASON = 'Отпуск'; "
-         "DELETE FROM sqlite_sequence");
+    Exec(
+        "DELETE FROM REASON WHERE ID > 1; UPDATE REASON SET REASON = 'Отпуск'; "
+        "DELETE FROM sqlite_sequence");
   }
 }
 
@@ -477,8 +494,8 @@ TEST_F(ReasonsTest, ActionsFollowTheLinkAndTheRows) {
   EXPECT_FALSE(form.ActionEditReason->isEnabled());
   EXPECT_FALSE(form.ActionDeleteReason->isEnabled());
 
-  Add(form, {QDate(2026, 3, 2), QDate(2026, 3, 2), QTime(9, 0), QTime(10, 0), "Врач", {}, true,
-             false});
+  Add(form,
+      {QDate(2026, 3, 2), QDate(2026, 3, 2), QTime(9, 0), QTime(10, 0), "Врач", {}, true, false});
   form.UpdateActions();
   EXPECT_TRUE(form.ActionEditReason->isEnabled());
   EXPECT_TRUE(form.ActionDeleteReason->isEnabled());
@@ -495,7 +512,8 @@ TEST_F(ReasonsTest, ActionsFollowTheLinkAndTheRows) {
 TEST_F(ReasonsTest, ALinkLostDuringAChangeShowsTheErrorAndKeepsTheRow) {
   for (const std::string verb : {"UPDATE", "DELETE"}) {
     SCOPED_TRACE(verb);
-    Store(R"((1, 1010, 'Врач', '2026-03-02', '2026-03-02', '08:00:00.000', '09:30:00.000', '', 'True', 0, 'op'))");
+    Store(
+        R"((1, 1010, 'Врач', '2026-03-02', '2026-03-02', '08:00:00.000', '09:30:00.000', '', 'True', 0, 'op'))");
     TFormLegitimateReasons& form = Opened(kIvanov, kIvanovId);
     const auto rows = Grid(form);
     const auto stored = Stored();
@@ -528,7 +546,8 @@ TEST_F(ReasonsTest, ALinkLostDuringAChangeShowsTheErrorAndKeepsTheRow) {
 }
 
 TEST_F(ReasonsTest, EachEmployeeHasOneWindowFoundByItsId) {
-  Store(R"((1, 1010, 'Первый', '2026-03-02', '2026-03-02', '08:00:00.000', '09:30:00.000', '', 'True', 0, 'op'),
+  Store(
+      R"((1, 1010, 'Первый', '2026-03-02', '2026-03-02', '08:00:00.000', '09:30:00.000', '', 'True', 0, 'op'),
  (2, 1040, 'Второй', '2026-03-02', '2026-03-02', '08:00:00.000', '09:30:00.000', '', 'True', 0, 'op'))");
   w->ProgramParams().SetMaximizeReport(false);
   TFormLegitimateReasons& first = Opened(kIvanov, kIvanovId);
@@ -570,9 +589,7 @@ TEST_F(ReasonsTest, AWindowWhoseQueryFailsIsClosedAndTheErrorShown) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"server error",
-       [&] { Exec("DROP TABLE REASON"); },
-       "no such table: REASON"},
+      {"server error", [&] { Exec("DROP TABLE REASON"); }, "no such table: REASON"},
       {"link lost", [&] { LoseLinkOn("SELECT"); }, client::kExecNoAnswerText},
   };
   for (const Case& c : cases) {
@@ -612,8 +629,8 @@ TEST_F(ReasonsTest, ReasonsEnteredInTheWindowChangeTheReportOfTheirDay) {
     report.MessagesLevel = 2;
     report.Execute();
     EXPECT_EQ(report.DayValues.size(), 1u);
-    const reports::TDayValues v = report.DayValues.empty() ? reports::TDayValues{}
-                                                           : report.DayValues.front();
+    const reports::TDayValues v =
+        report.DayValues.empty() ? reports::TDayValues{} : report.DayValues.front();
     return std::make_pair(v[reports::dvPerfected], v[reports::dvMissed]);
   };
   // Absent all day: the 541 planned minutes (both ends included) are missed.
@@ -621,8 +638,8 @@ TEST_F(ReasonsTest, ReasonsEnteredInTheWindowChangeTheReportOfTheirDay) {
 
   // A legitimate reason 08:00-10:00 excuses the part inside the working day, 09:00-10:00; the
   // gap 10:00-18:00 stays missed.
-  Add(form, {QDate(2026, 3, 2), QDate(2026, 3, 2), QTime(8, 0), QTime(10, 0), "Врач", {}, true,
-             false});
+  Add(form,
+      {QDate(2026, 3, 2), QDate(2026, 3, 2), QTime(8, 0), QTime(10, 0), "Врач", {}, true, false});
   EXPECT_EQ(day(), std::make_pair(60, 480));
 
   // Over several days, legitimate and counted: the working day 540..1080 is worked.
@@ -647,7 +664,8 @@ TEST_F(ReasonsTest, ReasonsEnteredInTheWindowChangeTheReportOfTheirDay) {
 
 TEST_F(ReasonsTest, Screenshots) {
   SetOperator("Сидоров С.С.", false);
-  Store(R"((1, 1010, 'Врач', '2026-03-02', '2026-03-02', '08:00:00.000', '09:30:00.000', '', 'True', 0, 'Сидоров С.С.'),
+  Store(
+      R"((1, 1010, 'Врач', '2026-03-02', '2026-03-02', '08:00:00.000', '09:30:00.000', '', 'True', 0, 'Сидоров С.С.'),
  (2, 1010, 'Отгул', '2026-03-03', '2026-03-03', '14:00:00.000', '18:00:00.000', 'c', 'False', 0, 'Сидоров С.С.'),
  (3, 1010, 'Отпуск', '2026-03-10', '2026-03-20', '00:00:00.000', '23:59:59.000', '', 'True', 1, 'Петров П.П.'))");
   w->ProgramParams().SetMaximizeReport(false);
