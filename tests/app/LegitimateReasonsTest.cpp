@@ -509,9 +509,12 @@ TEST_F(ReasonsTest, ActionsFollowTheLinkAndTheRows) {
   EXPECT_EQ(Window(kIvanovId), &form);
 }
 
-TEST_F(ReasonsTest, ALinkLostDuringAChangeShowsTheErrorAndKeepsTheRow) {
-  for (const std::string verb : {"UPDATE", "DELETE"}) {
-    SCOPED_TRACE(verb);
+// The link is lost while the server holds the UPDATE or DELETE: the error is shown, the row stays
+// as it was in the window and on the server, and once the program has heard of the lost link
+// nothing can be changed while the rows stay on view.
+class LostLinkTest : public ReasonsTest {
+ protected:
+  void Check(const std::string& verb, const std::function<void(TFormLegitimateReasons&)>& change) {
     Store(
         R"((1, 1010, 'Врач', '2026-03-02', '2026-03-02', '08:00:00.000', '09:30:00.000', '', 'True', 0, 'op'))");
     TFormLegitimateReasons& form = Opened(kIvanov, kIvanovId);
@@ -520,29 +523,32 @@ TEST_F(ReasonsTest, ALinkLostDuringAChangeShowsTheErrorAndKeepsTheRow) {
 
     LoseLinkOn(verb);
     BoxRecorder boxes(TBoxResult::Yes);
-    if (verb == "UPDATE") {
-      Edit(form, [](TDialogReason& d) { d.Reason->setText("Другое"); });
-    } else {
-      form.ActionDeleteReason->trigger();
-    }
-    const std::vector<TBoxRequest> shown = boxes.boxes;
-    ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.back().Text, client::kExecNoAnswerText);
-    EXPECT_EQ(shown.back().Caption, res::kCaptionError);
+    change(form);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(boxes.boxes.back().Text, client::kExecNoAnswerText);
+    EXPECT_EQ(boxes.boxes.back().Caption, res::kCaptionError);
     EXPECT_EQ(Grid(form), rows);
     EXPECT_EQ(CurrentReason(form), "Врач");
     EXPECT_EQ(Stored(), stored);
 
-    dropper_.join();
-    lost_ = false;
-    testserver::InstallQueryHandler(server, engine);
-    w->QClient().SetActive(false);
-    w->QClient().SetActive(true);
-    ASSERT_TRUE(WaitFor([&] { return w->QClient().Connected(); }));
-    form.close();
-    ProcessPending();
-    Exec("DELETE FROM REASON");
+    ASSERT_TRUE(WaitFor([&] { return !w->QClient().Active(); }));
+    form.UpdateActions();
+    EXPECT_FALSE(form.ActionAddReason->isEnabled());
+    EXPECT_FALSE(form.ActionEditReason->isEnabled());
+    EXPECT_FALSE(form.ActionDeleteReason->isEnabled());
+    EXPECT_EQ(Grid(form), rows);
+    EXPECT_EQ(Window(kIvanovId), &form);
   }
+};
+
+TEST_F(LostLinkTest, DuringAnUpdate) {
+  Check("UPDATE", [this](TFormLegitimateReasons& form) {
+    Edit(form, [](TDialogReason& d) { d.Reason->setText("Другое"); });
+  });
+}
+
+TEST_F(LostLinkTest, DuringADelete) {
+  Check("DELETE", [](TFormLegitimateReasons& form) { form.ActionDeleteReason->trigger(); });
 }
 
 TEST_F(ReasonsTest, EachEmployeeHasOneWindowFoundByItsId) {
