@@ -5,11 +5,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QHeaderView>
 #include <QMenu>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTreeWidget>
+#include <QTimer>
+#include <QHeaderView>
+#include <QTableWidget>
 
 #include "app/Images.h"
 #include "app/MessageBox.h"
@@ -23,10 +24,13 @@ namespace app {
 namespace {
 
 constexpr int kKindRole = Qt::UserRole;
+constexpr qint64 kPaintIntervalMs = 50;
 
-QIcon KindIcon(uint8_t kind) {
-  static const char* const names[] = {"protocol_info", "protocol_warning", "protocol_error"};
-  return kind < std::size(names) ? ResourceIcon(names[kind]) : QIcon();
+const QIcon& KindIcon(uint8_t kind) {
+  static const QIcon icons[] = {ResourceIcon("protocol_info"), ResourceIcon("protocol_warning"),
+                                ResourceIcon("protocol_error")};
+  static const QIcon none;
+  return kind < std::size(icons) ? icons[kind] : none;
 }
 
 }  // namespace
@@ -37,15 +41,20 @@ TFormProtocol::TFormProtocol(QWidget* parent) : TMdiChildForm(parent) {
   resize(706, 331);
   SetInterfaceFont(this);
 
-  LogView = new QTreeWidget(this);
-  LogView->setColumnCount(1);
-  LogView->setHeaderLabels({ToQt(res::kProtocolColumn)});
-  LogView->setHeaderHidden(true);
-  LogView->header()->setStretchLastSection(true);
-  LogView->setRootIsDecorated(false);
+  // One column of lines without headers. Rows of one fixed height keep adding and scrolling
+  // cheap however long the log grows (a tree or list view lays out every line again).
+  LogView = new QTableWidget(0, 1, this);
+  LogView->setHorizontalHeaderLabels({ToQt(res::kProtocolColumn)});
+  LogView->horizontalHeader()->hide();
+  LogView->horizontalHeader()->setStretchLastSection(true);
+  LogView->verticalHeader()->hide();
+  LogView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  LogView->verticalHeader()->setDefaultSectionSize(LogView->fontMetrics().height() + 4);
+  LogView->setShowGrid(false);
+  LogView->setWordWrap(false);
+  LogView->setIconSize(QSize(16, 16));
   LogView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   LogView->setSelectionBehavior(QAbstractItemView::SelectRows);
-  LogView->setUniformRowHeights(true);
   LogView->setContextMenuPolicy(Qt::CustomContextMenu);
   setWidget(LogView);
 
@@ -57,35 +66,52 @@ TFormProtocol::TFormProtocol(QWidget* parent) : TMdiChildForm(parent) {
   connect(SaveLogPopUpMenuItem, &QAction::triggered, this,
           &TFormProtocol::SaveLogPopUpMenuItemClick);
   connect(ClearLog, &QAction::triggered, this, &TFormProtocol::ClearLogClick);
-  connect(LogView, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+  connect(LogView, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     PopupMenu->popup(LogView->viewport()->mapToGlobal(pos));
   });
 }
 
 void TFormProtocol::AddMessage(uint8_t kind, const std::string& text) {
-  auto* item = new QTreeWidgetItem(QStringList{ToQt(text)});
-  item->setIcon(0, KindIcon(kind));
-  item->setData(0, kKindRole, kind);
-  LogView->addTopLevelItem(item);
-  LogView->scrollToItem(item);
+  auto* item = new QTableWidgetItem(KindIcon(kind), ToQt(text));
+  item->setData(kKindRole, kind);
+  const int row = LogView->rowCount();
+  LogView->insertRow(row);
+  LogView->setItem(row, 0, item);
+  // A report at the lowest message level logs several lines per employee and day; painting the
+  // window for each of them would take most of the run. A few times a second is at once to the
+  // eye, and the last line is shown as soon as the program is idle again.
+  if (sincePainted_.isValid() && sincePainted_.elapsed() < kPaintIntervalMs) {
+    if (!showPending_) {
+      showPending_ = true;
+      QTimer::singleShot(0, this, &TFormProtocol::ShowLastLine);
+    }
+    return;
+  }
+  ShowLastLine();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  sincePainted_.restart();
 }
 
-int TFormProtocol::LineCount() const { return LogView->topLevelItemCount(); }
+void TFormProtocol::ShowLastLine() {
+  showPending_ = false;
+  LogView->scrollToBottom();
+}
+
+int TFormProtocol::LineCount() const { return LogView->rowCount(); }
 
 uint8_t TFormProtocol::LineKind(int index) const {
-  return static_cast<uint8_t>(LogView->topLevelItem(index)->data(0, kKindRole).toUInt());
+  return static_cast<uint8_t>(LogView->item(index, 0)->data(kKindRole).toUInt());
 }
 
 std::string TFormProtocol::LineText(int index) const {
-  return FromQt(LogView->topLevelItem(index)->text(0));
+  return FromQt(LogView->item(index, 0)->text());
 }
 
 void TFormProtocol::ClearLogClick() {
   const TBoxResult answer =
       MessageBox(this, {std::string(res::kClearLogQuestion), std::string(res::kClearLogCaption),
                         TBoxIcon::Question, TBoxButtons::YesNo, true});
-  if (answer != TBoxResult::No) LogView->clear();
+  if (answer != TBoxResult::No) LogView->setRowCount(0);
 }
 
 void TFormProtocol::SaveLogPopUpMenuItemClick() {

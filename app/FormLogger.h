@@ -3,6 +3,7 @@
 // per message with the icon of its kind. The main window creates it on the first message that
 // passes the level filter. It can be cleared; a routine to save it as a text file exists, but the
 // program offers it nowhere (its menu item is hidden).
+#include <QElapsedTimer>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -12,7 +13,7 @@
 
 class QAction;
 class QMenu;
-class QTreeWidget;
+class QTableWidget;
 
 namespace app {
 
@@ -21,7 +22,8 @@ class TFormProtocol : public TMdiChildForm, public IProtocolInterface {
  public:
   explicit TFormProtocol(QWidget* parent = nullptr);
 
-  // Appends the line and lets it paint at once, even while a long operation runs.
+  // Appends the line and lets it paint at once, even while a long operation runs (a line that
+  // comes within a few milliseconds of the last painting waits for the next one).
   void AddMessage(uint8_t kind, const std::string& text) override;
 
   int LineCount() const;
@@ -37,10 +39,16 @@ class TFormProtocol : public TMdiChildForm, public IProtocolInterface {
   // as it was.
   bool SaveLog(const QString& fileName);
 
-  QTreeWidget* LogView;
+  QTableWidget* LogView;
   QMenu* PopupMenu;
   QAction* SaveLogPopUpMenuItem;
   QAction* ClearLog;
+
+ private:
+  void ShowLastLine();
+
+  QElapsedTimer sincePainted_;
+  bool showPending_ = false;
 };
 
 }  // namespace app
