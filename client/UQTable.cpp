@@ -4,14 +4,11 @@
 
 #include "platform/Cp1251.h"
 #include "platform/DataSet.h"
+#include "resources/ClientStrings.h"
 
 namespace client {
 
 using namespace platform;
-
-const char* const kUnknownParamTypeText = "TQServerAccept.Execute: Uncknown type of SQL parametr";
-const char* const kExecNotSentText = "TQTable.ExecSQL: Запрос не отправлен: нет соединения с сервером";
-const char* const kExecNoAnswerText = "TQTable.ExecSQL: Ответ на запрос не получен: соединение с сервером потеряно";
 
 // ---------------------------------------------------------------------------------------------
 // Query payload
@@ -54,10 +51,10 @@ void PutParam(std::vector<uint8_t>& out, const TParam& p) {
     case ftGraphic: break;
     default:
       if (p.IsNull()) break;
-      throw EDatabaseError(kUnknownParamTypeText);
+      throw EDatabaseError(std::string(res::kUnknownParamType));
   }
   if (p.IsNull()) {
-    out.push_back(static_cast<uint8_t>(type + 128));
+    out.push_back(static_cast<uint8_t>(type | kNullParamFlag));
     return;
   }
   out.push_back(type);
@@ -165,8 +162,8 @@ void TQTable::ExecSQL() {
   if (OnBeforeExecSQL) OnBeforeExecSQL(*this);
   if (Active()) return;
   Open();
-  if (lastEnd_ == TQueryEnd::NotSent) throw EDatabaseError(kExecNotSentText);
-  if (lastEnd_ == TQueryEnd::Aborted) throw EDatabaseError(kExecNoAnswerText);
+  if (lastEnd_ == TQueryEnd::NotSent) throw EDatabaseError(std::string(res::kExecNotSent));
+  if (lastEnd_ == TQueryEnd::Aborted) throw EDatabaseError(std::string(res::kExecNoAnswer));
 }
 
 void TQTable::InternalOpen() {

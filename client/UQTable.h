@@ -18,16 +18,13 @@
 
 namespace client {
 
-// Raised for a non-null parameter of a type the request cannot carry.
-extern const char* const kUnknownParamTypeText;  // "TQServerAccept.Execute: Uncknown type of SQL parametr"
-// Raised by ExecSQL when the statement never reached the server or its answer never came.
-extern const char* const kExecNotSentText;
-extern const char* const kExecNoAnswerText;
+// The type code of a null parameter carries this flag, and no value follows.
+inline constexpr uint8_t kNullParamFlag = 128;
 
 // The payload of a query request (kind 5): u32 length and the SQL text in code page 1251 (sqlText
 // is UTF-8 and already carries its CR LF line ends), then per parameter in list order its type
-// code and value (a null parameter: code + 128 and no value). Raises kUnknownParamTypeText for a
-// non-null parameter of another type.
+// code and value (a null parameter: code + kNullParamFlag and no value). Raises
+// res::kUnknownParamType for a non-null parameter of another type.
 std::vector<uint8_t> EncodeQueryPayload(std::string_view sqlText, const platform::TParams& params);
 
 // Raised inside an open that leaves the table closed without an error (no rows returned, query

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "model/DataInterface.h"
+#include "model/ServerDatabase.h"
 #include "platform/TextFormat.h"
 
 namespace model {
@@ -75,8 +76,8 @@ int TAccessGroups::IndexOfID(int32_t id) const {
 
 namespace {
 
-constexpr int kHolidayType = 15;
-constexpr int kWeekdayType = 16;
+using serverdb::kDayTypeHoliday;
+using serverdb::kDayTypeWeekday;
 
 // Which rule decides whether an interval applies. The planned minutes of a holiday follow the
 // interval's holiday permission, while its start and end follow the weekday.
@@ -99,8 +100,8 @@ DateInfo InfoOf(TDateTime date) {
 
 bool Applies(const TTimeIntervalData& interval, int dayType, int weekday, Use use) {
   if (dayType >= 1 && dayType <= 14) return interval.Day(dayType);
-  if (dayType == kHolidayType) return use == Use::Minutes ? interval.HolidayWork() : interval.Day(weekday);
-  if (dayType == kWeekdayType) return interval.Day(weekday);
+  if (dayType == kDayTypeHoliday) return use == Use::Minutes ? interval.HolidayWork() : interval.Day(weekday);
+  if (dayType == kDayTypeWeekday) return interval.Day(weekday);
   return false;  // a calendar value outside the known types plans nothing
 }
 

@@ -38,8 +38,13 @@ inline constexpr int kPmarkCodeMaxBytes = 20;
 // The group whose zones the program never loads.
 inline constexpr int32_t kGroupWithoutZones = 1;
 
-// "TIME.DB".CALENDAR: 192 bytes, two day types per byte.
+// "TIME.DB".CALENDAR: 192 bytes, two day types per byte. A slot holds the day type minus one;
+// types 1..14 select that day bit of an interval, 15 is a holiday, 16 means the weekday's bit.
 inline constexpr int kCalendarBytes = 192;
+inline constexpr int kDayTypeHoliday = 15;
+inline constexpr int kDayTypeWeekday = 16;
+// TIMECONT.DAYS: bits 0..13 are day bits 1..14; this bit allows work on holidays.
+inline constexpr int32_t kDaysHolidayWork = 0x4000;
 
 // The columns of REASON and the declared types of the columns that an older table may lack.
 namespace reason {

@@ -238,14 +238,14 @@ int64_t TField::AsLargeInt() const {
     std::string s = AsString();
     if (TrimBlanks(s).empty()) return 0;
     int64_t r;
-    if (!TryStrToInt64(s, r)) ConvertError(s, res::kNotAnInteger);
+    if (!TryStrToInt64(s, r)) ConvertError(s, res::kFieldNotAnInteger);
     return r;
   }
   NativeValue v = ReadNative(*this);
   if (IsIntegerType(type_)) return v.i;
   if (type_ == ftFloat || type_ == ftCurrency) {
     double r = std::nearbyint(v.d);
-    if (!(r >= -9.2e18 && r <= 9.2e18)) ConvertError(FloatToStr(v.d, Formats()), res::kNotAnInteger);
+    if (!(r >= -9.2e18 && r <= 9.2e18)) ConvertError(FloatToStr(v.d, Formats()), res::kFieldNotAnInteger);
     return static_cast<int64_t>(r);
   }
   AccessError("Integer");
@@ -254,7 +254,7 @@ int64_t TField::AsLargeInt() const {
 int32_t TField::AsInteger() const {
   int64_t v = AsLargeInt();
   if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-    ConvertError(std::to_string(v), res::kNotAnInteger);
+    ConvertError(std::to_string(v), res::kFieldNotAnInteger);
   return static_cast<int32_t>(v);
 }
 
@@ -263,7 +263,7 @@ double TField::AsFloat() const {
     std::string s = AsString();
     if (TrimBlanks(s).empty()) return 0;
     double r;
-    if (!TryStrToFloat(s, r, Formats())) ConvertError(s, res::kNotAFloat);
+    if (!TryStrToFloat(s, r, Formats())) ConvertError(s, res::kFieldNotAFloat);
     return r;
   }
   NativeValue v = ReadNative(*this);
@@ -279,7 +279,7 @@ TDateTime TField::AsDateTime() const {
     std::string s = AsString();
     if (TrimBlanks(s).empty()) return 0;
     TDateTime r;
-    if (!TryTextToDateTime(s, r, Formats())) ConvertError(s, res::kNotADateTime);
+    if (!TryTextToDateTime(s, r, Formats())) ConvertError(s, res::kFieldNotADateTime);
     return r;
   }
   NativeValue v = ReadNative(*this);
@@ -391,7 +391,7 @@ void TField::SetAsFloat(double value) {
     case ftAutoInc:
     case ftLargeint: {
       double r = std::nearbyint(value);
-      if (!(r >= -9.2e18 && r <= 9.2e18)) ConvertError(FloatToStr(value, Formats()), res::kNotAnInteger);
+      if (!(r >= -9.2e18 && r <= 9.2e18)) ConvertError(FloatToStr(value, Formats()), res::kFieldNotAnInteger);
       SetAsLargeInt(static_cast<int64_t>(r));
       return;
     }
@@ -459,19 +459,19 @@ void TField::SetAsString(std::string_view text) {
   }
   if (IsIntegerType(type_)) {
     int64_t v;
-    if (!TryStrToInt64(t, v)) ConvertError(text, res::kNotAnInteger);
+    if (!TryStrToInt64(t, v)) ConvertError(text, res::kFieldNotAnInteger);
     SetAsLargeInt(v);
   } else if (type_ == ftFloat || type_ == ftCurrency) {
     double v;
-    if (!TryStrToFloat(t, v, Formats())) ConvertError(text, res::kNotAFloat);
+    if (!TryStrToFloat(t, v, Formats())) ConvertError(text, res::kFieldNotAFloat);
     SetAsFloat(v);
   } else if (type_ == ftBoolean) {
     bool v;
-    if (!TryStrToBool(t, v)) ConvertError(text, res::kNotABoolean);
+    if (!TryStrToBool(t, v)) ConvertError(text, res::kFieldNotABoolean);
     SetAsBoolean(v);
   } else if (IsDateType(type_)) {
     TDateTime v;
-    if (!TryTextToDateTime(t, v, Formats())) ConvertError(text, res::kNotADateTime);
+    if (!TryTextToDateTime(t, v, Formats())) ConvertError(text, res::kFieldNotADateTime);
     SetAsDateTime(v);
   } else {
     AccessError("String");

@@ -23,10 +23,10 @@ inline constexpr std::string_view kFieldReadOnly = "Поле '%s' нельзя �
 // The field's name, then the name of the type asked for.
 inline constexpr std::string_view kFieldAccess = "Поле '%s' нельзя прочитать или записать как %s";
 // The text, then the field's name.
-inline constexpr std::string_view kNotAnInteger = "'%s' не является целым числом для поля '%s'";
-inline constexpr std::string_view kNotAFloat = "'%s' не является числом для поля '%s'";
-inline constexpr std::string_view kNotABoolean = "'%s' не является логическим значением для поля '%s'";
-inline constexpr std::string_view kNotADateTime = "'%s' не является датой или временем для поля '%s'";
+inline constexpr std::string_view kFieldNotAnInteger = "'%s' не является целым числом для поля '%s'";
+inline constexpr std::string_view kFieldNotAFloat = "'%s' не является числом для поля '%s'";
+inline constexpr std::string_view kFieldNotABoolean = "'%s' не является логическим значением для поля '%s'";
+inline constexpr std::string_view kFieldNotADateTime = "'%s' не является датой или временем для поля '%s'";
 // The value, the field's name, the lowest and the highest value allowed.
 inline constexpr std::string_view kFieldValueOutOfRange =
     "Значение %s недопустимо для поля '%s': допустимы значения от %s до %s";
@@ -45,5 +45,18 @@ inline constexpr std::string_view kFieldNotForFilter = "Поле '%s' нельз
 inline constexpr std::string_view kNotABlobField = "Поле '%s' не является полем двоичных данных";
 inline constexpr std::string_view kKeyOutOfRange = "Значение ключа вне допустимого диапазона для поля '%s'";
 inline constexpr std::string_view kTooFewKeyValues = "Ключевых значений меньше, чем ключевых полей";
+
+// ---------------------------------------------------------------------------------------------
+// Remote table
+
+// A non-null query parameter of a type the request cannot carry; the server answers a request
+// with such a type by the same text.
+inline constexpr std::string_view kUnknownParamType =
+    "TQServerAccept.Execute: Uncknown type of SQL parametr";
+// ExecSQL of a statement that never reached the server, or whose answer never came.
+inline constexpr std::string_view kExecNotSent =
+    "TQTable.ExecSQL: Запрос не отправлен: нет соединения с сервером";
+inline constexpr std::string_view kExecNoAnswer =
+    "TQTable.ExecSQL: Ответ на запрос не получен: соединение с сервером потеряно";
 
 }  // namespace res

@@ -11,6 +11,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "model/ServerDatabase.h"
 #include "testserver/Schema.h"
 
 namespace testserver {
@@ -18,6 +19,7 @@ namespace testserver {
 namespace {
 
 using platform::TDateTime;
+namespace db = model::serverdb;
 
 // ---------------------------------------------------------------------------------------------
 // Random numbers that do not depend on the standard library's distributions.
@@ -124,7 +126,7 @@ std::string TimeText(int minute, int second = 0) {
 // ---------------------------------------------------------------------------------------------
 // The organisation
 
-enum Zone { kOutside = 0, kOffice = 1, kWarehouse = 2, kWorkshop = 3, kServerRoom = 4 };
+enum Zone { kOutside = db::kZoneOutside, kOffice = 1, kWarehouse = 2, kWorkshop = 3, kServerRoom = 4 };
 constexpr int kZoneIdBase = 100;  // AccessZone.ID = 100 + "Index": ids and indexes differ
 
 enum Door {
@@ -139,12 +141,13 @@ enum Door {
 
 enum Window { kWindowOffice = 1, kWindowNight = 2, kWindowWarehouse = 3, kWindowAllDay = 4,
               kWindowSpare = 5 };
-enum Group { kGroupAdmins = 1, kGroupOffice = 2, kGroupWarehouse = 3, kGroupSecurity = 4,
+// The administrators' group is the one whose zones the program never loads.
+enum Group { kGroupAdmins = db::kGroupWithoutZones, kGroupOffice = 2, kGroupWarehouse = 3, kGroupSecurity = 4,
              kGroupIT = 5, kGroupWorkshop = 6 };
 
-constexpr int kEventPass = 32;
-constexpr int kModeEntry = 1;
-constexpr int kModeExit = 2;
+using db::kEventPass;
+using db::kModeEntry;
+using db::kModeExit;
 constexpr int kNoGroup = -1;
 
 struct Department {
@@ -213,8 +216,8 @@ constexpr std::pair<int, int> kHolidays[] = {
     {2, 23}, {3, 8}, {5, 1}, {5, 9}, {6, 12}, {11, 4},
 };
 
-constexpr int kHolidayType = 15;
-constexpr int kWeekdayType = 16;
+constexpr int kHolidayType = db::kDayTypeHoliday;
+constexpr int kWeekdayType = db::kDayTypeWeekday;
 
 int Slot(int month, int day) { return (month - 1) * 32 + day - 1; }
 
@@ -384,7 +387,7 @@ class Generator {
 
     Statement interval(db_, R"(INSERT INTO "TIMECONT" ("TIMEID", "NUM", "START", "FINISH", "DAYS")
  VALUES (?, ?, ?, ?, ?))");
-    constexpr int kHolidayWork = 0x4000;
+    constexpr int kHolidayWork = db::kDaysHolidayWork;
     struct Interval {
       int window, num, start, finish, days;
     };
@@ -419,16 +422,18 @@ class Generator {
     struct Access {
       int group, window, type, zoneId;
     };
+    constexpr int kGrant = db::kGrAccessZoneGrant;
+    constexpr int kOtherRow = 2;
     const Access grants[] = {
-        {kGroupAdmins, kWindowAllDay, 1, 0},
-        {kGroupOffice, kWindowOffice, 1, kZoneIdBase + kOffice},
-        {kGroupOffice, kWindowOffice, 2, kZoneIdBase + kWarehouse},  // not a zone grant
-        {kGroupWarehouse, kWindowWarehouse, 1, kZoneIdBase + kWarehouse},
-        {kGroupWarehouse, kWindowWarehouse, 1, kZoneIdBase + kOffice},
-        {kGroupSecurity, kWindowNight, 1, 0},  // every zone
-        {kGroupIT, kWindowOffice, 1, kZoneIdBase + kOffice},
-        {kGroupIT, kWindowOffice, 1, kZoneIdBase + kServerRoom},
-        {kGroupWorkshop, kWindowWarehouse, 1, kZoneIdBase + kWorkshop},
+        {kGroupAdmins, kWindowAllDay, kGrant, db::kGrAccessAllZones},
+        {kGroupOffice, kWindowOffice, kGrant, kZoneIdBase + kOffice},
+        {kGroupOffice, kWindowOffice, kOtherRow, kZoneIdBase + kWarehouse},  // not a zone grant
+        {kGroupWarehouse, kWindowWarehouse, kGrant, kZoneIdBase + kWarehouse},
+        {kGroupWarehouse, kWindowWarehouse, kGrant, kZoneIdBase + kOffice},
+        {kGroupSecurity, kWindowNight, kGrant, db::kGrAccessAllZones},
+        {kGroupIT, kWindowOffice, kGrant, kZoneIdBase + kOffice},
+        {kGroupIT, kWindowOffice, kGrant, kZoneIdBase + kServerRoom},
+        {kGroupWorkshop, kWindowWarehouse, kGrant, kZoneIdBase + kWorkshop},
     };
     for (const auto& a : grants) access.Int(1, a.group).Int(2, a.window).Int(3, a.type).Int(4, a.zoneId).Run();
 
@@ -441,7 +446,7 @@ class Generator {
     Statement param(db_, R"(INSERT INTO "SYSPARAM" ("ID", "VALUE") VALUES (?, ?))");
     param.Int(1, 1).Int(2, 7).Run();
     param.Int(1, 100).Int(2, 3).Run();
-    param.Int(1, 201).Int(2, 0).Run();  // operators log in with a password
+    param.Int(1, db::kSysParamNoLogin).Int(2, 0).Run();  // operators log in with a password
   }
 
   void PlanEmployees() {
@@ -515,8 +520,9 @@ class Generator {
         person.Int(7, rng.Chance(150) ? 0 : e.group);
       }
       int spack = 0;
-      if (e.work == Work::FreePlan) spack |= 0x80;
-      if (e.work != Work::Security && e.work != Work::FreePlan && rng.Chance(40)) spack |= 0x40;
+      if (e.work == Work::FreePlan) spack |= db::kSpackFreeWorkPlan;
+      if (e.work != Work::Security && e.work != Work::FreePlan && rng.Chance(40))
+        spack |= db::kSpackOverDayForbidden;
       if (rng.Chance(100)) spack |= 0x02;  // a flag the program does not read
       person.Int(8, spack).Text(9, kCompanies[rng.Chance(300) ? 1 : 0]).Run();
       ++summary_.Employees;
@@ -526,7 +532,7 @@ class Generator {
   void WriteCredentials() {
     Statement mark(db_, R"(INSERT INTO "PMARK" ("CODE", "CONFIG", "OWNER", "START", "FINISH", "TYPE")
  VALUES (?, ?, ?, ?, ?, ?))");
-    constexpr int kDifference = 0x40, kFull = 0x800;
+    constexpr int kDifference = db::kPmarkDifferenceCoding, kFull = db::kPmarkFullRights;
     struct Credential {
       std::string_view password;
       int config;
@@ -546,17 +552,18 @@ class Generator {
         code.push_back((c.config & kDifference) ? static_cast<uint8_t>(code.back() + b) : b);
       }
       mark.Blob(1, code).Int(2, c.config).Int(3, employees_[c.owner].id)
-          .Text(4, DateText(from_ + c.startDays)).Text(5, DateText(from_ + c.finishDays)).Int(6, 1)
+          .Text(4, DateText(from_ + c.startDays)).Text(5, DateText(from_ + c.finishDays)).Int(6, db::kPmarkPassword)
           .Run();
       ++summary_.Credentials;
     }
     // Access cards of the first employees: credentials of another kind, never a password.
+    constexpr int kCardType = 4;
     Rng rng(options_.Seed ^ 0xCA4D5u);
     for (size_t i = 0; i < employees_.size() && i < 20; ++i) {
       std::vector<uint8_t> card{4};
       for (int k = 0; k < 4; ++k) card.push_back(static_cast<uint8_t>(rng.Uniform(0, 255)));
       mark.Blob(1, card).Int(2, 0).Int(3, employees_[i].id).Text(4, DateText(from_ - 365))
-          .Null(5).Int(6, 4).Run();
+          .Null(5).Int(6, kCardType).Run();
       ++summary_.Credentials;
     }
   }
@@ -764,7 +771,7 @@ class Generator {
   void AddNoise(Rng& rng, const Employee& e, std::vector<Pass>& out) {
     const int home = HomeZone(e);
     if (rng.Chance(40))  // a pass that belongs to no zone
-      out.push_back({rng.Uniform(7 * 60, 20 * 60) * 60000 + rng.Uniform(0, 59) * 1000, -1,
+      out.push_back({rng.Uniform(7 * 60, 20 * 60) * 60000 + rng.Uniform(0, 59) * 1000, db::kZoneNone,
                      kDoorGuestTurnstile, kModeEntry, kEventPass, 0, nullptr});
     if (rng.Chance(30))  // a pass in a mode that is neither entry nor exit
       out.push_back({rng.Uniform(7 * 60, 20 * 60) * 60000 + rng.Uniform(0, 59) * 1000, home,
@@ -835,7 +842,7 @@ class Generator {
         do {
           seconds[k] = rng.Uniform(0, 86399);
         } while (std::find(seconds, seconds + k, seconds[k]) != seconds + k);
-        insert(day, 0, {seconds[k] * 1000, -1, rng.Uniform(1, 7), 0, 17, 0, "Тревога двери"});
+        insert(day, 0, {seconds[k] * 1000, db::kZoneNone, rng.Uniform(1, 7), 0, 17, 0, "Тревога двери"});
       }
     }
   }
@@ -894,8 +901,8 @@ std::array<uint8_t, 384> DemoCalendar(int windowId, int year) {
 }
 
 std::vector<uint8_t> EncodeCalendar(const std::array<uint8_t, 384>& dayTypes) {
-  std::vector<uint8_t> bytes(192);
-  for (int j = 0; j < 192; ++j) {
+  std::vector<uint8_t> bytes(db::kCalendarBytes);
+  for (int j = 0; j < db::kCalendarBytes; ++j) {
     const int even = (dayTypes[2 * j] - 1) & 0x0F;
     const int odd = (dayTypes[2 * j + 1] - 1) & 0x0F;
     bytes[j] = static_cast<uint8_t>(even | (odd << 4));

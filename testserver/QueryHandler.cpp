@@ -33,10 +33,10 @@ std::vector<client::TQPacket> QueryReplyPackets(SqlEngine& engine, std::span<con
   std::vector<client::TQPacket> packets;
   const std::vector<PartSpan> parts = PlanParts(outcome.stream.size(), engine.GetPartOptions());
   packets.reserve(parts.size() + 1);
-  packets.push_back(Packet(kPkQueryHeader, 1, kFinalPart, EncodeQueryHeader(outcome.columns)));
+  packets.push_back(Packet(pkQueryHeader, 1, kFinalMark, EncodeQueryHeader(outcome.columns)));
   const std::string_view stream = outcome.stream;
   for (const PartSpan& part : parts) {
-    packets.push_back(Packet(kPkQueryData, part.seq, part.final ? kFinalPart : uint8_t{0},
+    packets.push_back(Packet(pkQueryData, part.seq, part.final ? kFinalMark : uint8_t{0},
                              stream.substr(part.offset, part.length)));
   }
   return packets;

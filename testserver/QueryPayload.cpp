@@ -100,7 +100,7 @@ DecodeResult DecodeQueryRequest(std::span<const uint8_t> payload, QueryRequest& 
     param.isNull = (code & kNullParamFlag) != 0;
     const uint8_t typeCode = static_cast<uint8_t>(code & ~kNullParamFlag);
     if (!IsParamWireType(typeCode)) {
-      return fail(std::string(kUnknownParamTypeText) + " (parameter " + std::to_string(number) +
+      return fail(std::string(res::kUnknownParamType) + " (parameter " + std::to_string(number) +
                   ", type code " + std::to_string(code) + ")");
     }
     param.type = static_cast<TFieldType>(typeCode);
@@ -359,19 +359,19 @@ std::string EncodeQueryError(std::string_view utf8Text) {
 }
 
 ReplyPacket MakeErrorReply(std::string_view utf8Text) {
-  return ReplyPacket{kPkQueryError, 1, kFinalPart, EncodeQueryError(utf8Text)};
+  return ReplyPacket{pkQueryError, 1, kFinalMark, EncodeQueryError(utf8Text)};
 }
 
-ReplyPacket MakeDoneReply() { return ReplyPacket{kPkQueryDone, 1, kFinalPart, {}}; }
+ReplyPacket MakeDoneReply() { return ReplyPacket{pkQueryDone, 1, kFinalMark, {}}; }
 
-ReplyPacket MakeDBConnectErrorReply() { return ReplyPacket{kPkDBConnectError, 1, kFinalPart, {}}; }
+ReplyPacket MakeDBConnectErrorReply() { return ReplyPacket{pkDBConnectError, 1, kFinalMark, {}}; }
 
 std::vector<ReplyPacket> MakeResultReplies(const std::vector<ColumnDesc>& columns,
                                            std::string_view stream, const PartOptions& options) {
   std::vector<ReplyPacket> replies;
-  replies.push_back(ReplyPacket{kPkQueryHeader, 1, kFinalPart, EncodeQueryHeader(columns)});
+  replies.push_back(ReplyPacket{pkQueryHeader, 1, kFinalMark, EncodeQueryHeader(columns)});
   for (const PartSpan& part : PlanParts(stream.size(), options)) {
-    replies.push_back(ReplyPacket{kPkQueryData, part.seq, part.final ? kFinalPart : uint8_t{0},
+    replies.push_back(ReplyPacket{pkQueryData, part.seq, part.final ? kFinalMark : uint8_t{0},
                                   std::string(stream.substr(part.offset, part.length))});
   }
   return replies;

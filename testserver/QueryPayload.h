@@ -12,27 +12,25 @@
 #include <string_view>
 #include <vector>
 
+#include "client/UQPacket.h"
+#include "client/UQTable.h"
+#include "resources/ClientStrings.h"
 #include "platform/Field.h"
 
 namespace testserver {
 
 using platform::TFieldType;
 
-// Reply packet kinds of a query.
-inline constexpr int32_t kPkQuery = 5;
-inline constexpr int32_t kPkQueryHeader = 133;
-inline constexpr int32_t kPkQueryData = 134;
-inline constexpr int32_t kPkQueryDone = 135;
-inline constexpr int32_t kPkQueryError = -1;
-inline constexpr int32_t kPkDBConnectError = -3;
-
-inline constexpr uint8_t kFinalPart = 0xFF;
-// A null parameter carries its type code plus this flag and no value.
-inline constexpr uint8_t kNullParamFlag = 128;
-
-// The server's answer to a parameter whose type code it does not know.
-inline constexpr std::string_view kUnknownParamTypeText =
-    "TQServerAccept.Execute: Uncknown type of SQL parametr";
+// The packet kinds (client::pkQueryHeader ...), the final-part mark (client::kFinalMark), the null
+// flag of a parameter (client::kNullParamFlag) and the refused-parameter text
+// (res::kUnknownParamType) are the client's: both ends of the wire share one definition.
+using client::kFinalMark;
+using client::kNullParamFlag;
+using client::pkDBConnectError;
+using client::pkQueryData;
+using client::pkQueryDone;
+using client::pkQueryError;
+using client::pkQueryHeader;
 
 // Types a parameter may carry (every wire type except ftLargeint).
 bool IsParamWireType(uint8_t code);
@@ -152,7 +150,7 @@ std::vector<PartSpan> PlanParts(size_t streamSize, const PartOptions& options);
 struct ReplyPacket {
   int32_t kind = 0;
   uint32_t seq = 1;
-  uint8_t final = kFinalPart;
+  uint8_t final = kFinalMark;
   std::string payload;
 };
 

@@ -154,7 +154,7 @@ TEST(Table, OpenWithNothingToSendStaysClosedAndExecSQLRaises) {
       t.ExecSQL();
       ADD_FAILURE() << "ExecSQL returned normally at step " << step;
     } catch (const EDatabaseError& e) {
-      EXPECT_STREQ(e.what(), kExecNotSentText);
+      EXPECT_STREQ(e.what(), "TQTable.ExecSQL: Запрос не отправлен: нет соединения с сервером");
     }
   }
   EXPECT_EQ(before, 3);

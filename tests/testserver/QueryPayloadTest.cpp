@@ -156,7 +156,7 @@ TEST(QueryRequestDecode, UnknownTypeAnswersWithTheServerText) {
   QueryRequest req;
   const DecodeResult r = DecodeQueryRequest(Cat({kSqlPrefix, {8}}), req);
   ASSERT_FALSE(r.ok);
-  EXPECT_EQ(r.error.rfind(kUnknownParamTypeText, 0), 0u) << r.error;
+  EXPECT_EQ(r.error.rfind(res::kUnknownParamType, 0), 0u) << r.error;
 }
 
 TEST(QueryRequestDecode, EveryTruncationDecodesOrFailsCleanly) {

@@ -81,7 +81,7 @@ class RawLink {
       if (!p) break;
       if (p->Kind() == client::pkNoMore) break;
       EXPECT_EQ(client::TopRoute(*p), kRoute);
-      const bool last = p->Kind() != kPkQueryHeader && (p->Kind() != kPkQueryData || p->Final() == 0xFF);
+      const bool last = p->Kind() != pkQueryHeader && (p->Kind() != pkQueryData || p->Final() == 0xFF);
       replies.push_back(std::move(p));
       if (last) break;
       if (!Send(client::pkPoll, {}, false)) break;
@@ -139,12 +139,12 @@ TEST_F(QueryServerTest, RowsArriveAsHeaderAndReorderedParts) {
   // Records: {01 02 00 00 00 03 00 00 00 "Склад"} {01 03 00 00 00}: 19 bytes, 5 per part, sent
   // as 2, 1, 3, 4.
   ASSERT_EQ(replies.size(), 5u);
-  EXPECT_EQ(replies[0]->Kind(), kPkQueryHeader);
+  EXPECT_EQ(replies[0]->Kind(), pkQueryHeader);
   EXPECT_EQ(PayloadOf(*replies[0]), std::string("\x02\0\0\0\x03\0\0\0\0\x05Index\x01\x19\0\0\0\x04Name", 25));
   std::vector<uint32_t> seqs;
   std::string parts[5];
   for (size_t i = 1; i < replies.size(); ++i) {
-    EXPECT_EQ(replies[i]->Kind(), kPkQueryData);
+    EXPECT_EQ(replies[i]->Kind(), pkQueryData);
     seqs.push_back(replies[i]->Seq());
     EXPECT_EQ(replies[i]->Final(), i + 1 == replies.size() ? 0xFF : 0);
     parts[replies[i]->Seq()] = PayloadOf(*replies[i]);
@@ -162,9 +162,9 @@ TEST_F(QueryServerTest, ShortReplies) {
     std::string payload;
   };
   const std::vector<Case> cases = {
-      {"INSERT INTO Doors VALUES (4, \"Цех\")", false, kPkQueryDone, ""},
-      {"SELECT * FROM Nope", false, kPkQueryError, std::string("\x13\0\0\0no such table: Nope", 23)},
-      {"SELECT 1", true, kPkDBConnectError, ""},
+      {"INSERT INTO Doors VALUES (4, \"Цех\")", false, pkQueryDone, ""},
+      {"SELECT * FROM Nope", false, pkQueryError, std::string("\x13\0\0\0no such table: Nope", 23)},
+      {"SELECT 1", true, pkDBConnectError, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -180,7 +180,7 @@ TEST_F(QueryServerTest, ShortReplies) {
   // A malformed payload is refused and the link goes on serving.
   const auto bad = link->QueryPayload(std::string("\xFF\xFF\xFF\xFFx", 5));
   ASSERT_EQ(bad.size(), 1u);
-  EXPECT_EQ(bad[0]->Kind(), kPkQueryError);
+  EXPECT_EQ(bad[0]->Kind(), pkQueryError);
   QueryRequest req;
   req.sql = "SELECT Name FROM Doors WHERE \"Index\" = 4";
   const auto rows = link->Query(req);

@@ -338,8 +338,8 @@ TEST_F(SqlEngineTest, ReasonsLifecycle) {
   EXPECT_EQ(out.columns[10].size, 32u);
   auto replies = engine.Replies(out);
   ASSERT_EQ(replies.size(), 2u);
-  EXPECT_EQ(replies[1].kind, kPkQueryData);
-  EXPECT_EQ(replies[1].final, kFinalPart);
+  EXPECT_EQ(replies[1].kind, pkQueryData);
+  EXPECT_EQ(replies[1].final, kFinalMark);
   EXPECT_TRUE(replies[1].payload.empty());
 
   // The upgrade statements.
@@ -360,7 +360,7 @@ TEST_F(SqlEngineTest, ReasonsLifecycle) {
   ASSERT_EQ(out.kind, QueryOutcome::Kind::Done) << out.error;
   const auto done = engine.Replies(out);
   ASSERT_EQ(done.size(), 1u);
-  EXPECT_EQ(done[0].kind, kPkQueryDone);
+  EXPECT_EQ(done[0].kind, pkQueryDone);
 
   // The reports' reasons statement finds it by date.
   out = engine.Execute(
@@ -416,7 +416,7 @@ TEST_F(SqlEngineTest, ErrorsAnswerMinusOneWithTheirText) {
   // The reply carries the text with its length.
   const auto replies = engine.Replies(engine.Execute("SELECT * FROM NOPE"));
   ASSERT_EQ(replies.size(), 1u);
-  EXPECT_EQ(replies[0].kind, kPkQueryError);
+  EXPECT_EQ(replies[0].kind, pkQueryError);
   EXPECT_EQ(replies[0].payload, std::string("\x13\0\0\0no such table: NOPE", 23));
 }
 
@@ -455,7 +455,7 @@ TEST_F(SqlEngineTest, ConnectionFailureKnobAndNoDatabase) {
   engine.SetDBConnectFailure(true);
   auto replies = engine.HandleQuery(std::vector<uint8_t>{8, 0, 0, 0, 'S', 'E', 'L', 'E', 'C', 'T', ' ', '1'});
   ASSERT_EQ(replies.size(), 1u);
-  EXPECT_EQ(replies[0].kind, kPkDBConnectError);
+  EXPECT_EQ(replies[0].kind, pkDBConnectError);
   engine.SetDBConnectFailure(false);
   EXPECT_EQ(engine.Execute("SELECT 1").kind, QueryOutcome::Kind::Rows);
 
@@ -478,10 +478,10 @@ TEST_F(SqlEngineTest, HandleQueryFromPayloadBytesInParts) {
   // Header, then the stream of two records ("Иванов", "Ли": 1 + 4 + 4 + 6 and 1 + 4 + 4 + 2 =
   // 26 bytes) in parts of 16 bytes sent as 2, 1.
   ASSERT_EQ(replies.size(), 3u);
-  EXPECT_EQ(replies[0].kind, kPkQueryHeader);
-  EXPECT_EQ(replies[1].kind, kPkQueryData);
+  EXPECT_EQ(replies[0].kind, pkQueryHeader);
+  EXPECT_EQ(replies[1].kind, pkQueryData);
   EXPECT_EQ(replies[1].seq, 2u);
-  EXPECT_EQ(replies[1].final, kFinalPart);
+  EXPECT_EQ(replies[1].final, kFinalMark);
   EXPECT_EQ(replies[1].payload.size(), 10u);
   EXPECT_EQ(replies[2].seq, 1u);
   EXPECT_EQ(replies[2].final, 0);
@@ -503,7 +503,7 @@ TEST_F(SqlEngineTest, MalformedPayloadsAnswerMinusOne) {
   for (const auto& payload : payloads) {
     const auto replies = engine.HandleQuery(payload);
     ASSERT_EQ(replies.size(), 1u);
-    EXPECT_EQ(replies[0].kind, kPkQueryError);
+    EXPECT_EQ(replies[0].kind, pkQueryError);
     uint32_t length = 0;
     ASSERT_GE(replies[0].payload.size(), 4u);
     std::memcpy(&length, replies[0].payload.data(), 4);
@@ -523,11 +523,11 @@ TEST_F(SqlEngineTest, MutatedRequestsGetOneAnswerEach) {
     payload[random() % payload.size()] = static_cast<char>(random());
     const auto replies = engine.HandleQuery(std::span(reinterpret_cast<const uint8_t*>(payload.data()), payload.size()));
     ASSERT_FALSE(replies.empty());
-    if (replies[0].kind == kPkQueryHeader) {
-      EXPECT_EQ(replies.back().final, kFinalPart);
+    if (replies[0].kind == pkQueryHeader) {
+      EXPECT_EQ(replies.back().final, kFinalMark);
     } else {
       EXPECT_EQ(replies.size(), 1u);
-      EXPECT_EQ(replies[0].kind, kPkQueryError);
+      EXPECT_EQ(replies[0].kind, pkQueryError);
     }
   }
 }

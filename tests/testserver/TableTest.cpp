@@ -16,6 +16,7 @@
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
 #include "platform/Dispatcher.h"
+#include "resources/ClientStrings.h"
 #include "testserver/QueryHandler.h"
 #include "testserver/Schema.h"
 
@@ -291,7 +292,8 @@ TEST_F(TableEndToEnd, ADropWhileLoadingLeavesTheTableClosedWithoutAnError) {
   server.SetFaults({});
   ASSERT_TRUE(gui.drainUntil([&] { return client.Connected(); }, 10s));
   server.SetFaults(faults);
-  EXPECT_EQ(Raises([&] { table.ExecSQL(); }), kExecNoAnswerText);
+  EXPECT_EQ(Raises([&] { table.ExecSQL(); }),
+            "TQTable.ExecSQL: Ответ на запрос не получен: соединение с сервером потеряно");
   server.SetFaults({});
 }
 
@@ -362,7 +364,7 @@ TEST_F(TableEndToEnd, AStatementReleasedByADropBeforeItIsPostedNeverRuns) {
     ADD_FAILURE() << "the client did not reconnect";
   };
   table.SetSQL("INSERT INTO PDIVISION VALUES (1, 'Бухгалтерия', 0)");
-  EXPECT_EQ(Raises([&] { table.ExecSQL(); }), kExecNoAnswerText);
+  EXPECT_EQ(Raises([&] { table.ExecSQL(); }), res::kExecNoAnswer);
   ASSERT_TRUE(dropped);
 
   // The command serves its next statement with that statement's own answer.
