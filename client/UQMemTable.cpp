@@ -57,6 +57,7 @@ TValueBlock* LoadBlock(const uint8_t* slot) {
 
 void StoreBlock(uint8_t* slot, TValueBlock* b) { std::memcpy(slot, &b, sizeof b); }
 
+// Texts and blobs: a record holds a reference to a shared TValueBlock.
 bool IsBlockType(TFieldType t) { return IsStringType(t) || IsBlobType(t); }
 
 // Upper case of the Cyrillic lower-case letters (а..я, ё) in UTF-8; every other byte stays.
@@ -192,8 +193,7 @@ void TQMemTable::Fail(const std::string& where, const std::string& detail) const
 }
 
 size_t TQMemTable::TypeValueSize(TFieldType type) {
-  if (IsBlockType(type)) return sizeof(TValueBlock*);
-  return NativeDataSize(type);
+  return IsBlockType(type) ? sizeof(TValueBlock*) : NativeDataSize(type);
 }
 
 bool TQMemTable::FieldTypesMatch(TFieldType a, TFieldType b) {
@@ -794,6 +794,138 @@ int TQMemTable::CompareBookmarks(const TBookmark& b1, const TBookmark& b2) const
 
 // --- Locate
 
+// --- Locate
+
+// One key of a Locate: its column and its value in the stored form, compared byte for byte with
+// the stored values (a text: its bytes, folded when the search ignores case).
+struct TQMemTable::TLocateKey {
+  const TMemFieldDef* Column = nullptr;
+  size_t Size = 0;  // bytes of a fixed-size value; 0 for a text
+  bool HasValue = false;
+  std::string Text;
+  unsigned char Bytes[8] = {};
+};
+
+namespace {
+
+// The names of a key-field list ("ID;NAME"), blanks removed.
+std::vector<std::string> KeyFieldNames(const std::string& keyFields) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  for (;;) {
+    const size_t sep = keyFields.find(';', start);
+    std::string name;
+    for (char c : keyFields.substr(start, sep == std::string::npos ? std::string::npos : sep - start))
+      if (c != ' ') name += c;
+    names.push_back(std::move(name));
+    if (sep == std::string::npos) return names;
+    start = sep + 1;
+  }
+}
+
+// A key value in the stored form of the field's type (kept in key.Bytes, key.Size of them).
+template <class T>
+void PutKey(unsigned char (&bytes)[8], T value) {
+  static_assert(sizeof(T) <= 8);
+  std::memcpy(bytes, &value, sizeof(T));
+}
+
+void StoredKeyValue(const TField& field, const Variant& v, unsigned char (&bytes)[8]) {
+  auto whole = [&](double lo, double hi) {
+    const double d = std::nearbyint(v.AsDouble());
+    if (!(d >= lo && d <= hi))
+      throw EVariantError(platform::Format(res::kKeyOutOfRange, {field.FieldName()}));
+    return d;
+  };
+  auto dateTime = [&]() {
+    TDateTime dt;
+    if (v.Type() == VarType::String && platform::TryTextToDateTime(v.StrValue(), dt)) return dt;
+    return v.AsDouble();
+  };
+  switch (field.DataType()) {
+    case ftSmallint: PutKey(bytes, static_cast<int16_t>(whole(-32768, 32767))); break;
+    case ftWord: PutKey(bytes, static_cast<uint16_t>(whole(0, 65535))); break;
+    case ftBoolean: PutKey(bytes, static_cast<uint16_t>(v.AsBoolean() ? 1 : 0)); break;
+    case ftInteger:
+    case ftAutoInc: PutKey(bytes, static_cast<int32_t>(whole(-2147483648.0, 2147483647.0))); break;
+    case ftFloat:
+    case ftCurrency: PutKey(bytes, v.AsDouble()); break;
+    case ftDate: PutKey(bytes, DateTimeToTimeStamp(dateTime()).Date); break;
+    case ftTime: PutKey(bytes, DateTimeToTimeStamp(dateTime()).Time); break;
+    default: PutKey(bytes, TimeStampToMSecs(DateTimeToTimeStamp(dateTime()))); break;  // ftDateTime
+  }
+}
+
+}  // namespace
+
+std::vector<TQMemTable::TLocateKey> TQMemTable::LocateKeys(const std::string& keyFields,
+                                                           const std::vector<Variant>& keyValues,
+                                                           bool folded) const {
+  std::vector<TLocateKey> keys;
+  const std::vector<std::string> names = KeyFieldNames(keyFields);
+  for (size_t k = 0; k < names.size(); ++k) {
+    const std::string upper = UpperLatin(names[k]);
+    const TField* field = nullptr;
+    for (int i = 0; i < FieldCount() && !field; ++i)
+      if (UpperLatin(Fields(i).FieldName()) == upper) field = &Fields(i);
+    if (!field) FieldByName(names[k]);  // raises the field-not-found error
+
+    // Texts and the fixed-size types but the 64-bit integer; calculated values live in record
+    // buffers only, so a stored row has nothing to compare them with.
+    const TFieldType type = field->DataType();
+    const bool fixed = FieldTypeInfo(type).Form == TValueForm::Fixed && type != ftLargeint;
+    if (!IsStringType(type) && !fixed) Fail("TQMemTable.Locate.GetFieldSize", "Неизвесный тип поля");
+    TLocateKey key;
+    key.Size = fixed ? NativeDataSize(type) : 0;
+    key.Column = &Column(*field);
+    if (k >= keyValues.size()) throw EVariantError(std::string(res::kTooFewKeyValues));
+    const Variant& v = keyValues[k];
+    key.HasValue = !v.IsNull();
+    if (key.HasValue && fixed) {
+      StoredKeyValue(*field, v, key.Bytes);
+    } else if (key.HasValue) {
+      key.Text = v.AsString();
+      if (folded) FoldCyrillic(key.Text);
+    }
+    keys.push_back(std::move(key));
+  }
+  for (const TLocateKey& key : keys)
+    if (key.Column->FieldKind != fkData) Fail("TQMemTable.Locate.GetFieldSize", "Неизвесный тип поля");
+  return keys;
+}
+
+bool TQMemTable::LocateMatches(const uint8_t* record, const std::vector<TLocateKey>& keys, bool partial,
+                               bool folded) {
+  for (const TLocateKey& key : keys) {
+    const bool present = GetNullBit(record, key.Column->BitIndex);
+    if (!present || !key.HasValue) {
+      if (present || key.HasValue) return false;  // null matches null only
+      continue;
+    }
+    const uint8_t* p = record + key.Column->Offset;
+    if (key.Size) {
+      if (std::memcmp(p, key.Bytes, key.Size) != 0) return false;
+      continue;
+    }
+    const TValueBlock* b = LoadBlock(p);
+    std::string_view stored = b ? std::string_view(b->Bytes(), b->Length) : std::string_view();
+    if (partial) {
+      if (key.Text.empty()) continue;
+      if (stored.size() < key.Text.size()) return false;
+      stored = stored.substr(0, key.Text.size());
+    } else if (stored.size() != key.Text.size()) {
+      return false;
+    }
+    if (folded) {
+      foldScratch_.assign(stored);
+      FoldCyrillic(foldScratch_);
+      stored = foldScratch_;
+    }
+    if (stored != key.Text) return false;
+  }
+  return true;
+}
+
 bool TQMemTable::Locate(const std::string& keyFields, const std::vector<Variant>& keyValues,
                         TLocateOptions options) {
   CheckActive();
@@ -801,151 +933,12 @@ bool TQMemTable::Locate(const std::string& keyFields, const std::vector<Variant>
   CheckBrowseMode();
   DoBeforeScroll();
   ScanScope scan(*this);
-
-  struct Key {
-    const TMemFieldDef* column;
-    size_t size;  // 0: text
-    bool hasValue;
-    std::string text;
-    unsigned char bytes[8];
-  };
   const bool folded = options & loCaseInsensitive;
   const bool partial = options & loPartialKey;
-  std::vector<Key> keys;
-  size_t start = 0;
-  for (size_t k = 0;; ++k) {
-    size_t sep = keyFields.find(';', start);
-    std::string name;
-    for (char c : keyFields.substr(start, sep == std::string::npos ? std::string::npos : sep - start))
-      if (c != ' ') name += c;
-    TField* field = nullptr;
-    const std::string upper = UpperLatin(name);
-    for (int i = 0; i < FieldCount() && !field; ++i)
-      if (UpperLatin(Fields(i).FieldName()) == upper) field = &Fields(i);
-    if (!field) FieldByName(name);  // raises the field-not-found error
-
-    Key key{};
-    switch (field->DataType()) {
-      case ftString: key.size = 0; break;
-      case ftSmallint:
-      case ftWord:
-      case ftBoolean: key.size = 2; break;
-      case ftInteger:
-      case ftDate:
-      case ftTime:
-      case ftAutoInc: key.size = 4; break;
-      case ftFloat:
-      case ftCurrency:
-      case ftDateTime: key.size = 8; break;
-      default: Fail("TQMemTable.Locate.GetFieldSize", "Неизвесный тип поля");
-    }
-    key.column = &Column(*field);
-    if (k >= keyValues.size()) throw EVariantError(std::string(res::kTooFewKeyValues));
-    const Variant& v = keyValues[k];
-    key.hasValue = !v.IsNull();
-    if (key.hasValue) {
-      auto whole = [&](double lo, double hi) {
-        double d = std::nearbyint(v.AsDouble());
-        if (!(d >= lo && d <= hi)) throw EVariantError(platform::Format(res::kKeyOutOfRange, {field->FieldName()}));
-        return d;
-      };
-      auto dateTime = [&]() {
-        TDateTime dt;
-        if (v.Type() == VarType::String && platform::TryTextToDateTime(v.StrValue(), dt)) return dt;
-        return v.AsDouble();
-      };
-      switch (field->DataType()) {
-        case ftString:
-          key.text = v.AsString();
-          if (folded) FoldCyrillic(key.text);
-          break;
-        case ftSmallint: {
-          auto x = static_cast<int16_t>(whole(-32768, 32767));
-          std::memcpy(key.bytes, &x, 2);
-          break;
-        }
-        case ftWord: {
-          auto x = static_cast<uint16_t>(whole(0, 65535));
-          std::memcpy(key.bytes, &x, 2);
-          break;
-        }
-        case ftBoolean: {
-          uint16_t x = v.AsBoolean() ? 1 : 0;
-          std::memcpy(key.bytes, &x, 2);
-          break;
-        }
-        case ftInteger:
-        case ftAutoInc: {
-          auto x = static_cast<int32_t>(whole(-2147483648.0, 2147483647.0));
-          std::memcpy(key.bytes, &x, 4);
-          break;
-        }
-        case ftFloat:
-        case ftCurrency: {
-          double x = v.AsDouble();
-          std::memcpy(key.bytes, &x, 8);
-          break;
-        }
-        case ftDate: {
-          int32_t x = DateTimeToTimeStamp(dateTime()).Date;
-          std::memcpy(key.bytes, &x, 4);
-          break;
-        }
-        case ftTime: {
-          int32_t x = DateTimeToTimeStamp(dateTime()).Time;
-          std::memcpy(key.bytes, &x, 4);
-          break;
-        }
-        default: {  // ftDateTime
-          double x = TimeStampToMSecs(DateTimeToTimeStamp(dateTime()));
-          std::memcpy(key.bytes, &x, 8);
-          break;
-        }
-      }
-    }
-    keys.push_back(std::move(key));
-    if (sep == std::string::npos) break;
-    start = sep + 1;
-  }
-
-  auto matches = [&](const uint8_t* rec) {
-    for (const Key& key : keys) {
-      const bool present = GetNullBit(rec, key.column->BitIndex);
-      if (!present || !key.hasValue) {
-        if (present || key.hasValue) return false;  // null matches null only
-        continue;
-      }
-      const uint8_t* p = rec + key.column->Offset;
-      if (key.size) {
-        if (std::memcmp(p, key.bytes, key.size) != 0) return false;
-        continue;
-      }
-      const TValueBlock* b = LoadBlock(p);
-      std::string_view stored = b ? std::string_view(b->Bytes(), b->Length) : std::string_view();
-      if (partial) {
-        if (key.text.empty()) continue;
-        if (stored.size() < key.text.size()) return false;
-        stored = stored.substr(0, key.text.size());
-      } else if (stored.size() != key.text.size()) {
-        return false;
-      }
-      if (folded) {
-        foldScratch_.assign(stored);
-        FoldCyrillic(foldScratch_);
-        stored = foldScratch_;
-      }
-      if (stored != key.text) return false;
-    }
-    return true;
-  };
-
-  // Calculated columns cannot be keys: their values live in record buffers only.
-  for (const Key& key : keys)
-    if (key.column->FieldKind != fkData) Fail("TQMemTable.Locate.GetFieldSize", "Неизвесный тип поля");
-
+  const std::vector<TLocateKey> keys = LocateKeys(keyFields, keyValues, folded);
   for (int32_t row = 0; row < FRecordCount; ++row) {
     if (Filtered() && !RecordFilter(row)) continue;
-    if (!matches(FRows[static_cast<size_t>(row)])) continue;
+    if (!LocateMatches(FRows[static_cast<size_t>(row)], keys, partial, folded)) continue;
     FCurrentRecord = row;
     Resync();
     DoAfterScroll();

@@ -108,7 +108,10 @@ class TQMemTable : public platform::TDataSet, public IFilterDataSet {
   platform::Variant FilterFieldValue(int index) const override;
 
   // Storage facts.
-  static size_t TypeValueSize(platform::TFieldType type);  // 0: not storable here
+  // Bytes of a value's slot in a stored record: the native size of a fixed-size type, a block
+  // reference for texts and blobs; 0 for a type the table cannot store. Decoded query results
+  // use the same layout.
+  static size_t TypeValueSize(platform::TFieldType type);
   static bool FieldTypesMatch(platform::TFieldType a, platform::TFieldType b);
   size_t DataSize() const { return FDataSize; }
   size_t RecordSize() const { return FRecordSize; }
@@ -184,6 +187,13 @@ class TQMemTable : public platform::TDataSet, public IFilterDataSet {
   void InternalAddRecord(uint8_t* buffer);
   uint8_t* NewStoredCopy(const uint8_t* buffer) const;
   [[noreturn]] void Fail(const std::string& where, const std::string& detail) const;
+
+  // Locate by steps: the keys with their values in the stored form, then the test of one record.
+  struct TLocateKey;
+  std::vector<TLocateKey> LocateKeys(const std::string& keyFields,
+                                     const std::vector<platform::Variant>& keyValues, bool folded) const;
+  bool LocateMatches(const uint8_t* record, const std::vector<TLocateKey>& keys, bool partial,
+                     bool folded);
 
   // Column of each dataset field, by field index (-1 = not bound yet); rebuilt on open.
   mutable std::vector<int> fieldColumn_;

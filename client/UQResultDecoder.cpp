@@ -44,27 +44,6 @@ TValueBlock* TextBlock(TValueArena& arena, const uint8_t* p, size_t n) {
 
 }  // namespace
 
-size_t ResultSlotSize(TFieldType type) {
-  switch (type) {
-    case ftSmallint:
-    case ftWord:
-    case ftBoolean: return 2;
-    case ftInteger:
-    case ftDate:
-    case ftTime:
-    case ftAutoInc: return 4;
-    case ftFloat:
-    case ftCurrency:
-    case ftDateTime:
-    case ftLargeint: return 8;
-    case ftString:
-    case ftBlob:
-    case ftMemo:
-    case ftGraphic: return sizeof(TValueBlock*);
-    default: return 0;
-  }
-}
-
 // ---------------------------------------------------------------------------------------------
 // TResultDecoder
 
@@ -112,7 +91,7 @@ bool TResultDecoder::Header(std::span<const uint8_t> payload) {
     p += 6;
     left -= 6;
     if (nameLength > left) return bad("заголовок результата обрывается");
-    if (ResultSlotSize(c.DataType) == 0) return Fail(kUnknownFieldTypeText);
+    if (TQMemTable::TypeValueSize(c.DataType) == 0) return Fail(kUnknownFieldTypeText);
     if (c.Size > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
       return bad("недопустимый размер поля в заголовке");
     c.Name = Cp1251ToUtf8(std::string_view(reinterpret_cast<const char*>(p), nameLength));
@@ -130,15 +109,13 @@ bool TResultDecoder::Header(std::span<const uint8_t> payload) {
   for (const TResultColumn& c : columns) {
     Column col{};
     col.offset = position;
-    col.width = static_cast<uint32_t>(ResultSlotSize(c.DataType));
-    switch (c.DataType) {
-      case ftString:
-      case ftMemo: col.kind = Kind::Text; break;
-      case ftBlob:
-      case ftGraphic: col.kind = Kind::Bytes; break;
-      case ftBoolean: col.kind = Kind::Bool; break;
-      default: col.kind = Kind::Fixed; break;
-    }
+    col.width = static_cast<uint32_t>(TQMemTable::TypeValueSize(c.DataType));
+    if (IsTextType(c.DataType))
+      col.kind = Kind::Text;
+    else if (IsBlobType(c.DataType))
+      col.kind = Kind::Bytes;
+    else
+      col.kind = c.DataType == ftBoolean ? Kind::Bool : Kind::Fixed;
     layout.push_back(col);
     offsets.push_back(position);
     position += col.width;

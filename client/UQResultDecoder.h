@@ -38,10 +38,6 @@ struct TResultLimits {
   size_t MaxPendingParts = 65536;
 };
 
-// Bytes of a column's slot in a stored record (a block reference for texts and blobs); 0 for a
-// type that a result column may not carry.
-size_t ResultSlotSize(platform::TFieldType type);
-
 // Where decoded rows go. Records follow the stored layout of the in-memory table: a presence
 // bitmap of (columns + 7) / 8 bytes (bit k % 8 of byte k / 8 set when column k has a value), then
 // the slot of every column in column order (Offsets). Fixed-size values are kept in their wire

@@ -34,25 +34,7 @@ void PutBytes(std::vector<uint8_t>& out, std::string_view bytes) {
 
 void PutParam(std::vector<uint8_t>& out, const TParam& p) {
   const TFieldType type = p.DataType;
-  switch (type) {
-    case ftString:
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftBoolean:
-    case ftFloat:
-    case ftCurrency:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftAutoInc:
-    case ftBlob:
-    case ftMemo:
-    case ftGraphic: break;
-    default:
-      if (p.IsNull()) break;
-      throw EDatabaseError(std::string(res::kUnknownParamType));
-  }
+  if (!FieldTypeInfo(type).Param && !p.IsNull()) throw EDatabaseError(std::string(res::kUnknownParamType));
   if (p.IsNull()) {
     out.push_back(static_cast<uint8_t>(type | kNullParamFlag));
     return;

@@ -1,6 +1,7 @@
 #include "platform/Field.h"
 
 #include <charconv>
+#include <iterator>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,63 +13,44 @@
 
 namespace platform {
 
-size_t NativeDataSize(TFieldType type) {
-  switch (type) {
-    case ftSmallint:
-    case ftWord:
-    case ftBoolean:
-      return 2;
-    case ftInteger:
-    case ftAutoInc:
-    case ftDate:
-    case ftTime:
-      return 4;
-    case ftFloat:
-    case ftCurrency:
-    case ftDateTime:
-    case ftLargeint:
-      return 8;
-    default:
-      return 0;
-  }
-}
+namespace {
 
-bool IsStringType(TFieldType type) { return type == ftString; }
-bool IsBlobType(TFieldType type) { return type == ftBlob || type == ftMemo || type == ftGraphic; }
-bool IsNumericType(TFieldType type) {
-  switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftAutoInc:
-    case ftLargeint:
-      return true;
-    default:
-      return false;
-  }
-}
+// One row per type ordinal: name, native value bytes, how values are held, numeric, parameter.
+constexpr TFieldTypeInfo kUnknownType = {"Unknown", 0, TValueForm::None, false, false};
+constexpr TFieldTypeInfo kFieldTypes[] = {
+    kUnknownType,                                           // ftUnknown
+    {"String", 0, TValueForm::String, false, true},         // ftString
+    {"SmallInt", 2, TValueForm::Fixed, true, true},         // ftSmallint
+    {"Integer", 4, TValueForm::Fixed, true, true},          // ftInteger
+    {"Word", 2, TValueForm::Fixed, true, true},             // ftWord
+    {"Boolean", 2, TValueForm::Fixed, false, true},         // ftBoolean
+    {"Float", 8, TValueForm::Fixed, true, true},            // ftFloat
+    {"Currency", 8, TValueForm::Fixed, true, true},         // ftCurrency
+    {"BCD", 0, TValueForm::None, false, false},             // ftBCD
+    {"Date", 4, TValueForm::Fixed, false, true},            // ftDate
+    {"Time", 4, TValueForm::Fixed, false, true},            // ftTime
+    {"DateTime", 8, TValueForm::Fixed, false, true},        // ftDateTime
+    {"Bytes", 0, TValueForm::None, false, false},           // ftBytes
+    {"VarBytes", 0, TValueForm::None, false, false},        // ftVarBytes
+    {"AutoInc", 4, TValueForm::Fixed, true, true},          // ftAutoInc
+    {"Blob", 0, TValueForm::Blob, false, true},             // ftBlob
+    {"Memo", 0, TValueForm::Memo, false, true},             // ftMemo
+    {"Graphic", 0, TValueForm::Blob, false, true},          // ftGraphic
+    {"FmtMemo", 0, TValueForm::None, false, false},         // ftFmtMemo
+    {"ParadoxOle", 0, TValueForm::None, false, false},      // ftParadoxOle
+    {"DBaseOle", 0, TValueForm::None, false, false},        // ftDBaseOle
+    {"TypedBinary", 0, TValueForm::None, false, false},     // ftTypedBinary
+    {"Cursor", 0, TValueForm::None, false, false},          // ftCursor
+    {"FixedChar", 0, TValueForm::None, false, false},       // ftFixedChar
+    {"WideString", 0, TValueForm::None, false, false},      // ftWideString
+    {"LargeInt", 8, TValueForm::Fixed, true, false},        // ftLargeint: never a parameter
+};
+static_assert(std::size(kFieldTypes) == ftLargeint + 1, "one row per field type");
 
-const char* FieldTypeName(TFieldType type) {
-  switch (type) {
-    case ftString: return "String";
-    case ftSmallint: return "SmallInt";
-    case ftInteger: return "Integer";
-    case ftWord: return "Word";
-    case ftBoolean: return "Boolean";
-    case ftFloat: return "Float";
-    case ftCurrency: return "Currency";
-    case ftDate: return "Date";
-    case ftTime: return "Time";
-    case ftDateTime: return "DateTime";
-    case ftAutoInc: return "AutoInc";
-    case ftBlob: return "Blob";
-    case ftMemo: return "Memo";
-    case ftGraphic: return "Graphic";
-    case ftLargeint: return "LargeInt";
-    default: return "Unknown";
-  }
+}  // namespace
+
+const TFieldTypeInfo& FieldTypeInfo(TFieldType type) {
+  return type < std::size(kFieldTypes) ? kFieldTypes[type] : kUnknownType;
 }
 
 namespace {

@@ -52,11 +52,37 @@ enum TAlignment : uint8_t { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 
 //   ftFloat/ftCurrency double, ftDate int32 day number of the time stamp, ftTime int32
 //   milliseconds since midnight, ftDateTime double milliseconds of the time stamp, ftLargeint
 //   int64. Text goes through GetText/SetText (UTF-8); blobs through the dataset's blob streams.
-size_t NativeDataSize(TFieldType type);  // 0 for text, blobs and unknown types
-bool IsStringType(TFieldType type);      // ftString
-bool IsBlobType(TFieldType type);        // ftBlob, ftMemo, ftGraphic
-bool IsNumericType(TFieldType type);
-const char* FieldTypeName(TFieldType type);
+//
+// Every type's facts stand in one table (FieldTypeInfo); the helpers below read it.
+
+// How values of a type are held: a fixed-size native value, a text (ftString), or a blob
+// reached through blob streams, whose content is text (ftMemo) or bytes (ftBlob, ftGraphic).
+// None: the in-memory table and the wire do not carry the type.
+enum class TValueForm : uint8_t { None, Fixed, String, Memo, Blob };
+
+struct TFieldTypeInfo {
+  const char* Name;    // as the messages name the type: "Integer", "DateTime" ...
+  uint8_t NativeSize;  // bytes of the native value form; 0 for texts, blobs and None
+  TValueForm Form;
+  bool Numeric;        // a number: right-aligned, compared as numbers
+  bool Param;          // a query parameter may carry it (every carried type but ftLargeint)
+};
+const TFieldTypeInfo& FieldTypeInfo(TFieldType type);
+
+inline size_t NativeDataSize(TFieldType type) { return FieldTypeInfo(type).NativeSize; }
+inline bool IsStringType(TFieldType type) { return FieldTypeInfo(type).Form == TValueForm::String; }
+// ftBlob, ftMemo, ftGraphic.
+inline bool IsBlobType(TFieldType type) {
+  const TValueForm form = FieldTypeInfo(type).Form;
+  return form == TValueForm::Memo || form == TValueForm::Blob;
+}
+// Text in code page 1251 on the wire and UTF-8 inside: ftString and ftMemo.
+inline bool IsTextType(TFieldType type) {
+  const TValueForm form = FieldTypeInfo(type).Form;
+  return form == TValueForm::String || form == TValueForm::Memo;
+}
+inline bool IsNumericType(TFieldType type) { return FieldTypeInfo(type).Numeric; }
+inline const char* FieldTypeName(TFieldType type) { return FieldTypeInfo(type).Name; }
 
 // Errors of the dataset layer (closed dataset, field not found, conversions ...).
 class EDatabaseError : public std::runtime_error {

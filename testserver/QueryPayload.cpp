@@ -58,22 +58,15 @@ void PutLengthPrefixed(std::string& out, std::string_view bytes) {
   out.append(bytes);
 }
 
-bool IsTextType(TFieldType type) { return type == ftString || type == ftMemo; }
-
 }  // namespace
 
-bool IsLengthPrefixedType(TFieldType type) {
-  return type == ftString || type == ftBlob || type == ftMemo || type == ftGraphic;
-}
-
-size_t FixedValueSize(TFieldType type) { return platform::NativeDataSize(type); }
+bool IsLengthPrefixedType(TFieldType type) { return IsStringType(type) || IsBlobType(type); }
 
 bool IsColumnWireType(uint8_t code) {
-  const auto type = static_cast<TFieldType>(code);
-  return code != 0 && (FixedValueSize(type) != 0 || IsLengthPrefixedType(type));
+  return platform::FieldTypeInfo(static_cast<TFieldType>(code)).Form != platform::TValueForm::None;
 }
 
-bool IsParamWireType(uint8_t code) { return code != ftLargeint && IsColumnWireType(code); }
+bool IsParamWireType(uint8_t code) { return platform::FieldTypeInfo(static_cast<TFieldType>(code)).Param; }
 
 DecodeResult DecodeQueryRequest(std::span<const uint8_t> payload, QueryRequest& out) {
   out = QueryRequest{};

@@ -32,14 +32,12 @@ using client::pkQueryDone;
 using client::pkQueryError;
 using client::pkQueryHeader;
 
-// Types a parameter may carry (every wire type except ftLargeint).
+// Types a parameter may carry (every wire type except ftLargeint), and a result column: the field
+// layer's table of types says which.
 bool IsParamWireType(uint8_t code);
-// Types a result column may carry.
 bool IsColumnWireType(uint8_t code);
-// Length-prefixed types: ftString, ftBlob, ftMemo, ftGraphic.
+// Length-prefixed types: ftString, ftBlob, ftMemo, ftGraphic. (Fixed sizes: platform::NativeDataSize.)
 bool IsLengthPrefixedType(TFieldType type);
-// Bytes of a fixed-size value (2, 4 or 8); 0 for the length-prefixed types and unknown codes.
-size_t FixedValueSize(TFieldType type);
 
 // One typed parameter as the request carries it, in wire value forms:
 //   ftSmallint, ftInteger, ftWord, ftAutoInc, ftBoolean: `integer` (ftBoolean: 0 false, else true);
