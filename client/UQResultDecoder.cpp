@@ -226,6 +226,91 @@ bool TResultDecoder::DecodeWholeRecord(const uint8_t*& p, const uint8_t* end) {
   return true;
 }
 
+// The steps of the reader over [p, end) in each stage; each consumes what its stage can use of the
+// bytes present, keeps a value split between parts in word_ or pieces_, and advances p.
+
+void TResultDecoder::ReadBitmap(const uint8_t*& p, const uint8_t* end) {
+  if (!record_) {
+    record_ = sink_.NewRecord();
+    gathered_ = 0;
+  }
+  const size_t n = std::min(bitmapSize_ - gathered_, static_cast<size_t>(end - p));
+  std::memcpy(record_ + gathered_, p, n);
+  p += n;
+  gathered_ += n;
+  if (gathered_ == bitmapSize_) {
+    record_[bitmapSize_ - 1] &= lastBitmapMask_;  // bits past the last column mean nothing
+    NextColumn(0);
+  }
+}
+
+void TResultDecoder::ReadFixed(const uint8_t*& p, const uint8_t* end) {
+  const uint32_t width = layout_[column_].width;
+  const size_t avail = static_cast<size_t>(end - p);
+  if (gathered_ == 0 && avail >= width) {
+    StoreFixed(p);
+    p += width;
+    NextColumn(column_ + 1);
+    return;
+  }
+  const size_t n = std::min<size_t>(width - gathered_, avail);
+  std::memcpy(word_ + gathered_, p, n);
+  p += n;
+  gathered_ += n;
+  if (gathered_ == width) {
+    StoreFixed(word_);
+    NextColumn(column_ + 1);
+  }
+}
+
+bool TResultDecoder::ReadLength(const uint8_t*& p, const uint8_t* end) {
+  const size_t avail = static_cast<size_t>(end - p);
+  if (gathered_ == 0 && avail >= 4) {
+    length_ = ReadU32(p);
+    p += 4;
+    gathered_ = 4;
+  } else {
+    const size_t n = std::min<size_t>(4 - gathered_, avail);
+    std::memcpy(word_ + gathered_, p, n);
+    p += n;
+    gathered_ += n;
+    if (gathered_ < 4) return true;
+    length_ = ReadU32(word_);
+  }
+  if (length_ > limits_.MaxValueLength)
+    return Fail(std::string(kBadResultText) + "длина значения " + std::to_string(length_) +
+                " байт превышает допустимую");
+  if (length_ == 0) {
+    // An empty value is present but holds no block.
+    NextColumn(column_ + 1);
+    return true;
+  }
+  stage_ = Stage::Chars;
+  gathered_ = 0;
+  return true;
+}
+
+void TResultDecoder::ReadChars(const uint8_t*& p, const uint8_t* end) {
+  const size_t avail = static_cast<size_t>(end - p);
+  if (gathered_ == 0 && avail >= length_) {
+    StoreValue(p, length_);
+    p += length_;
+    NextColumn(column_ + 1);
+    return;
+  }
+  // Split between parts: gathered as it arrives, so memory follows the bytes present.
+  const size_t n = std::min<size_t>(length_ - gathered_, avail);
+  pieces_.append(reinterpret_cast<const char*>(p), n);
+  p += n;
+  gathered_ += n;
+  if (gathered_ == length_) {
+    StoreValue(reinterpret_cast<const uint8_t*>(pieces_.data()), length_);
+    if (pieces_.capacity() > (1u << 20)) std::string().swap(pieces_);
+    else pieces_.clear();
+    NextColumn(column_ + 1);
+  }
+}
+
 bool TResultDecoder::Data(std::span<const uint8_t> payload, bool final) {
   if (failed_) return false;
   if (!headerDone_) return Fail(std::string(kBadResultText) + "строки результата пришли до заголовка");
@@ -240,89 +325,19 @@ bool TResultDecoder::Data(std::span<const uint8_t> payload, bool final) {
   size_t fetched = 0;
   try {
     while (p < end) {
-      const size_t avail = static_cast<size_t>(end - p);
       switch (stage_) {
         case Stage::Bitmap: {
           const size_t upto = std::min(payload.size(), static_cast<size_t>(p - begin) + kReadAhead);
           for (; fetched < upto; fetched += 64) __builtin_prefetch(begin + fetched);
           if (!record_ && DecodeWholeRecord(p, end)) break;
-          if (!record_) {
-            record_ = sink_.NewRecord();
-            gathered_ = 0;
-          }
-          const size_t n = std::min(bitmapSize_ - gathered_, avail);
-          std::memcpy(record_ + gathered_, p, n);
-          p += n;
-          gathered_ += n;
-          if (gathered_ == bitmapSize_) {
-            record_[bitmapSize_ - 1] &= lastBitmapMask_;  // bits past the last column mean nothing
-            NextColumn(0);
-          }
+          ReadBitmap(p, end);
           break;
         }
-        case Stage::Value: {
-          const uint32_t width = layout_[column_].width;
-          if (gathered_ == 0 && avail >= width) {
-            StoreFixed(p);
-            p += width;
-            NextColumn(column_ + 1);
-            break;
-          }
-          const size_t n = std::min<size_t>(width - gathered_, avail);
-          std::memcpy(word_ + gathered_, p, n);
-          p += n;
-          gathered_ += n;
-          if (gathered_ == width) {
-            StoreFixed(word_);
-            NextColumn(column_ + 1);
-          }
+        case Stage::Value: ReadFixed(p, end); break;
+        case Stage::Length:
+          if (!ReadLength(p, end)) return false;
           break;
-        }
-        case Stage::Length: {
-          if (gathered_ == 0 && avail >= 4) {
-            length_ = ReadU32(p);
-            p += 4;
-            gathered_ = 4;
-          } else {
-            const size_t n = std::min<size_t>(4 - gathered_, avail);
-            std::memcpy(word_ + gathered_, p, n);
-            p += n;
-            gathered_ += n;
-            if (gathered_ < 4) break;
-            length_ = ReadU32(word_);
-          }
-          if (length_ > limits_.MaxValueLength)
-            return Fail(std::string(kBadResultText) + "длина значения " + std::to_string(length_) +
-                        " байт превышает допустимую");
-          if (length_ == 0) {
-            // An empty value is present but holds no block.
-            NextColumn(column_ + 1);
-            break;
-          }
-          stage_ = Stage::Chars;
-          gathered_ = 0;
-          break;
-        }
-        case Stage::Chars: {
-          if (gathered_ == 0 && avail >= length_) {
-            StoreValue(p, length_);
-            p += length_;
-            NextColumn(column_ + 1);
-            break;
-          }
-          // Split between parts: gathered as it arrives, so memory follows the bytes present.
-          const size_t n = std::min<size_t>(length_ - gathered_, avail);
-          pieces_.append(reinterpret_cast<const char*>(p), n);
-          p += n;
-          gathered_ += n;
-          if (gathered_ == length_) {
-            StoreValue(reinterpret_cast<const uint8_t*>(pieces_.data()), length_);
-            if (pieces_.capacity() > (1u << 20)) std::string().swap(pieces_);
-            else pieces_.clear();
-            NextColumn(column_ + 1);
-          }
-          break;
-        }
+        case Stage::Chars: ReadChars(p, end); break;
       }
     }
   } catch (const std::bad_alloc&) {

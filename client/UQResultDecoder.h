@@ -99,6 +99,11 @@ class TResultDecoder {
   bool DecodeWholeRecord(const uint8_t*& p, const uint8_t* end);
   void StoreFixed(const uint8_t* bytes);
   void StoreValue(const uint8_t* bytes, size_t length);
+  // Data by stage: the presence bitmap, a fixed-size value, a length word, a text's or blob's bytes.
+  void ReadBitmap(const uint8_t*& p, const uint8_t* end);
+  void ReadFixed(const uint8_t*& p, const uint8_t* end);
+  bool ReadLength(const uint8_t*& p, const uint8_t* end);  // false: the result failed
+  void ReadChars(const uint8_t*& p, const uint8_t* end);
 
   IResultSink& sink_;
   TResultLimits limits_;

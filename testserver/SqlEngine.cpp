@@ -638,6 +638,123 @@ QueryOutcome SqlEngine::Execute(std::string_view sql, const std::vector<QueryPar
   return Run(sql, params);
 }
 
+namespace {
+
+// The type of a column that its declaration leaves open (ftUnknown, or a string without a size),
+// from its values: integers (wide ones as ftLargeint), numbers, text or bytes, text winning over
+// numbers; a string's size is its longest value in characters.
+void TypeFromValues(ColumnDesc& col, const std::vector<std::vector<OwnedCell>>& rows, size_t i) {
+  const bool sizeOnly = col.type == ftString && col.size == 0;
+  int storage = SQLITE_NULL;
+  size_t longest = 0;
+  bool wide = false;
+  for (const auto& row : rows) {
+    const Cell c = row[i].View();
+    if (c.storage == SQLITE_NULL) continue;
+    if (c.storage == SQLITE_TEXT || c.storage == SQLITE_BLOB) {
+      longest = std::max(longest, c.storage == SQLITE_TEXT ? Utf8Length(c.bytes) : c.bytes.size());
+    } else {
+      longest = std::max(longest, NumberText(c).size());
+    }
+    if (c.storage == SQLITE_INTEGER && (c.integer < INT32_MIN || c.integer > INT32_MAX)) wide = true;
+    if (storage == SQLITE_NULL || storage == c.storage) {
+      storage = c.storage;
+    } else if ((storage == SQLITE_INTEGER && c.storage == SQLITE_FLOAT) ||
+               (storage == SQLITE_FLOAT && c.storage == SQLITE_INTEGER)) {
+      storage = SQLITE_FLOAT;
+    } else {
+      storage = SQLITE_TEXT;
+    }
+  }
+  if (!sizeOnly) {
+    switch (storage) {
+      case SQLITE_INTEGER: col.type = wide ? ftLargeint : ftInteger; break;
+      case SQLITE_FLOAT: col.type = ftFloat; break;
+      case SQLITE_BLOB: col.type = ftBlob; break;
+      default: col.type = ftString; break;
+    }
+  }
+  if (col.type == ftString) col.size = static_cast<uint32_t>(std::max<size_t>(longest, 1));
+}
+
+// Encodes the rows into out's record stream: nextRow() moves to the next row (false at the end),
+// cell(i) reads column i of it. False with error on a value the column's type cannot carry or a
+// stream past maxBytes.
+template <class NextRow, class CellOf>
+bool EncodeRows(QueryOutcome& out, size_t maxBytes, NextRow nextRow, CellOf cell, std::string& error) {
+  std::vector<TFieldType> types;
+  for (const ColumnDesc& c : out.columns) types.push_back(c.type);
+  RecordStreamEncoder enc(types);
+  while (nextRow()) {
+    enc.BeginRecord();
+    for (size_t i = 0; i < out.columns.size(); ++i)
+      if (!EncodeCell(enc, out.columns[i], cell(i), error)) return false;
+    enc.EndRecord();
+    if (enc.Stream().size() > maxBytes) {
+      error = "The result exceeds " + std::to_string(maxBytes) + " bytes";
+      return false;
+    }
+  }
+  out.rowCount = enc.RecordCount();
+  out.stream = enc.TakeStream();
+  return true;
+}
+
+}  // namespace
+
+bool SqlEngine::Prepare(std::string& text, sqlite3_stmt*& stmt, std::string& error) const {
+  // A bare column name that two tables of the FROM list share is given the first table that has
+  // it, as the program's statements mean it.
+  const char* tail = nullptr;
+  for (int attempt = 0;; ++attempt) {
+    if (sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()), &stmt, &tail) == SQLITE_OK) break;
+    error = sqlite3_errmsg(db_);
+    if (attempt >= kMaxQualifications || error.rfind(kAmbiguous, 0) != 0) return false;
+    const std::string column = error.substr(kAmbiguous.size());
+    std::string qualified;
+    for (const FromTable& table : FromTables(text)) {
+      if (HasColumn(db_, table.table, column)) {
+        qualified = QualifyColumn(text, column, table.qualifier);
+        break;
+      }
+    }
+    if (qualified.empty() || qualified == text) return false;
+    text = std::move(qualified);
+  }
+  if (stmt == nullptr) {
+    error = "The query holds no SQL statement";
+    return false;
+  }
+  if (!OnlyTail(db_, tail)) {
+    error = "A query may hold only one SQL statement";
+    return false;
+  }
+  return true;
+}
+
+std::vector<ColumnDesc> SqlEngine::DeclaredColumns(sqlite3_stmt* stmt, const AdaptedSql& adapted) const {
+  // An override by name, a CAST of the select list, the declared type; what is still open (an
+  // expression, or a string without a size) is left to the values.
+  std::vector<ColumnDesc> columns(static_cast<size_t>(sqlite3_column_count(stmt)));
+  for (size_t i = 0; i < columns.size(); ++i) {
+    ColumnDesc& col = columns[i];
+    const char* name = sqlite3_column_name(stmt, static_cast<int>(i));
+    col.name = name != nullptr ? name : "";
+    const std::string key = UpperAscii(col.name);
+    ColumnTypeHint hint;
+    if (auto it = overrides_.find(key); it != overrides_.end()) {
+      hint = it->second;
+    } else if (auto h = adapted.hints.find(key); h != adapted.hints.end()) {
+      hint = h->second;
+    } else if (const char* decl = sqlite3_column_decltype(stmt, static_cast<int>(i))) {
+      hint = WireTypeOfDeclaredType(decl);
+    }
+    col.type = hint.type;
+    col.size = hint.size;
+  }
+  return columns;
+}
+
 QueryOutcome SqlEngine::Run(std::string_view sql, const std::vector<QueryParam>& params) {
   RecordedStatement record{std::string(sql), {}, params};
   struct RecordOnExit {
@@ -658,175 +775,69 @@ QueryOutcome SqlEngine::Run(std::string_view sql, const std::vector<QueryParam>&
     ~ClearDeadline() { deadline = std::chrono::steady_clock::time_point::max(); }
   } clearDeadline{deadline_};
   const AdaptedSql adapted = AdaptSql(sql);
-  std::string text = adapted.sql;
-  record.adapted = text;
+  record.adapted = adapted.sql;
 
-  // Prepare; a bare column name that two tables of the FROM list share is given the first
-  // table that has it, as the program's statements mean it.
   StmtGuard g;
-  const char* tail = nullptr;
-  for (int attempt = 0;; ++attempt) {
-    if (sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()), &g.stmt, &tail) == SQLITE_OK) break;
-    const std::string message = sqlite3_errmsg(db_);
-    if (attempt < kMaxQualifications && message.rfind(kAmbiguous, 0) == 0) {
-      const std::string column = message.substr(kAmbiguous.size());
-      std::string qualified;
-      for (const FromTable& table : FromTables(text)) {
-        if (HasColumn(db_, table.table, column)) {
-          qualified = QualifyColumn(text, column, table.qualifier);
-          break;
-        }
-      }
-      if (!qualified.empty() && qualified != text) {
-        text = std::move(qualified);
-        record.adapted = text;
-        continue;
-      }
-    }
-    return Failure(message);
-  }
-  if (g.stmt == nullptr) return Failure("The query holds no SQL statement");
-  if (!OnlyTail(db_, tail)) return Failure("A query may hold only one SQL statement");
+  std::string error;
+  const bool prepared = Prepare(record.adapted, g.stmt, error);
+  if (!prepared) return Failure(error);
 
   const int markers = sqlite3_bind_parameter_count(g.stmt);
   if (static_cast<size_t>(markers) != params.size()) {
     return Failure("The statement has " + std::to_string(markers) + " parameters, the query carries " +
                    std::to_string(params.size()));
   }
-  std::string error;
   for (size_t i = 0; i < params.size(); ++i) {
     if (!BindParam(g.stmt, static_cast<int>(i + 1), params[i], error)) return Failure(error);
   }
 
-  const int columnCount = sqlite3_column_count(g.stmt);
-  if (columnCount == 0) {
-    int rc;
-    while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) {
+  QueryOutcome out;
+  int rc = SQLITE_OK;
+  const auto step = [&] { return (rc = sqlite3_step(g.stmt)) == SQLITE_ROW; };
+  out.columns = DeclaredColumns(g.stmt, adapted);
+  if (out.columns.empty()) {
+    while (step()) {
     }
     if (rc != SQLITE_DONE) return Failure(sqlite3_errmsg(db_));
-    QueryOutcome out;
     out.kind = QueryOutcome::Kind::Done;
     return out;
   }
-
-  // Column types: an override by name, a CAST of the select list, the declared type; what is
-  // still open (an expression, or a string without a size) is decided by the values.
-  QueryOutcome out;
   out.kind = QueryOutcome::Kind::Rows;
-  out.columns.resize(static_cast<size_t>(columnCount));
-  bool needValues = false;
-  for (int i = 0; i < columnCount; ++i) {
-    ColumnDesc& col = out.columns[static_cast<size_t>(i)];
-    const char* name = sqlite3_column_name(g.stmt, i);
-    col.name = name != nullptr ? name : "";
-    const std::string key = UpperAscii(col.name);
-    ColumnTypeHint hint;
-    if (auto it = overrides_.find(key); it != overrides_.end()) {
-      hint = it->second;
-    } else if (auto h = adapted.hints.find(key); h != adapted.hints.end()) {
-      hint = h->second;
-    } else if (const char* decl = sqlite3_column_decltype(g.stmt, i)) {
-      hint = WireTypeOfDeclaredType(decl);
-    }
-    col.type = hint.type;
-    col.size = hint.size;
-    if (col.type == ftUnknown || (col.type == ftString && col.size == 0)) needValues = true;
-  }
+  const bool typesFromValues = std::any_of(out.columns.begin(), out.columns.end(), [](const ColumnDesc& c) {
+    return c.type == ftUnknown || (c.type == ftString && c.size == 0);
+  });
 
-  auto fetchError = [&]() { return Failure(sqlite3_errmsg(db_)); };
-  const size_t maxBytes = maxResultBytes_;
-  const auto tooLarge = [maxBytes] {
-    return Failure("The result exceeds " + std::to_string(maxBytes) + " bytes");
-  };
-  int rc;
-  if (!needValues) {
-    std::vector<TFieldType> types;
-    for (const ColumnDesc& c : out.columns) types.push_back(c.type);
-    RecordStreamEncoder enc(types);
-    while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) {
-      enc.BeginRecord();
-      for (int i = 0; i < columnCount; ++i) {
-        if (!EncodeCell(enc, out.columns[static_cast<size_t>(i)], ReadCell(g.stmt, i), error)) return Failure(error);
-      }
-      enc.EndRecord();
-      if (enc.Stream().size() > maxBytes) return tooLarge();
-    }
-    if (rc != SQLITE_DONE) return fetchError();
-    out.rowCount = enc.RecordCount();
-    out.stream = enc.TakeStream();
+  if (!typesFromValues) {
+    // Rows go straight from the statement into the stream.
+    const auto cell = [&](size_t i) { return ReadCell(g.stmt, static_cast<int>(i)); };
+    if (!EncodeRows(out, maxResultBytes_, step, cell, error)) return Failure(error);
+    if (rc != SQLITE_DONE) return Failure(sqlite3_errmsg(db_));
     return out;
   }
 
+  // Open types need every value first: the rows are kept, the types settled, then encoded.
   std::vector<std::vector<OwnedCell>> rows;
   size_t kept = 0;
-  while ((rc = sqlite3_step(g.stmt)) == SQLITE_ROW) {
+  while (step()) {
     std::vector<OwnedCell> row;
-    row.reserve(static_cast<size_t>(columnCount));
-    for (int i = 0; i < columnCount; ++i) {
-      row.push_back(Own(ReadCell(g.stmt, i)));
+    row.reserve(out.columns.size());
+    for (size_t i = 0; i < out.columns.size(); ++i) {
+      row.push_back(Own(ReadCell(g.stmt, static_cast<int>(i))));
       kept += sizeof(OwnedCell) + row.back().bytes.size();
     }
-    if (kept > maxBytes) return tooLarge();
+    if (kept > maxResultBytes_)
+      return Failure("The result exceeds " + std::to_string(maxResultBytes_) + " bytes");
     rows.push_back(std::move(row));
   }
-  if (rc != SQLITE_DONE) return fetchError();
+  if (rc != SQLITE_DONE) return Failure(sqlite3_errmsg(db_));
   for (size_t i = 0; i < out.columns.size(); ++i) {
     ColumnDesc& col = out.columns[i];
-    const bool sizeOnly = col.type == ftString && col.size == 0;
-    if (!sizeOnly && col.type != ftUnknown) continue;
-    // The kind of the values: integers, numbers, text or bytes; text wins over numbers.
-    int storage = SQLITE_NULL;
-    size_t longest = 0;
-    bool wide = false;
-    for (const auto& row : rows) {
-      const Cell c = row[i].View();
-      if (c.storage == SQLITE_NULL) continue;
-      if (c.storage == SQLITE_TEXT || c.storage == SQLITE_BLOB) {
-        longest = std::max(longest, c.storage == SQLITE_TEXT ? Utf8Length(c.bytes) : c.bytes.size());
-      } else {
-        longest = std::max(longest, NumberText(c).size());
-      }
-      if (c.storage == SQLITE_INTEGER && (c.integer < INT32_MIN || c.integer > INT32_MAX)) wide = true;
-      if (storage == SQLITE_NULL || storage == c.storage) {
-        storage = c.storage;
-      } else if ((storage == SQLITE_INTEGER && c.storage == SQLITE_FLOAT) ||
-                 (storage == SQLITE_FLOAT && c.storage == SQLITE_INTEGER)) {
-        storage = SQLITE_FLOAT;
-      } else {
-        storage = SQLITE_TEXT;
-      }
-    }
-    if (!sizeOnly) {
-      switch (storage) {
-        case SQLITE_INTEGER:
-          col.type = wide ? ftLargeint : ftInteger;
-          break;
-        case SQLITE_FLOAT:
-          col.type = ftFloat;
-          break;
-        case SQLITE_BLOB:
-          col.type = ftBlob;
-          break;
-        default:
-          col.type = ftString;
-          break;
-      }
-    }
-    if (col.type == ftString) col.size = static_cast<uint32_t>(std::max<size_t>(longest, 1));
+    if (col.type == ftUnknown || (col.type == ftString && col.size == 0)) TypeFromValues(col, rows, i);
   }
-  std::vector<TFieldType> types;
-  for (const ColumnDesc& c : out.columns) types.push_back(c.type);
-  RecordStreamEncoder enc(types);
-  for (const auto& row : rows) {
-    enc.BeginRecord();
-    for (size_t i = 0; i < row.size(); ++i) {
-      if (!EncodeCell(enc, out.columns[i], row[i].View(), error)) return Failure(error);
-    }
-    enc.EndRecord();
-    if (enc.Stream().size() > maxBytes) return tooLarge();
-  }
-  out.rowCount = enc.RecordCount();
-  out.stream = enc.TakeStream();
+  size_t next = 0;
+  const auto nextKept = [&] { return next++ < rows.size(); };
+  const auto keptCell = [&](size_t i) { return rows[next - 1][i].View(); };
+  if (!EncodeRows(out, maxResultBytes_, nextKept, keptCell, error)) return Failure(error);
   return out;
 }
 

@@ -22,8 +22,11 @@
 #include "testserver/SqlDialect.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace testserver {
+
+struct AdaptedSql;
 
 // Wire type of a declared column type: CHAR(n), VARCHAR(n), CHARACTER(n) -> ftString of size n
 // (TEXT, or no n: size 0, which the engine replaces by the longest value); INTEGER, INT ->
@@ -126,6 +129,10 @@ class SqlEngine {
 
  private:
   QueryOutcome Run(std::string_view sql, const std::vector<QueryParam>& params);
+  // Steps of Run: preparing the adapted text (qualifying ambiguous columns in it; false with
+  // error), and the column types its declarations and the program's hints give.
+  bool Prepare(std::string& text, sqlite3_stmt*& stmt, std::string& error) const;
+  std::vector<ColumnDesc> DeclaredColumns(sqlite3_stmt* stmt, const AdaptedSql& adapted) const;
 
   mutable std::mutex mutex_;  // one statement at a time; guards the knobs and overrides too
   sqlite3* db_ = nullptr;
