@@ -32,6 +32,7 @@
 #include "client/UQMemTable.h"
 #include "client/UQTable.h"
 #include "platform/TextFormat.h"
+#include "resources/ClientStrings.h"
 #include "resources/ReasonsStrings.h"
 #include "tests/app/ModalAnswer.h"
 #include "tests/app/ReportRunFixture.h"
@@ -176,7 +177,7 @@ class ReasonsTest : public ReportRunTest {
     std::vector<testserver::QueryRequest> statements;
     for (size_t i = seen_; i < recording.Packets.size(); ++i) {
       const testserver::PacketRecord& p = recording.Packets[i];
-      if (p.Kind != testserver::kPkQuery) continue;
+      if (p.Kind != client::pkQuery) continue;
       testserver::QueryRequest request;
       EXPECT_TRUE(testserver::DecodeQueryRequest(p.Payload, request).ok);
       statements.push_back(std::move(request));
@@ -525,7 +526,7 @@ class LostLinkTest : public ReasonsTest {
     BoxRecorder boxes(TBoxResult::Yes);
     change(form);
     ASSERT_FALSE(boxes.boxes.empty());
-    EXPECT_EQ(boxes.boxes.back().Text, client::kExecNoAnswerText);
+    EXPECT_EQ(boxes.boxes.back().Text, res::kExecNoAnswer);
     EXPECT_EQ(boxes.boxes.back().Caption, res::kCaptionError);
     EXPECT_EQ(Grid(form), rows);
     EXPECT_EQ(CurrentReason(form), "Врач");
@@ -596,7 +597,7 @@ TEST_F(ReasonsTest, AWindowWhoseQueryFailsIsClosedAndTheErrorShown) {
   };
   const std::vector<Case> cases = {
       {"server error", [&] { Exec("DROP TABLE REASON"); }, "no such table: REASON"},
-      {"link lost", [&] { LoseLinkOn("SELECT"); }, client::kExecNoAnswerText},
+      {"link lost", [&] { LoseLinkOn("SELECT"); }, std::string(res::kExecNoAnswer)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
