@@ -13,6 +13,7 @@
 #include "client/UQCommand.h"
 #include "client/UQTable.h"
 #include "client/USarvelTCPConnection.h"
+#include "tests/common/ProgramSql.h"
 #include "platform/DateTime.h"
 #include "platform/Dispatcher.h"
 #include "testserver/QueryHandler.h"
@@ -24,14 +25,6 @@ using namespace std::chrono;
 namespace {
 
 constexpr int kRows = 1000000;
-
-const char* const kEventsSql =
-    "SELECT DISTINCT CAST(pLogData.TimeVal As DATE) As Data, pLogData.TimeVal, pLogData.HozOrgan, "
-    "pLogData.Mode, pLogData.Sign, pLogData.AccessZoneIndex, pLogData.Event, pLogData.Remark, Doors.Name "
-    "FROM pLogData, Doors WHERE (CAST(pLogData.TimeVal AS DATE) >= :Start) AND "
-    "(CAST(pLogData.TimeVal AS DATE) <= :Finish) AND (pLogData.DoorIndex = Doors.\"Index\")  AND "
-    "(pLogData.AccessZoneIndex <> -1) AND (pLogData.Event = 32) AND ((pLogData.Mode = 1) OR (pLogData.Mode = 2)) "
-    "ORDER BY pLogData.HozOrgan, pLogData.TimeVal";
 
 bool Fill(sqlite3* db) {
   auto exec = [db](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
@@ -109,7 +102,7 @@ void BM_TableLoopback(benchmark::State& state) {
   for (auto _ : state) {
     TQTable table("Passes");
     table.SetQDBCommand(&command);
-    table.SetSQL(kEventsSql);
+    table.SetSQL(testcommon::EventsSql());
     table.Params()[0].SetAsDateTime(platform::EncodeDate(2026, 3, 1));
     table.Params()[1].SetAsDateTime(platform::EncodeDate(2026, 6, 30));
     const auto start = steady_clock::now();

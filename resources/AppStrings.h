@@ -348,26 +348,4 @@ inline constexpr Text kHelpVersionHistory = "VersionHistory.htm";
 inline constexpr Text kHelpWindowDialog = "WindowDialog.htm";
 inline constexpr Text kHelpEmployeeInfo = "EmployeeInfo.htm";
 
-// ---------------------------------------------------------------------------------------------
-// Connect sequence: the statements that load the organisation
-
-inline constexpr Text kTimeWindowsSQL =
-    "SELECT DISTINCT ID, NAME, CALENDAR FROM \"TIME.DB\" ORDER BY ID";
-inline constexpr Text kTimeIntervalsSQL =
-    "SELECT DISTINCT TIMEID, NUM, START, FINISH, DAYS FROM TIMECONT ORDER BY TIMEID, START";
-inline constexpr Text kAccessGroupsSQL = "SELECT DISTINCT ID, NAME FROM Groups ORDER BY ID";
-inline constexpr Text kAccessZonesSQL =
-    "SELECT DISTINCT Groups.ID, GrAccess.TimeID, AccessZone.Name, \"AccessZone\".\"Index\" From "
-    "Groups, GrAccess, AccessZone WHERE (Groups.ID = GrAccess.GroupID) AND (GrAccess.Type = 1) And "
-    "((GrAccess.DoorID = AccessZone.ID) OR (GrAccess.DoorID = 0)) ORDER BY Groups.ID";
-inline constexpr Text kDepartmentsSQL =
-    "SELECT DISTINCT NAME, ID, GROUPID FROM PDIVISION, PLIST WHERE (PLIST.SECTION = PDIVISION.ID) ";
-// %s: the condition; the one without an operator's restriction follows.
-inline constexpr Text kEmployeesSQL =
-    "SELECT DISTINCT PL.TABNUMBER, (PL.NAME || \" \" || CAST(PL.FIRSTNAME AS CHAR(1)) || \". \" || "
-    "CAST(PL.MIDNAME AS CHAR(1)) || \".\") AS FIO, (PL.NAME || \" \" || PL.FIRSTNAME|| \" \" || "
-    "PL.MIDNAME) AS FULLFIO, PL.SCHEDULE, PL.SECTION, PL.ID, PL.SPACK, PL.COMPANY,  PD.NAME AS "
-    "DEPNAME FROM PLIST AS PL, PDIVISION AS PD %s ORDER BY FIO";
-inline constexpr Text kEmployeesAllWhere = "WHERE (PL.SECTION = PD.ID) ";
-
 }  // namespace res

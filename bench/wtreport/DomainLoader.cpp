@@ -28,8 +28,8 @@ int32_t Integer(const platform::TField& field, int32_t null) {
 }
 
 void LoadTimeWindows(client::TQDBCommand& command, model::TDomain& domain) {
-  auto windows = Open(command, res::kTimeWindowsSQL);
-  auto intervals = Open(command, res::kTimeIntervalsSQL);
+  auto windows = Open(command, res::kSqlTimeWindows);
+  auto intervals = Open(command, res::kSqlTimeIntervals);
   std::map<int32_t, std::unique_ptr<model::TTimeWindow>> byId;
   std::vector<int32_t> order;
   for (windows->First(); !windows->Eof(); windows->Next()) {
@@ -58,13 +58,13 @@ void LoadTimeWindows(client::TQDBCommand& command, model::TDomain& domain) {
 }
 
 void LoadAccessGroups(client::TQDBCommand& command, model::TDomain& domain) {
-  auto groups = Open(command, res::kAccessGroupsSQL);
+  auto groups = Open(command, res::kSqlAccessGroups);
   for (groups->First(); !groups->Eof(); groups->Next()) {
     auto& group = domain.AccessGroups.Add();
     group.ID = groups->FieldByName("ID").AsInteger();
     group.Name = groups->FieldByName("NAME").AsString();
   }
-  auto zones = Open(command, res::kAccessZonesSQL);
+  auto zones = Open(command, res::kSqlAccessZones);
   for (zones->First(); !zones->Eof(); zones->Next()) {
     const int32_t groupId = zones->FieldByName("ID").AsInteger();
     const int index = domain.AccessGroups.IndexOfID(groupId);
@@ -78,7 +78,7 @@ void LoadAccessGroups(client::TQDBCommand& command, model::TDomain& domain) {
 
 std::vector<TDepartment> LoadDepartments(client::TQDBCommand& command) {
   std::vector<TDepartment> departments;
-  auto table = Open(command, res::kDepartmentsSQL);
+  auto table = Open(command, res::kSqlDepartments);
   for (table->First(); !table->Eof(); table->Next()) {
     departments.push_back({table->FieldByName("ID").AsInteger(),
                            table->FieldByName("NAME").AsString(),
@@ -89,7 +89,7 @@ std::vector<TDepartment> LoadDepartments(client::TQDBCommand& command) {
 
 int LoadEmployees(client::TQDBCommand& command, const std::vector<TDepartment>& departments,
                   model::TDomain& domain) {
-  auto table = Open(command, platform::Format(res::kEmployeesSQL, {res::kEmployeesAllWhere}));
+  auto table = Open(command, platform::Format(res::kSqlEmployees, {res::kSqlEmployeesAll}));
   int skipped = 0;
   for (table->First(); !table->Eof(); table->Next()) {
     const int32_t section = table->FieldByName("SECTION").AsInteger();

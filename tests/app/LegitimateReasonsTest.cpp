@@ -386,8 +386,10 @@ TEST_F(ReasonsTest, EditingAndDeletingChangeTheServersRowAndTheGridKeepsItsOrder
   EXPECT_EQ(CurrentReason(form), "Зуб \"мудрости\"");
   auto statements = Statements();
   ASSERT_EQ(statements.size(), 1u);
-  EXPECT_EQ(statements[0].sql, platform::Format(res::kUpdateReasonSQL, {"False", 0}) + "\r\n" +
-                                   platform::Format(res::kUpdateReasonWhereSQL, {3}) + "\r\n");
+  EXPECT_EQ(statements[0].sql,
+            "UPDATE REASON SET DATESTART =  :FromDate, DATEEND = :ToDate,  TIMESTART = :FromTime, "
+            "TIMEEND = :ToTime,  REASON = :Reason, COMMENTS = :Comments, GOODTIME = \"False\", "
+            "BUTNOTCALC = 0, OPERATOR = :Operator\r\nWHERE ID = 3\r\n");
   ASSERT_EQ(statements[0].params.size(), 7u);
   EXPECT_EQ(statements[0].params[4].type, ftString);
   EXPECT_EQ(Text(statements[0].params[4]), "Зуб \"мудрости\"");
@@ -423,7 +425,7 @@ TEST_F(ReasonsTest, EditingAndDeletingChangeTheServersRowAndTheGridKeepsItsOrder
   }
   statements = Statements();
   ASSERT_EQ(statements.size(), 1u);
-  EXPECT_EQ(statements[0].sql, platform::Format(res::kDeleteReasonSQL, {1}) + "\r\n");
+  EXPECT_EQ(statements[0].sql, "DELETE FROM REASON  WHERE ID = 1\r\n");
   EXPECT_EQ(Stored().size(), 3u);
   EXPECT_EQ(Grid(form).size(), 2u);
   EXPECT_EQ(CurrentReason(form), "Зуб \"мудрости\"");

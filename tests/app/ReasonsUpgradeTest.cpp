@@ -41,6 +41,14 @@ class ReasonsUpgrade : public ConnectTest {
     return rows;
   }
 
+  // The statements that changed the table, as the server received them.
+  static std::vector<std::string> Changes(testcommon::StandInServer& server) {
+    std::vector<std::string> changes;
+    for (const auto& s : server.Engine().Recorder().Snapshot())
+      if (s.sql.starts_with("ALTER") || s.sql.starts_with("UPDATE REASON")) changes.push_back(s.sql);
+    return changes;
+  }
+
   static size_t Alters(testcommon::StandInServer& server) {
     size_t n = 0;
     for (const auto& s : server.Engine().Recorder().Snapshot()) n += s.sql.starts_with("ALTER");
@@ -70,6 +78,20 @@ TEST_F(ReasonsUpgrade, AnOlderTableGetsItsColumnsAndKeepsEveryAuthor) {
             (std::vector<std::string>{"00:00:00-00:00:00", "00:00:00-00:00:00"}));
   EXPECT_TRUE(ProtocolHas(std::string(res::kReasonsOperatorConverted)));
   EXPECT_TRUE(ProtocolHas("Обновлена структура таблицы уважительных причин"));
+  // The one place that holds the upgrade's statements as the server receives them.
+  EXPECT_EQ(Changes(*server), (std::vector<std::string>{
+                                  "ALTER TABLE REASON ADD OPERATOR_KEEP CHARACTER(32)\r\n",
+                                  "UPDATE REASON SET OPERATOR_KEEP = OPERATOR\r\n",
+                                  "ALTER TABLE REASON DROP OPERATOR\r\n",
+                                  "ALTER TABLE REASON ADD OPERATOR CHARACTER(32)\r\n",
+                                  "UPDATE REASON SET OPERATOR = OPERATOR_KEEP\r\n",
+                                  "ALTER TABLE REASON DROP OPERATOR_KEEP\r\n",
+                                  "ALTER TABLE REASON ADD TIMESTART TIME\r\n",
+                                  "ALTER TABLE REASON ADD TIMEEND TIME\r\n",
+                                  "UPDATE REASON SET TIMESTART = \"00:00:00\", TIMEEND = \"00:00:00\" WHERE "
+                                  "(TIMESTART IS NULL) AND (TIMEEND IS NULL)\r\n",
+                                  "ALTER TABLE REASON ADD BUTNOTCALC INTEGER\r\n",
+                              }));
 
   // The next connection finds nothing to do.
   w->ActionDisconnectFromServer->trigger();

@@ -13,6 +13,7 @@
 #include "model/DataInterface.h"
 #include "model/uparams.h"
 #include "platform/SettingsStore.h"
+#include "tests/common/ProgramSql.h"
 
 using namespace model;
 namespace fs = std::filesystem;
@@ -484,9 +485,7 @@ TEST(Params, AFreshObjectIsZeroFilledAndKeepsTheOperator) {
 
 TEST(SetParamsDateTime, EveryParameterBecomesAnInputDateTimeInOrder) {
   client::TQTable table;
-  table.SetSQL(
-      "SELECT * FROM REASON WHERE  (CAST(DateStart as Date) <= :DateTo ) AND (CAST(DateEnd AS "
-      "Date) >= :DateFrom) ORDER BY EmployeeID, DateStart");
+  table.SetSQL(testcommon::ReasonsSql());
   ASSERT_EQ(table.Params().Count(), 2);
   table.Params()[1].SetAsString("left over");  // a type given before is replaced as well
   SetParamsDateTime(table);
@@ -499,7 +498,7 @@ TEST(SetParamsDateTime, EveryParameterBecomesAnInputDateTimeInOrder) {
   EXPECT_TRUE(table.Params()[0].IsNull());
 
   client::TQTable plain;
-  plain.SetSQL("SELECT DISTINCT ID, NAME FROM Groups ORDER BY ID");
+  plain.SetSQL(std::string(res::kSqlAccessGroups));
   const std::string before = plain.SQLText();
   SetParamsDateTime(plain);
   EXPECT_EQ(plain.Params().Count(), 0);

@@ -5,6 +5,7 @@
 
 #include "platform/DataSet.h"
 #include "platform/DataSetParams.h"
+#include "resources/ReportStrings.h"
 
 using namespace platform;
 
@@ -39,9 +40,7 @@ TEST(DataSetParams, MarkersOfSqlTexts) {
 
 TEST(DataSetParams, ValuesTypesAndLookup) {
   TParams params;
-  params.ParseSQL("SELECT * FROM REASON WHERE (CAST(DateStart as Date) <= :DateTo ) AND "
-                  "(CAST(DateEnd AS Date) >= :DateFrom)",
-                  true);
+  params.ParseSQL(std::string(res::kReasonsSQL), true);  // ":DateTo", then ":DateFrom"
   TParam& to = params.ParamByName("dateto");
   to.SetAsDateTime(EncodeDate(2024, 3, 31));
   EXPECT_EQ(to.DataType, ftDateTime);

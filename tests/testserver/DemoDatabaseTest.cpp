@@ -15,6 +15,8 @@
 #include "client/USarvelTCPConnection.h"
 #include "platform/DateTime.h"
 #include "platform/Dispatcher.h"
+#include "platform/TextFormat.h"
+#include "tests/common/ProgramSql.h"
 #include "testserver/DemoDatabase.h"
 #include "testserver/QueryHandler.h"
 #include "testserver/Server.h"
@@ -338,9 +340,9 @@ TEST_F(DemoDatabaseTest, TheLogHoldsWhatRealLogsHold) {
 
 TEST_F(DemoDatabaseTest, TheLoadingStatementsThatNeedNoTranslationFindTheOrganisation) {
   const Db& db = *db_;
-  EXPECT_EQ(db.Rows("SELECT DISTINCT ID, NAME, CALENDAR FROM \"TIME.DB\" ORDER BY ID").size(), 5u);
-  EXPECT_EQ(db.Rows("SELECT DISTINCT TIMEID, NUM, START, FINISH, DAYS FROM TIMECONT ORDER BY TIMEID, START").size(), 7u);
-  EXPECT_EQ(db.Rows("SELECT DISTINCT ID, NAME FROM Groups ORDER BY ID").size(), 6u);
+  EXPECT_EQ(db.Rows(std::string(res::kSqlTimeWindows)).size(), 5u);
+  EXPECT_EQ(db.Rows(std::string(res::kSqlTimeIntervals)).size(), 7u);
+  EXPECT_EQ(db.Rows(std::string(res::kSqlAccessGroups)).size(), 6u);
   // Zones per group: every zone for the groups granted DoorID 0 (1 and 4), their own for the rest.
   EXPECT_EQ(db.Rows(R"(SELECT Groups.ID, count(*) FROM (SELECT DISTINCT Groups.ID, GrAccess.TimeID,
       AccessZone.Name, "AccessZone"."Index" From Groups, GrAccess, AccessZone
@@ -453,7 +455,7 @@ class DemoThroughTheRemoteTable : public testing::Test {
 TEST_F(DemoThroughTheRemoteTable, ConnectAndLoginStatementsAnswerWithTheExpectedTypesAndRows) {
   using namespace platform;
   {
-    auto t = Open("SELECT DISTINCT * FROM SYSPARAM WHERE ID = 201");
+    auto t = Open(std::string(res::kSqlLoginTrigger));
     EXPECT_EQ(t->RecordCount(), 1);
     ExpectField(*t, "VALUE", ftInteger);
     t->First();
@@ -461,7 +463,7 @@ TEST_F(DemoThroughTheRemoteTable, ConnectAndLoginStatementsAnswerWithTheExpected
   }
   {
     // The probe finds an up-to-date table: OPERATOR a string of 32, TIMESTART and BUTNOTCALC there.
-    auto t = Open("SELECT DISTINCT * FROM REASON WHERE TRUE = FALSE");
+    auto t = Open(std::string(res::kSqlReasonsProbe));
     EXPECT_EQ(t->RecordCount(), 0);
     ExpectField(*t, "OPERATOR", ftString, 32);
     ExpectField(*t, "TIMESTART", ftTime);
@@ -471,7 +473,7 @@ TEST_F(DemoThroughTheRemoteTable, ConnectAndLoginStatementsAnswerWithTheExpected
     ExpectField(*t, "GOODTIME", ftBoolean);
   }
   {
-    auto t = Open("SELECT DISTINCT ID, NAME, CALENDAR FROM \"TIME.DB\" ORDER BY ID");
+    auto t = Open(std::string(res::kSqlTimeWindows));
     EXPECT_EQ(t->RecordCount(), 5);
     ExpectField(*t, "ID", ftInteger);
     ExpectField(*t, "NAME", ftString, 60);
@@ -486,7 +488,7 @@ TEST_F(DemoThroughTheRemoteTable, ConnectAndLoginStatementsAnswerWithTheExpected
     EXPECT_EQ(DecodedDayType(bytes, 1, 12), 16);
   }
   {
-    auto t = Open("SELECT DISTINCT TIMEID, NUM, START, FINISH, DAYS FROM TIMECONT ORDER BY TIMEID, START");
+    auto t = Open(std::string(res::kSqlTimeIntervals));
     EXPECT_EQ(t->RecordCount(), 7);
     ExpectField(*t, "START", ftTime);
     ExpectField(*t, "FINISH", ftTime);
@@ -496,16 +498,10 @@ TEST_F(DemoThroughTheRemoteTable, ConnectAndLoginStatementsAnswerWithTheExpected
     DecodeTime(t->FieldByName("FINISH").AsDateTime(), hour, minute, second, msec);
     EXPECT_EQ(hour * 60 + minute, 13 * 60);  // the office morning ends at the lunch break
   }
-  EXPECT_EQ(Open("SELECT DISTINCT ID, NAME FROM Groups ORDER BY ID")->RecordCount(), 6);
-  EXPECT_EQ(Open("SELECT DISTINCT Groups.ID, GrAccess.TimeID, AccessZone.Name, \"AccessZone\".\"Index\" "
-                 "From Groups, GrAccess, AccessZone WHERE (Groups.ID = GrAccess.GroupID) AND "
-                 "(GrAccess.Type = 1) And ((GrAccess.DoorID = AccessZone.ID) OR (GrAccess.DoorID = 0)) "
-                 "ORDER BY Groups.ID")
-                ->RecordCount(),
-            14);
+  EXPECT_EQ(Open(std::string(res::kSqlAccessGroups))->RecordCount(), 6);
+  EXPECT_EQ(Open(std::string(res::kSqlAccessZones))->RecordCount(), 14);
 
-  const std::string departments =
-      "SELECT DISTINCT NAME, ID, GROUPID FROM PDIVISION, PLIST WHERE (PLIST.SECTION = PDIVISION.ID) ";
+  const std::string departments(res::kSqlDepartments);
   {
     auto t = Open(departments);
     EXPECT_EQ(t->RecordCount(),
@@ -517,17 +513,12 @@ TEST_F(DemoThroughTheRemoteTable, ConnectAndLoginStatementsAnswerWithTheExpected
     t.Params().ParamByName("Company").ParamType = ptInput;
     t.Params().ParamByName("Company").SetAsString(company);
   };
-  EXPECT_EQ(Open(departments + "\r\nAND (PLIST.COMPANY = :COMPANY)", setCompany)->RecordCount(),
+  EXPECT_EQ(Open(departments + "\r\n" + std::string(res::kSqlDepartmentsOfCompany), setCompany)->RecordCount(),
             local_->Count("SELECT count(DISTINCT SECTION) FROM PLIST WHERE COMPANY = '" + company + "'"));
 
-  const auto employees = [](const std::string& where) {
-    return "SELECT DISTINCT PL.TABNUMBER, (PL.NAME || \" \" || CAST(PL.FIRSTNAME AS CHAR(1)) || \". \" || "
-           "CAST(PL.MIDNAME AS CHAR(1)) || \".\") AS FIO, (PL.NAME || \" \" || PL.FIRSTNAME|| \" \" || "
-           "PL.MIDNAME) AS FULLFIO, PL.SCHEDULE, PL.SECTION, PL.ID, PL.SPACK, PL.COMPANY,  PD.NAME AS "
-           "DEPNAME FROM PLIST AS PL, PDIVISION AS PD " + where + " ORDER BY FIO";
-  };
+  const auto employees = [](std::string_view where) { return testcommon::EmployeesSql(where); };
   {
-    auto t = Open(employees("WHERE (PL.SECTION = PD.ID) "));
+    auto t = Open(employees(res::kSqlEmployeesAll));
     EXPECT_EQ(t->RecordCount(), 40);
     ExpectField(*t, "TABNUMBER", ftInteger);
     ExpectField(*t, "SPACK", ftInteger);
@@ -536,21 +527,17 @@ TEST_F(DemoThroughTheRemoteTable, ConnectAndLoginStatementsAnswerWithTheExpected
   const long long ofCompany = local_->Count("SELECT count(*) FROM PLIST WHERE COMPANY = '" + company + "'");
   EXPECT_GT(ofCompany, 0);
   EXPECT_LT(ofCompany, 40);
-  EXPECT_EQ(Open(employees("WHERE (PL.SECTION = PD.ID) AND (PL.COMPANY = :COMPANY) "), setCompany)
+  EXPECT_EQ(Open(employees(res::kSqlEmployeesOfCompany), setCompany)
                 ->RecordCount(),
             ofCompany);
   const long long restrictedCount =
       local_->Count("SELECT count(*) FROM PLIST WHERE ID = 2 AND COMPANY = '" + company + "'");
-  EXPECT_EQ(Open(employees("WHERE (PL.SECTION = PD.ID) AND (PL.ID = 2) AND (PL.COMPANY = :COMPANY) "),
-                 setCompany)
+  EXPECT_EQ(Open(employees(platform::Format(res::kSqlEmployeesOfOperator, {2})), setCompany)
                 ->RecordCount(),
             restrictedCount);
 
   {
-    auto t = Open("SELECT PMARK.CODE, PMARK.CONFIG, PMARK.OWNER, PMARK.START, PMARK.FINISH, (PLIST.NAME || "
-                  "\" \" || CAST(PLIST.FIRSTNAME AS CHAR(1)) || \". \" || CAST(PLIST.MIDNAME AS CHAR(1)) || "
-                  "\".\") AS FIO, PLIST.COMPANY FROM PMARK, PLIST WHERE (PMARK.TYPE = 1) AND "
-                  "PMARK.OWNER = PLIST.ID ");
+    auto t = Open(std::string(res::kSqlCredentials));
     EXPECT_EQ(t->RecordCount(), 3);
     ExpectField(*t, "CODE", ftBlob);
     ExpectField(*t, "CONFIG", ftInteger);
@@ -561,13 +548,7 @@ TEST_F(DemoThroughTheRemoteTable, ConnectAndLoginStatementsAnswerWithTheExpected
 
 TEST_F(DemoThroughTheRemoteTable, ThePassLogOfADayWithDateParameters) {
   using namespace platform;
-  const std::string sql =
-      "SELECT DISTINCT CAST(pLogData.TimeVal As DATE) As Data, pLogData.TimeVal, pLogData.HozOrgan, "
-      "pLogData.Mode, pLogData.Sign, pLogData.AccessZoneIndex, pLogData.Event, pLogData.Remark, "
-      "Doors.Name FROM pLogData, Doors WHERE (CAST(pLogData.TimeVal AS DATE) >= :Start) AND "
-      "(CAST(pLogData.TimeVal AS DATE) <= :Finish) AND (pLogData.DoorIndex = Doors.\"Index\")  AND "
-      "(pLogData.AccessZoneIndex <> -1) AND (pLogData.Event = 32) AND ((pLogData.Mode = 1) OR "
-      "(pLogData.Mode = 2))  ORDER BY pLogData.HozOrgan, pLogData.TimeVal";
+  const std::string sql = testcommon::EventsSql();
   auto t = Open(sql, [](client::TQTable& table) {
     // As the reports type them: every parameter an input date-time.
     for (int i = 0; i < table.Params().Count(); ++i) {
@@ -590,8 +571,7 @@ TEST_F(DemoThroughTheRemoteTable, ThePassLogOfADayWithDateParameters) {
 TEST_F(DemoThroughTheRemoteTable, TheReasonsOfAPeriodWithTheirFlags) {
   using namespace platform;
   auto t = Open(
-      "SELECT * FROM REASON WHERE  (CAST(DateStart as Date) <= :DateTo ) AND (CAST(DateEnd AS "
-      "Date) >= :DateFrom) ORDER BY EmployeeID, DateStart",
+      testcommon::ReasonsSql(),
       [](client::TQTable& table) {
         for (int i = 0; i < table.Params().Count(); ++i) {
           table.Params()[i].ParamType = platform::ptInput;

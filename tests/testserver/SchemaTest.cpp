@@ -4,6 +4,9 @@
 #include <map>
 #include <string>
 
+#include "platform/TextFormat.h"
+#include "resources/AppStrings.h"
+#include "resources/ReasonsStrings.h"
 #include "testserver/Schema.h"
 
 using namespace testserver;
@@ -87,19 +90,17 @@ TEST(Schema, TheLoadingStatementsThatNeedNoTranslationRunAsTheyStand) {
   Db db;
   std::string error;
   ASSERT_TRUE(CreateSchema(db.get(), error)) << error;
-  const char* statements[] = {
-      "SELECT DISTINCT ID, NAME, CALENDAR FROM \"TIME.DB\" ORDER BY ID",
-      "SELECT DISTINCT TIMEID, NUM, START, FINISH, DAYS FROM TIMECONT ORDER BY TIMEID, START",
-      "SELECT DISTINCT ID, NAME FROM Groups ORDER BY ID",
-      "SELECT DISTINCT Groups.ID, GrAccess.TimeID, AccessZone.Name, \"AccessZone\".\"Index\" From "
-      "Groups, GrAccess, AccessZone WHERE (Groups.ID = GrAccess.GroupID) AND (GrAccess.Type = 1) "
-      "And ((GrAccess.DoorID = AccessZone.ID) OR (GrAccess.DoorID = 0)) ORDER BY Groups.ID",
-      "SELECT DISTINCT * FROM SYSPARAM WHERE ID = 201",
-      "SELECT DISTINCT * FROM REASON WHERE TRUE = FALSE",
-      "SELECT ID FROM REASON",
-      "DELETE FROM REASON  WHERE ID = 5",
+  const std::string statements[] = {
+      std::string(res::kSqlTimeWindows),
+      std::string(res::kSqlTimeIntervals),
+      std::string(res::kSqlAccessGroups),
+      std::string(res::kSqlAccessZones),
+      std::string(res::kSqlLoginTrigger),
+      std::string(res::kSqlReasonsProbe),
+      platform::Format(res::kReasonsOfEmployeeSQL, {5}),
+      platform::Format(res::kDeleteReasonSQL, {5}),
   };
-  for (const char* sql : statements) EXPECT_TRUE(db.Prepares(sql, error)) << sql << ": " << error;
+  for (const std::string& sql : statements) EXPECT_TRUE(db.Prepares(sql, error)) << sql << ": " << error;
 }
 
 TEST(Schema, AnOlderReasonTableTakesTheProgramsUpgrade) {
@@ -112,16 +113,16 @@ TEST(Schema, AnOlderReasonTableTakesTheProgramsUpgrade) {
                       "OPERATOR) VALUES (1, 'Отпуск', '2026-03-01', '2026-03-05', 'True', 'x')"));
 
   // The connect sequence's upgrade, with the UPDATE's literals written the SQLite way.
-  const char* upgrade[] = {
-      "ALTER TABLE REASON DROP OPERATOR",
-      "ALTER TABLE REASON ADD OPERATOR CHARACTER(32)",
-      "ALTER TABLE REASON ADD TIMESTART TIME",
-      "ALTER TABLE REASON ADD TIMEEND TIME",
+  const std::string upgrade[] = {
+      std::string(res::kSqlReasonsDropOperator),
+      std::string(res::kSqlReasonsAddOperator),
+      std::string(res::kSqlReasonsAddTimeStart),
+      std::string(res::kSqlReasonsAddTimeEnd),
       "UPDATE REASON SET TIMESTART = '00:00:00', TIMEEND = '00:00:00' WHERE (TIMESTART IS NULL) "
       "AND (TIMEEND IS NULL)",
-      "ALTER TABLE REASON ADD BUTNOTCALC INTEGER",
+      std::string(res::kSqlReasonsAddButNotCalc),
   };
-  for (const char* sql : upgrade) ASSERT_TRUE(db.Exec(sql)) << sql;
+  for (const std::string& sql : upgrade) ASSERT_TRUE(db.Exec(sql)) << sql;
 
   Db current;
   ASSERT_TRUE(CreateSchema(current.get(), error)) << error;

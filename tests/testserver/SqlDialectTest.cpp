@@ -1,6 +1,7 @@
 // The dialect adapter on the statements the program sends.
 #include <gtest/gtest.h>
 
+#include "tests/common/ProgramSql.h"
 #include "testserver/SqlDialect.h"
 
 namespace testserver {
@@ -10,50 +11,41 @@ using namespace platform;
 
 TEST(SqlDialect, ProgramStatements) {
   struct Case {
-    const char* sql;
-    const char* expected;
+    std::string sql;
+    std::string expected;  // empty: the statement passes through unchanged
     std::vector<std::string> markers;
   };
   const std::vector<Case> cases = {
       // Pass events: CAST AS DATE in the select list and in both comparisons; Doors."Index".
-      {"SELECT DISTINCT CAST(pLogData.TimeVal As DATE) As Data, pLogData.TimeVal, Doors.Name FROM "
-       "pLogData, Doors WHERE (CAST(pLogData.TimeVal AS DATE) >= :Start) AND "
-       "(CAST(pLogData.TimeVal AS DATE) <= :Finish) AND (pLogData.DoorIndex = Doors.\"Index\")  "
-       "AND (pLogData.AccessZoneIndex <> -1) ORDER BY pLogData.HozOrgan, pLogData.TimeVal\r\n",
-       "SELECT DISTINCT WT_DATEOF(pLogData.TimeVal) As Data, pLogData.TimeVal, Doors.Name FROM "
-       "pLogData, Doors WHERE (WT_DATEOF(pLogData.TimeVal) >= WT_DATEOF(?1)) AND "
-       "(WT_DATEOF(pLogData.TimeVal) <= WT_DATEOF(?2)) AND (pLogData.DoorIndex = Doors.\"Index\")  "
-       "AND (pLogData.AccessZoneIndex <> -1) ORDER BY pLogData.HozOrgan, pLogData.TimeVal\r\n",
+      {testcommon::EventsSql(),
+       "SELECT DISTINCT WT_DATEOF(pLogData.TimeVal) As Data, pLogData.TimeVal, pLogData.HozOrgan, "
+       "pLogData.Mode, pLogData.Sign, pLogData.AccessZoneIndex, pLogData.Event, pLogData.Remark, "
+       "Doors.Name FROM pLogData, Doors  WHERE (WT_DATEOF(pLogData.TimeVal) >= WT_DATEOF(?1)) AND "
+       "(WT_DATEOF(pLogData.TimeVal) <= WT_DATEOF(?2)) AND (pLogData.DoorIndex = Doors.\"Index\")  AND "
+       "(pLogData.AccessZoneIndex <> -1) AND (pLogData.Event = 32) AND ((pLogData.Mode = 1) OR "
+       "(pLogData.Mode = 2))  ORDER BY pLogData.HozOrgan, pLogData.TimeVal",
        {"Start", "Finish"}},
       // Reasons: mixed letter case of the cast type, a blank before the closing bracket.
-      {"SELECT * FROM REASON WHERE  (CAST(DateStart as Date) <= :DateTo ) AND (CAST(DateEnd AS "
-       "Date) >= :DateFrom) ORDER BY EmployeeID, DateStart",
+      {testcommon::ReasonsSql(),
        "SELECT * FROM REASON WHERE  (WT_DATEOF(DateStart) <= WT_DATEOF(?1) ) AND "
        "(WT_DATEOF(DateEnd) >= WT_DATEOF(?2)) ORDER BY EmployeeID, DateStart",
        {"DateTo", "DateFrom"}},
-      // The time windows table keeps its quoted name.
-      {"SELECT DISTINCT ID, NAME, CALENDAR FROM \"TIME.DB\" ORDER BY ID",
-       "SELECT DISTINCT ID, NAME, CALENDAR FROM \"TIME.DB\" ORDER BY ID", {}},
-      {"SELECT DISTINCT Groups.ID, GrAccess.TimeID, AccessZone.Name, \"AccessZone\".\"Index\" From "
-       "Groups, GrAccess, AccessZone WHERE (Groups.ID = GrAccess.GroupID)",
-       "SELECT DISTINCT Groups.ID, GrAccess.TimeID, AccessZone.Name, \"AccessZone\".\"Index\" From "
-       "Groups, GrAccess, AccessZone WHERE (Groups.ID = GrAccess.GroupID)",
-       {}},
+      // The time windows table keeps its quoted name, the zones their quoted "Index".
+      {std::string(res::kSqlTimeWindows), "", {}},
+      {std::string(res::kSqlAccessZones), "", {}},
       // Employees: double-quoted literals and CAST AS CHAR(1).
-      {"SELECT DISTINCT PL.TABNUMBER, (PL.NAME || \" \" || CAST(PL.FIRSTNAME AS CHAR(1)) || \". \" || "
-       "CAST(PL.MIDNAME AS CHAR(1)) || \".\") AS FIO FROM PLIST AS PL, PDIVISION AS PD WHERE "
-       "(PL.SECTION = PD.ID) AND (PL.COMPANY = :COMPANY)  ORDER BY FIO",
+      {testcommon::EmployeesSql(res::kSqlEmployeesOfCompany),
        "SELECT DISTINCT PL.TABNUMBER, (PL.NAME || ' ' || substr(PL.FIRSTNAME, 1, 1) || '. ' || "
-       "substr(PL.MIDNAME, 1, 1) || '.') AS FIO FROM PLIST AS PL, PDIVISION AS PD WHERE "
-       "(PL.SECTION = PD.ID) AND (PL.COMPANY = ?1)  ORDER BY FIO",
+       "substr(PL.MIDNAME, 1, 1) || '.') AS FIO, (PL.NAME || ' ' || PL.FIRSTNAME|| ' ' || PL.MIDNAME) "
+       "AS FULLFIO, PL.SCHEDULE, PL.SECTION, PL.ID, PL.SPACK, PL.COMPANY,  PD.NAME AS DEPNAME FROM "
+       "PLIST AS PL, PDIVISION AS PD WHERE (PL.SECTION = PD.ID) AND (PL.COMPANY = ?1)  ORDER BY FIO",
        {"COMPANY"}},
-      {"UPDATE REASON SET TIMESTART = \"00:00:00\", TIMEEND = \"00:00:00\" WHERE (TIMESTART IS NULL) "
-       "AND (TIMEEND IS NULL)",
+      {std::string(res::kSqlReasonsFillTimes),
        "UPDATE REASON SET TIMESTART = '00:00:00', TIMEEND = '00:00:00' WHERE (TIMESTART IS NULL) AND "
        "(TIMEEND IS NULL)",
        {}},
-      // Insert: texts as literals, a quote inside a text doubled, markers numbered; a text that
-      // happens to be a table or column name stays a text.
+      // Double-quoted texts inside a statement: literals, a quote inside a text doubled, markers
+      // numbered; a text that happens to be a table or column name stays a text.
       {"INSERT INTO REASON (EMPLOYEEID,  REASON, DATESTART, DATEEND, TIMESTART, TIMEEND, COMMENTS, "
        "GOODTIME, BUTNOTCALC, OPERATOR) VALUES( 5, \"Index\",  :FromDate, :ToDate, :FromTime, "
        ":ToTime, \"it's :ToDate\", \"True\", 0, \"Иванов И. И.\")",
@@ -67,9 +59,8 @@ TEST(SqlDialect, ProgramStatements) {
        "UPDATE REASON SET DATESTART =  ?1, DATEEND = ?2,  TIMESTART = ?3, TIMEEND = ?4,  REASON = "
        "'a', COMMENTS = '', GOODTIME = 'False', BUTNOTCALC = 1, OPERATOR = 'x'\r\nWHERE ID = 7\r\n",
        {"FromDate", "ToDate", "FromTime", "ToTime"}},
-      {"SELECT DISTINCT * FROM REASON WHERE TRUE = FALSE", "SELECT DISTINCT * FROM REASON WHERE TRUE = FALSE",
-       {}},
-      {"ALTER TABLE REASON ADD OPERATOR CHARACTER(32)", "ALTER TABLE REASON ADD OPERATOR CHARACTER(32)", {}},
+      {std::string(res::kSqlReasonsProbe), "", {}},
+      {std::string(res::kSqlReasonsAddOperator), "", {}},
       // A marker named twice (in any letter case) is one parameter; literals, comments and other
       // casts pass through.
       {"SELECT CAST(x AS INTEGER), ':a' FROM T -- :b\r\nWHERE a = :Id OR b = :ID",
@@ -88,7 +79,7 @@ TEST(SqlDialect, ProgramStatements) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
     const AdaptedSql adapted = AdaptSql(c.sql);
-    EXPECT_EQ(adapted.sql, c.expected);
+    EXPECT_EQ(adapted.sql, c.expected.empty() ? c.sql : c.expected);
     EXPECT_EQ(adapted.markers, c.markers);
   }
 }

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "platform/DateTime.h"
+#include "tests/common/ProgramSql.h"
 #include "testserver/DemoDatabase.h"
 #include "testserver/SqlDialect.h"
 #include "testserver/SqlEngine.h"
@@ -64,13 +65,7 @@ TEST_F(DemoEngine, EveryTableReadsWithWireTypes) {
 }
 
 TEST_F(DemoEngine, PassEventsOfThePeriod) {
-  const std::string sql =
-      "SELECT DISTINCT CAST(pLogData.TimeVal As DATE) As Data, pLogData.TimeVal, pLogData.HozOrgan, "
-      "pLogData.Mode, pLogData.Sign, pLogData.AccessZoneIndex, pLogData.Event, pLogData.Remark, Doors.Name "
-      "FROM pLogData, Doors  WHERE (CAST(pLogData.TimeVal AS DATE) >= :Start) AND (CAST(pLogData.TimeVal AS "
-      "DATE) <= :Finish) AND (pLogData.DoorIndex = Doors.\"Index\")  AND (pLogData.AccessZoneIndex <> -1) AND "
-      "(pLogData.Event = 32) AND ((pLogData.Mode = 1) OR (pLogData.Mode = 2))   ORDER BY pLogData.HozOrgan, "
-      "pLogData.TimeVal\r\n";
+  const std::string sql = testcommon::Sent(testcommon::EventsSql());
   const TDateTime last = options.From + options.Days - 1;
   const QueryOutcome out =
       engine.Execute(sql, {DateTimeParam(Stamp(options.From, 0, 0, 1, 1)), DateTimeParam(Stamp(last, 23, 59, 59, 59))});
@@ -88,13 +83,7 @@ TEST_F(DemoEngine, PassEventsOfThePeriod) {
 // temporary tree for its DISTINCT (or sort it): the person-and-time index delivers the rows in
 // order and already distinct. The plan is read the way SQLite reports it.
 TEST_F(DemoEngine, PassEventsNeedNoTemporaryTree) {
-  const AdaptedSql adapted = AdaptSql(
-      "SELECT DISTINCT CAST(pLogData.TimeVal As DATE) As Data, pLogData.TimeVal, pLogData.HozOrgan, "
-      "pLogData.Mode, pLogData.Sign, pLogData.AccessZoneIndex, pLogData.Event, pLogData.Remark, Doors.Name "
-      "FROM pLogData, Doors  WHERE (CAST(pLogData.TimeVal AS DATE) >= :Start) AND (CAST(pLogData.TimeVal AS "
-      "DATE) <= :Finish) AND (pLogData.DoorIndex = Doors.\"Index\")  AND (pLogData.AccessZoneIndex <> -1) AND "
-      "(pLogData.Event = 32) AND ((pLogData.Mode = 1) OR (pLogData.Mode = 2))   ORDER BY pLogData.HozOrgan, "
-      "pLogData.TimeVal\r\n");
+  const AdaptedSql adapted = AdaptSql(testcommon::Sent(testcommon::EventsSql()));
   sqlite3_stmt* stmt = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(engine.Handle(), ("EXPLAIN QUERY PLAN " + adapted.sql).c_str(), -1, &stmt, nullptr),
             SQLITE_OK)
@@ -109,24 +98,17 @@ TEST_F(DemoEngine, PassEventsNeedNoTemporaryTree) {
 
 TEST_F(DemoEngine, ConnectSequenceStatements) {
   struct Case {
-    const char* sql;
+    std::string sql;
     int64_t rows;
   };
   const int64_t operators = Count(engine.Handle(), "SELECT COUNT(*) FROM PMARK WHERE TYPE = 1");
   const Case cases[] = {
-      {"SELECT DISTINCT * FROM SYSPARAM WHERE ID = 201", 1},
-      {"SELECT DISTINCT ID, NAME, CALENDAR FROM \"TIME.DB\" ORDER BY ID", summary.TimeWindows},
-      {"SELECT DISTINCT ID, NAME FROM Groups ORDER BY ID", summary.Groups},
-      {"SELECT DISTINCT PL.TABNUMBER, (PL.NAME || \" \" || CAST(PL.FIRSTNAME AS CHAR(1)) || \". \" || "
-       "CAST(PL.MIDNAME AS CHAR(1)) || \".\") AS FIO, (PL.NAME || \" \" || PL.FIRSTNAME|| \" \" || PL.MIDNAME) AS "
-       "FULLFIO, PL.SCHEDULE, PL.SECTION, PL.ID, PL.SPACK, PL.COMPANY,  PD.NAME AS DEPNAME FROM PLIST AS PL, "
-       "PDIVISION AS PD WHERE (PL.SECTION = PD.ID)  ORDER BY FIO",
-       -1},
-      {"SELECT PMARK.CODE, PMARK.CONFIG, PMARK.OWNER, PMARK.START, PMARK.FINISH, (PLIST.NAME || \" \" || "
-       "CAST(PLIST.FIRSTNAME AS CHAR(1)) || \". \" || CAST(PLIST.MIDNAME AS CHAR(1)) || \".\") AS FIO, "
-       "PLIST.COMPANY FROM PMARK, PLIST WHERE (PMARK.TYPE = 1) AND PMARK.OWNER = PLIST.ID ",
-       operators},
-      {"SELECT DISTINCT NAME, ID, GROUPID FROM PDIVISION, PLIST WHERE (PLIST.SECTION = PDIVISION.ID) ", -1},
+      {std::string(res::kSqlLoginTrigger), 1},
+      {std::string(res::kSqlTimeWindows), summary.TimeWindows},
+      {std::string(res::kSqlAccessGroups), summary.Groups},
+      {testcommon::EmployeesSql(), -1},
+      {std::string(res::kSqlCredentials), operators},
+      {std::string(res::kSqlDepartments), -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);

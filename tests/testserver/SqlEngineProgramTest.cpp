@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "platform/DateTime.h"
+#include "tests/common/ProgramSql.h"
 #include "testserver/Schema.h"
 #include "testserver/SqlEngine.h"
 
@@ -26,30 +27,14 @@ QueryParam Param(TFieldType type, int64_t integer, double real = 0, std::string 
 }
 QueryParam DateTimeParam(double msecs) { return Param(ftDateTime, 0, msecs); }
 
-// The pass-event statement of the reports, built the way they build it.
-std::string EventsSql(const std::string& from, const std::string& restriction) {
-  return "SELECT DISTINCT CAST(pLogData.TimeVal As DATE) As Data, pLogData.TimeVal, pLogData.HozOrgan, "
-         "pLogData.Mode, pLogData.Sign, pLogData.AccessZoneIndex, pLogData.Event, pLogData.Remark, "
-         "Doors.Name FROM pLogData, Doors " + from + " " +
-         "WHERE (CAST(pLogData.TimeVal AS DATE) >= :Start) AND (CAST(pLogData.TimeVal AS DATE) <= :Finish) "
-         "AND (pLogData.DoorIndex = Doors.\"Index\")  AND (pLogData.AccessZoneIndex <> -1) AND "
-         "(pLogData.Event = 32) AND ((pLogData.Mode = 1) OR (pLogData.Mode = 2))  " + restriction +
-         " ORDER BY pLogData.HozOrgan, pLogData.TimeVal\r\n";
-}
-
-std::string PositionsSql(const std::string& from, const std::string& restriction) {
-  return "SELECT DISTINCT HozOrgan, DoorIndex, AccessZoneIndex, CAST(pLogData.TimeVal AS DATE) AS "
-         "POSITIONDAY, TimeVal FROM pLogData " + from + "WHERE ((CAST(pLogData.TimeVal AS DATE) >= :Start) "
-         "AND (CAST(pLogData.TimeVal AS DATE) <= :Finish))  AND  ( Event = 32 ) AND ( AccessZoneIndex <> - 1  ) " +
-         restriction + "ORDER BY HozOrgan, TimeVal\r\n";
-}
-
-std::string EmployeesSql(const std::string& where) {
-  return "SELECT DISTINCT PL.TABNUMBER, (PL.NAME || \" \" || CAST(PL.FIRSTNAME AS CHAR(1)) || \". \" || "
-         "CAST(PL.MIDNAME AS CHAR(1)) || \".\") AS FIO, (PL.NAME || \" \" || PL.FIRSTNAME|| \" \" || "
-         "PL.MIDNAME) AS FULLFIO, PL.SCHEDULE, PL.SECTION, PL.ID, PL.SPACK, PL.COMPANY,  PD.NAME AS "
-         "DEPNAME FROM PLIST AS PL, PDIVISION AS PD " + where + " ORDER BY FIO\r\n";
-}
+using testcommon::DepartmentRestriction;
+using testcommon::EmployeesRestriction;
+using testcommon::EmployeesSql;
+using testcommon::EventsSql;
+using testcommon::PositionsSql;
+using testcommon::ReasonsSql;
+using testcommon::Sent;
+using platform::Format;
 
 class ProgramStatements : public ::testing::Test {
  protected:
@@ -98,70 +83,46 @@ TEST_F(ProgramStatements, RunOnTheServerSchema) {
   const QueryParam company = Param(ftString, 0, 0, "Фирма");
   const auto rows = QueryOutcome::Kind::Rows;
   const auto done = QueryOutcome::Kind::Done;
+  const QueryParam reason = Param(ftString, 0, 0, "Отгул");
+  const QueryParam comments = Param(ftString, 0, 0, "по заявлению");
+  const QueryParam author = Param(ftString, 0, 0, "Иванов П. С.");
   const std::vector<Case> cases = {
-      {"events, all", EventsSql("", ""), {start, finish}, rows, 3},
-      {"events, department 7", EventsSql(",pList ", " AND ((PLOGDATA.HOZORGAN = PLIST.ID) AND (PLIST.SECTION = 7)) "),
-       {start, finish}, rows, 2},
-      {"events, two employees",
-       EventsSql(",pList ", " AND ( (PLOGDATA.HOZORGAN = 5) OR (PLOGDATA.HOZORGAN = 9)) "), {start, finish}, rows, 3},
-      {"positions, all", PositionsSql("", ""),
+      {"events, all", EventsSql(), {start, finish}, rows, 3},
+      {"events, department 7", EventsSql(DepartmentRestriction(7)), {start, finish}, rows, 2},
+      {"events, two employees", EventsSql(EmployeesRestriction({5, 9})), {start, finish}, rows, 3},
+      {"positions, all", PositionsSql(),
        {DateTimeParam(Stamp(2026, 2, 27, 0, 0, 1, 1)), DateTimeParam(Stamp(2026, 2, 28, 0, 0, 1, 1))}, rows, 1},
-      {"positions, department",
-       PositionsSql(",pList ", " AND ((PLOGDATA.HOZORGAN = PLIST.ID) AND (PLIST.SECTION = 8)) "),
+      {"positions, department", PositionsSql(DepartmentRestriction(8)),
        {DateTimeParam(Stamp(2026, 2, 27, 0, 0, 1, 1)), DateTimeParam(Stamp(2026, 2, 28, 0, 0, 1, 1))}, rows, 1},
-      {"positions, employees", PositionsSql(",pList ", " AND ( (PLOGDATA.HOZORGAN = 5)) "), {start, finish}, rows, 2},
-      {"reasons, all",
-       "SELECT * FROM REASON WHERE  (CAST(DateStart as Date) <= :DateTo ) AND (CAST(DateEnd AS Date) >= "
-       ":DateFrom) ORDER BY EmployeeID, DateStart",
-       {finish, start}, rows, 0},
-      {"reasons, employees",
-       "SELECT * FROM REASON WHERE  (CAST(DateStart as Date) <= :DateTo ) AND (CAST(DateEnd AS Date) >= "
-       ":DateFrom) AND ( (EmployeeID = 5) OR  (EmployeeID = 9) ) ORDER BY EmployeeID, DateStart",
-       {finish, start}, rows, 0},
-      {"login trigger", "SELECT DISTINCT * FROM SYSPARAM WHERE ID = 201", {}, rows, 1},
-      {"reasons probe", "SELECT DISTINCT * FROM REASON WHERE TRUE = FALSE", {}, rows, 0},
-      {"time windows", "SELECT DISTINCT ID, NAME, CALENDAR FROM \"TIME.DB\" ORDER BY ID", {}, rows, 1},
-      {"intervals", "SELECT DISTINCT TIMEID, NUM, START, FINISH, DAYS FROM TIMECONT ORDER BY TIMEID, START", {}, rows, 2},
-      {"access groups", "SELECT DISTINCT ID, NAME FROM Groups ORDER BY ID", {}, rows, 2},
-      {"access zones",
-       "SELECT DISTINCT Groups.ID, GrAccess.TimeID, AccessZone.Name, \"AccessZone\".\"Index\" From Groups, "
-       "GrAccess, AccessZone WHERE (Groups.ID = GrAccess.GroupID) AND (GrAccess.Type = 1) And "
-       "((GrAccess.DoorID = AccessZone.ID) OR (GrAccess.DoorID = 0)) ORDER BY Groups.ID",
-       {}, rows, 2},
-      {"departments", "SELECT DISTINCT NAME, ID, GROUPID FROM PDIVISION, PLIST WHERE (PLIST.SECTION = PDIVISION.ID) \r\n",
-       {}, rows, 2},
-      {"departments of a company",
-       "SELECT DISTINCT NAME, ID, GROUPID FROM PDIVISION, PLIST WHERE (PLIST.SECTION = PDIVISION.ID) \r\n"
-       "AND (PLIST.COMPANY = :COMPANY)\r\n",
-       {company}, rows, 1},
-      {"employee", EmployeesSql("WHERE (PL.SECTION = PD.ID) AND (PL.ID = 5) AND (PL.COMPANY = :COMPANY) "), {company}, rows, 1},
-      {"employees of a company", EmployeesSql("WHERE (PL.SECTION = PD.ID) AND (PL.COMPANY = :COMPANY) "), {company}, rows, 2},
-      {"employees", EmployeesSql("WHERE (PL.SECTION = PD.ID) "), {}, rows, 3},
-      {"credentials",
-       "SELECT PMARK.CODE, PMARK.CONFIG, PMARK.OWNER, PMARK.START, PMARK.FINISH, (PLIST.NAME || \" \" || "
-       "CAST(PLIST.FIRSTNAME AS CHAR(1)) || \". \" || CAST(PLIST.MIDNAME AS CHAR(1)) || \".\") AS FIO, "
-       "PLIST.COMPANY FROM PMARK, PLIST WHERE (PMARK.TYPE = 1) AND PMARK.OWNER = PLIST.ID \r\n",
-       {}, rows, 1},
-      {"reasons of an employee", "SELECT DISTINCT * FROM REASON WHERE (EMPLOYEEID = 5) ORDER BY DATESTART, TIMESTART\r\n",
-       {}, rows, 0},
-      {"add a reason",
-       "INSERT INTO REASON (EMPLOYEEID,  REASON, DATESTART, DATEEND, TIMESTART, TIMEEND, COMMENTS, GOODTIME, "
-       "BUTNOTCALC, OPERATOR) VALUES( 5, \"Отгул\",  :FromDate, :ToDate, :FromTime, :ToTime, \"\", \"True\", 0, "
-       "\"Иванов П. С.\")\r\n",
-       {Param(ftDate, Day(2026, 3, 2)), Param(ftDate, Day(2026, 3, 2)), Param(ftTime, 9 * 3600000),
-        Param(ftTime, 13 * 3600000)},
+      {"positions, employees", PositionsSql(EmployeesRestriction({5})), {start, finish}, rows, 2},
+      {"reasons, all", ReasonsSql(), {finish, start}, rows, 0},
+      {"reasons, employees", ReasonsSql({5, 9}), {finish, start}, rows, 0},
+      {"login trigger", Sent(res::kSqlLoginTrigger), {}, rows, 1},
+      {"reasons probe", Sent(res::kSqlReasonsProbe), {}, rows, 0},
+      {"time windows", Sent(res::kSqlTimeWindows), {}, rows, 1},
+      {"intervals", Sent(res::kSqlTimeIntervals), {}, rows, 2},
+      {"access groups", Sent(res::kSqlAccessGroups), {}, rows, 2},
+      {"access zones", Sent(res::kSqlAccessZones), {}, rows, 2},
+      {"departments", testcommon::DepartmentsSent(false), {}, rows, 2},
+      {"departments of a company", testcommon::DepartmentsSent(true), {company}, rows, 1},
+      {"employee", Sent(EmployeesSql(Format(res::kSqlEmployeesOfOperator, {5}))), {company}, rows, 1},
+      {"employees of a company", Sent(EmployeesSql(res::kSqlEmployeesOfCompany)), {company}, rows, 2},
+      {"employees", Sent(EmployeesSql()), {}, rows, 3},
+      {"credentials", Sent(res::kSqlCredentials), {}, rows, 1},
+      {"reasons of an employee", Sent(Format(res::kReasonsOfEmployeeSQL, {5})), {}, rows, 0},
+      // Markers bind in their order in the text.
+      {"add a reason", Sent(Format(res::kInsertReasonSQL, {5, "True", 0})),
+       {reason, Param(ftDate, Day(2026, 3, 2)), Param(ftDate, Day(2026, 3, 2)), Param(ftTime, 9 * 3600000),
+        Param(ftTime, 13 * 3600000), Param(ftString, 0, 0, ""), author},
        done, 0},
-      {"new reason's ID", "SELECT ID FROM REASON\r\n", {}, rows, 1},
       {"edit the reason",
-       "UPDATE REASON SET DATESTART =  :FromDate, DATEEND = :ToDate,  TIMESTART = :FromTime, TIMEEND = :ToTime,  "
-       "REASON = \"Отгул\", COMMENTS = \"по заявлению\", GOODTIME = \"False\", BUTNOTCALC = 1, OPERATOR = "
-       "\"Иванов П. С.\"\r\nWHERE ID = 1\r\n",
-       {Param(ftDate, Day(2026, 3, 2)), Param(ftDate, Day(2026, 3, 3)), Param(ftTime, 0), Param(ftTime, 0)},
+       Sent(Format(res::kUpdateReasonSQL, {"False", 1})) + Sent(Format(res::kUpdateReasonWhereSQL, {1})),
+       {Param(ftDate, Day(2026, 3, 2)), Param(ftDate, Day(2026, 3, 3)), Param(ftTime, 0), Param(ftTime, 0), reason,
+        comments, author},
        done, 0},
-      {"reasons of the period", "SELECT * FROM REASON WHERE  (CAST(DateStart as Date) <= :DateTo ) AND "
-       "(CAST(DateEnd AS Date) >= :DateFrom) ORDER BY EmployeeID, DateStart",
+      {"reasons of the period", ReasonsSql(),
        {DateTimeParam(Stamp(2026, 3, 3, 23, 59, 59, 59)), DateTimeParam(Stamp(2026, 3, 3, 0, 0, 1, 1))}, rows, 1},
-      {"delete the reason", "DELETE FROM REASON  WHERE ID = 1\r\n", {}, done, 0},
+      {"delete the reason", Sent(Format(res::kDeleteReasonSQL, {1})), {}, done, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -177,21 +138,20 @@ TEST_F(ProgramStatements, ColumnTypesTheProgramReads) {
     std::vector<std::pair<std::string, TFieldType>> columns;
   };
   const std::vector<Case> cases = {
-      {EventsSql("", ""),
+      {EventsSql(),
        {{"Data", ftDate}, {"TimeVal", ftDateTime}, {"HozOrgan", ftInteger}, {"Mode", ftInteger},
         {"Sign", ftInteger}, {"AccessZoneIndex", ftInteger}, {"Event", ftInteger}, {"Remark", ftString},
         {"Name", ftString}}},
-      {PositionsSql("", ""),
+      {PositionsSql(),
        {{"HozOrgan", ftInteger}, {"DoorIndex", ftInteger}, {"AccessZoneIndex", ftInteger},
         {"POSITIONDAY", ftDate}, {"TimeVal", ftDateTime}}},
-      {"SELECT DISTINCT TIMEID, NUM, START, FINISH, DAYS FROM TIMECONT ORDER BY TIMEID, START",
+      {std::string(res::kSqlTimeIntervals),
        {{"TIMEID", ftInteger}, {"NUM", ftInteger}, {"START", ftTime}, {"FINISH", ftTime}, {"DAYS", ftInteger}}},
-      {"SELECT DISTINCT * FROM REASON WHERE TRUE = FALSE",
+      {std::string(res::kSqlReasonsProbe),
        {{"ID", ftInteger}, {"EMPLOYEEID", ftInteger}, {"REASON", ftString}, {"DATESTART", ftDate},
         {"DATEEND", ftDate}, {"TIMESTART", ftTime}, {"TIMEEND", ftTime}, {"COMMENTS", ftString},
         {"GOODTIME", ftBoolean}, {"BUTNOTCALC", ftInteger}, {"OPERATOR", ftString}}},
-      {"SELECT DISTINCT Groups.ID, GrAccess.TimeID, AccessZone.Name, \"AccessZone\".\"Index\" From Groups, "
-       "GrAccess, AccessZone WHERE (Groups.ID = GrAccess.GroupID)",
+      {std::string(res::kSqlAccessZones),
        {{"ID", ftInteger}, {"TimeID", ftInteger}, {"Name", ftString}, {"Index", ftInteger}}},
   };
   for (const Case& c : cases) {
@@ -209,19 +169,16 @@ TEST_F(ProgramStatements, ColumnTypesTheProgramReads) {
 
 TEST_F(ProgramStatements, UpgradeOfAnOldReasonTable) {
   Open({.LegacyReason = true});
-  QueryOutcome probe = engine.Execute("SELECT DISTINCT * FROM REASON WHERE TRUE = FALSE");
+  QueryOutcome probe = engine.Execute(res::kSqlReasonsProbe);
   ASSERT_EQ(probe.kind, QueryOutcome::Kind::Rows);
-  for (const char* sql :
-       {"ALTER TABLE REASON DROP OPERATOR", "ALTER TABLE REASON ADD OPERATOR CHARACTER(32)",
-        "ALTER TABLE REASON ADD TIMESTART TIME", "ALTER TABLE REASON ADD TIMEEND TIME",
-        "UPDATE REASON SET TIMESTART = \"00:00:00\", TIMEEND = \"00:00:00\" WHERE (TIMESTART IS NULL) AND "
-        "(TIMEEND IS NULL)",
-        "ALTER TABLE REASON ADD BUTNOTCALC INTEGER"}) {
+  for (std::string_view sql :
+       {res::kSqlReasonsDropOperator, res::kSqlReasonsAddOperator, res::kSqlReasonsAddTimeStart,
+        res::kSqlReasonsAddTimeEnd, res::kSqlReasonsFillTimes, res::kSqlReasonsAddButNotCalc}) {
     SCOPED_TRACE(sql);
     const QueryOutcome out = engine.Execute(sql);
     EXPECT_EQ(out.kind, QueryOutcome::Kind::Done) << out.error;
   }
-  probe = engine.Execute("SELECT DISTINCT * FROM REASON WHERE TRUE = FALSE");
+  probe = engine.Execute(res::kSqlReasonsProbe);
   ASSERT_EQ(probe.kind, QueryOutcome::Kind::Rows);
   bool operatorSeen = false, timeSeen = false;
   for (const ColumnDesc& c : probe.columns) {

@@ -9,6 +9,7 @@
 
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
+#include "tests/common/ProgramSql.h"
 #include "testserver/SqlEngine.h"
 
 namespace testserver {
@@ -219,13 +220,7 @@ TEST(SqlEngineTypes, StoredDateAndTimeForms) {
 TEST_F(SqlEngineTest, PassEventsOfAPeriodIncludeItsFirstAndLastDay) {
   // The report's period runs from the first day at 00:00:01.001 to the last at 23:59:59.059:
   // passes at midnight of the first day and after 23:59:59.059 of the last still belong to it.
-  const std::string sql =
-      "SELECT DISTINCT CAST(pLogData.TimeVal As DATE) As Data, pLogData.TimeVal, pLogData.HozOrgan, "
-      "pLogData.Mode, pLogData.Sign, pLogData.AccessZoneIndex, pLogData.Event, pLogData.Remark, "
-      "Doors.Name FROM pLogData, Doors WHERE (CAST(pLogData.TimeVal AS DATE) >= :Start) AND "
-      "(CAST(pLogData.TimeVal AS DATE) <= :Finish) AND (pLogData.DoorIndex = Doors.\"Index\")  AND "
-      "(pLogData.AccessZoneIndex <> -1) AND (pLogData.Event = 32) AND ((pLogData.Mode = 1) OR "
-      "(pLogData.Mode = 2))  ORDER BY pLogData.HozOrgan, pLogData.TimeVal\r\n";
+  const std::string sql = testcommon::Sent(testcommon::EventsSql());
   const QueryOutcome out = engine.Execute(
       sql, {RealParam(Stamp(2026, 3, 1, 0, 0, 1, 1), ftDateTime), RealParam(Stamp(2026, 3, 31, 23, 59, 59, 59), ftDateTime)});
   ASSERT_EQ(out.kind, QueryOutcome::Kind::Rows) << out.error;
@@ -257,10 +252,7 @@ TEST_F(SqlEngineTest, PassEventsOfAPeriodIncludeItsFirstAndLastDay) {
 
 TEST_F(SqlEngineTest, DepartmentsWithColumnsOfTwoTables) {
   // NAME and ID stand in PDIVISION and PLIST alike: the first table of the list is meant.
-  const QueryOutcome out = engine.Execute(
-      "SELECT DISTINCT NAME, ID, GROUPID FROM PDIVISION, PLIST WHERE (PLIST.SECTION = PDIVISION.ID) \r\n"
-      "AND (PLIST.COMPANY = :COMPANY)\r\n",
-      {TextParam("Фирма")});
+  const QueryOutcome out = engine.Execute(testcommon::DepartmentsSent(true), {TextParam("Фирма")});
   ASSERT_EQ(out.kind, QueryOutcome::Kind::Rows) << out.error;
   ASSERT_EQ(out.columns.size(), 3u);
   EXPECT_EQ(out.columns[0].name, "NAME");
@@ -276,11 +268,7 @@ TEST_F(SqlEngineTest, DepartmentsWithColumnsOfTwoTables) {
 }
 
 TEST_F(SqlEngineTest, EmployeesWithExpressionColumns) {
-  const std::string sql =
-      "SELECT DISTINCT PL.TABNUMBER, (PL.NAME || \" \" || CAST(PL.FIRSTNAME AS CHAR(1)) || \". \" || "
-      "CAST(PL.MIDNAME AS CHAR(1)) || \".\") AS FIO, (PL.NAME || \" \" || PL.FIRSTNAME|| \" \" || "
-      "PL.MIDNAME) AS FULLFIO, PL.SCHEDULE, PL.SECTION, PL.ID, PL.SPACK, PL.COMPANY,  PD.NAME AS "
-      "DEPNAME FROM PLIST AS PL, PDIVISION AS PD WHERE (PL.SECTION = PD.ID) ORDER BY FIO";
+  const std::string sql = testcommon::EmployeesSql();
   QueryOutcome out = engine.Execute(sql);
   ASSERT_EQ(out.kind, QueryOutcome::Kind::Rows) << out.error;
   ASSERT_EQ(out.columns.size(), 9u);
@@ -317,7 +305,7 @@ TEST_F(SqlEngineTest, ExpressionColumnsTakeTheTypeOfTheirValues) {
 }
 
 TEST_F(SqlEngineTest, TimeWindowsFromTheQuotedTable) {
-  const QueryOutcome out = engine.Execute("SELECT DISTINCT ID, NAME, CALENDAR FROM \"TIME.DB\" ORDER BY ID");
+  const QueryOutcome out = engine.Execute(res::kSqlTimeWindows);
   ASSERT_EQ(out.kind, QueryOutcome::Kind::Rows) << out.error;
   EXPECT_EQ(out.columns[2].type, ftBlob);
   const auto rows = DecodeRows(out.columns, out.stream);
@@ -327,7 +315,7 @@ TEST_F(SqlEngineTest, TimeWindowsFromTheQuotedTable) {
 
 TEST_F(SqlEngineTest, ReasonsLifecycle) {
   // The probe opens with its columns and no rows.
-  QueryOutcome out = engine.Execute("SELECT DISTINCT * FROM REASON WHERE TRUE = FALSE");
+  QueryOutcome out = engine.Execute(res::kSqlReasonsProbe);
   ASSERT_EQ(out.kind, QueryOutcome::Kind::Rows) << out.error;
   EXPECT_EQ(out.rowCount, 0u);
   EXPECT_TRUE(out.stream.empty());
@@ -343,14 +331,12 @@ TEST_F(SqlEngineTest, ReasonsLifecycle) {
   EXPECT_TRUE(replies[1].payload.empty());
 
   // The upgrade statements.
-  for (const char* sql : {"ALTER TABLE REASON DROP OPERATOR", "ALTER TABLE REASON ADD OPERATOR CHARACTER(32)",
-                          "UPDATE REASON SET TIMESTART = \"00:00:00\", TIMEEND = \"00:00:00\" WHERE "
-                          "(TIMESTART IS NULL) AND (TIMEEND IS NULL)"}) {
+  for (std::string_view sql : {res::kSqlReasonsDropOperator, res::kSqlReasonsAddOperator, res::kSqlReasonsFillTimes}) {
     SCOPED_TRACE(sql);
     EXPECT_EQ(engine.Execute(sql).kind, QueryOutcome::Kind::Done) << engine.Execute(sql).error;
   }
 
-  // Adding a reason: texts in double quotes, dates and times as parameters.
+  // Texts in double quotes (one holding a doubled quote), dates and times as parameters.
   out = engine.Execute(
       "INSERT INTO REASON (EMPLOYEEID,  REASON, DATESTART, DATEEND, TIMESTART, TIMEEND, COMMENTS, "
       "GOODTIME, BUTNOTCALC, OPERATOR) VALUES( 5, \"Больничный\",  :FromDate, :ToDate, :FromTime, "
@@ -364,8 +350,7 @@ TEST_F(SqlEngineTest, ReasonsLifecycle) {
 
   // The reports' reasons statement finds it by date.
   out = engine.Execute(
-      "SELECT * FROM REASON WHERE  (CAST(DateStart as Date) <= :DateTo ) AND (CAST(DateEnd AS Date) >= "
-      ":DateFrom) ORDER BY EmployeeID, DateStart",
+      testcommon::ReasonsSql(),
       {RealParam(Stamp(2026, 3, 2, 23, 59, 59, 59), ftDateTime), RealParam(Stamp(2026, 3, 2, 0, 0, 1, 1), ftDateTime)});
   ASSERT_EQ(out.kind, QueryOutcome::Kind::Rows) << out.error;
   auto rows = DecodeRows(out.columns, out.stream);
@@ -383,7 +368,7 @@ TEST_F(SqlEngineTest, ReasonsLifecycle) {
   out = engine.Execute("SELECT ID FROM REASON");
   rows = DecodeRows(out.columns, out.stream);
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(engine.Execute("DELETE FROM REASON  WHERE ID = " + std::to_string(std::get<int64_t>(rows[0][0]))).kind,
+  EXPECT_EQ(engine.Execute(platform::Format(res::kDeleteReasonSQL, {std::get<int64_t>(rows[0][0])})).kind,
             QueryOutcome::Kind::Done);
   EXPECT_EQ(engine.Execute("SELECT ID FROM REASON").rowCount, 0u);
 }

@@ -17,6 +17,7 @@
 #include "platform/DateTime.h"
 #include "platform/Dispatcher.h"
 #include "resources/ClientStrings.h"
+#include "tests/common/ProgramSql.h"
 #include "testserver/QueryHandler.h"
 #include "testserver/Schema.h"
 
@@ -108,16 +109,6 @@ class TableEndToEnd : public ::testing::Test {
   TQTable table{"Passes"};
 };
 
-// The reports' pass-event statement: CAST(... AS DATE), the quoted name "Index", date-time
-// parameters.
-const char* const kEventsSql =
-    "SELECT DISTINCT CAST(pLogData.TimeVal As DATE) As Data, pLogData.TimeVal, pLogData.HozOrgan, \r\n"
-    "pLogData.Mode, pLogData.Sign, pLogData.AccessZoneIndex, pLogData.Event, pLogData.Remark, Doors.Name\r\n"
-    "FROM pLogData, Doors WHERE (CAST(pLogData.TimeVal AS DATE) >= :Start) AND "
-    "(CAST(pLogData.TimeVal AS DATE) <= :Finish)\r\n"
-    "AND (pLogData.DoorIndex = Doors.\"Index\")  AND (pLogData.AccessZoneIndex <> -1) AND (pLogData.Event = 32)\r\n"
-    "ORDER BY pLogData.HozOrgan, pLogData.TimeVal";
-
 }  // namespace
 
 TEST_F(TableEndToEnd, TheProgramsPassEventStatementLoadsTypedRows) {
@@ -126,7 +117,9 @@ TEST_F(TableEndToEnd, TheProgramsPassEventStatementLoadsTypedRows) {
        "('2026-03-02 17:59:59.059', 5, 1, 2, 32, 2, 0, NULL),"
        "('2026-03-03 09:00:00.000', 5, 1, 2, 32, 1, 0, 'вне периода'),"
        "('2026-03-02 12:00:00.000', 9, 1, -1, 32, 1, 0, 'вне зоны')");
-  table.SetSQL(kEventsSql);
+  // The reports' pass-event statement: CAST(... AS DATE), the quoted name "Index", date-time
+  // parameters.
+  table.SetSQL(testcommon::EventsSql());
   ASSERT_EQ(table.Params().Count(), 2);
   table.Params()[0].SetAsDateTime(EncodeDateTime(2026, 3, 2, 0, 0, 0, 0));
   table.Params()[1].SetAsDateTime(EncodeDateTime(2026, 3, 2, 0, 0, 0, 0));
@@ -151,7 +144,7 @@ TEST_F(TableEndToEnd, TheProgramsPassEventStatementLoadsTypedRows) {
   // The server saw the text with CR LF line ends and two date-time parameters.
   auto statements = engine.Recorder().Snapshot();
   ASSERT_FALSE(statements.empty());
-  EXPECT_EQ(statements.back().sql, std::string(kEventsSql) + "\r\n");
+  EXPECT_EQ(statements.back().sql, testcommon::Sent(testcommon::EventsSql()));
   ASSERT_EQ(statements.back().params.size(), 2u);
   EXPECT_EQ(statements.back().params[0].type, ftDateTime);
 }
@@ -183,7 +176,7 @@ TEST_F(TableEndToEnd, ExecSQLWithDoubleQuotedLiteralsIsAnsweredByNoResultAndRuns
 }
 
 TEST_F(TableEndToEnd, AnEmptyResultOpensWithItsFieldsAndNoRows) {
-  table.SetSQL("SELECT DISTINCT * FROM REASON WHERE TRUE = FALSE");
+  table.SetSQL(std::string(res::kSqlReasonsProbe));
   table.Open();
   ASSERT_TRUE(table.Active());
   EXPECT_EQ(table.RecordCount(), 0);
