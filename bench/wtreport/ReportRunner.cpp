@@ -50,13 +50,13 @@ struct TSettings {
 };
 
 // The options a launch sets, the values they take, and where each goes.
-struct TOptionSpec {
+struct TOptionDef {
   std::string_view Name;
   int32_t Min;
   int32_t Max;
   void (*Apply)(TSettings& s, int32_t v);
 };
-constexpr TOptionSpec kOptionSpecs[] = {
+constexpr TOptionDef kOptionDefs[] = {
     {"TardinessThreshold", 0, 1439, [](TSettings& s, int32_t v) { s.TardinessThreshold = v; }},
     {"OvertimeThreshold", 0, 1439, [](TSettings& s, int32_t v) { s.OvertimeThreshold = v; }},
     {"SmokeTime", 0, 1439, [](TSettings& s, int32_t v) { s.SmokeTime = v; }},
@@ -82,9 +82,9 @@ constexpr TOptionSpec kOptionSpecs[] = {
      [](TSettings& s, int32_t v) { s.Params.SetForm12ReportWarning(v); }},
 };
 
-const TOptionSpec* FindOption(std::string_view name) {
-  for (const TOptionSpec& spec : kOptionSpecs)
-    if (spec.Name == name) return &spec;
+const TOptionDef* FindOption(std::string_view name) {
+  for (const TOptionDef& option : kOptionDefs)
+    if (option.Name == name) return &option;
   return nullptr;
 }
 
@@ -386,14 +386,14 @@ bool ParseArguments(std::span<const std::string_view> args, TRunOptions& o, std:
     } else if (arg == "--option") {
       const size_t eq = value.find('=');
       const std::string_view name = value.substr(0, eq);
-      const TOptionSpec* spec = FindOption(name);
-      if (eq == std::string_view::npos || !spec) {
+      const TOptionDef* option = FindOption(name);
+      if (eq == std::string_view::npos || !option) {
         error = "--option takes NAME=VALUE with a NAME of the list: " + std::string(value);
         return false;
       }
-      if (!ParseNumberArgument(value.substr(eq + 1), spec->Min, spec->Max, n)) {
-        error = "--option " + std::string(name) + " takes a number " + std::to_string(spec->Min) +
-                ".." + std::to_string(spec->Max);
+      if (!ParseNumberArgument(value.substr(eq + 1), option->Min, option->Max, n)) {
+        error = "--option " + std::string(name) + " takes a number " + std::to_string(option->Min) +
+                ".." + std::to_string(option->Max);
         return false;
       }
       o.Options.emplace_back(std::string(name), static_cast<int32_t>(n));

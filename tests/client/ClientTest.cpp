@@ -198,8 +198,10 @@ TEST_F(ClientTest, DeactivatingAConnectedClientLogsOutAndDisconnectsOnceAfterThe
   client->SetActive(false);
   EXPECT_FALSE(client->Active());
   EXPECT_FALSE(client->Connected());
-  EXPECT_EQ(CountNotes("disconnect"), 0);  // handlers run only when the GUI thread dispatches
-  // Every link thread has ended, so all that will ever be posted is queued now.
+  // Every link thread has ended, so all that will ever be posted is queued now: the disconnect
+  // waits for the GUI thread, delivered after the setter rather than inside it.
+  EXPECT_EQ(CountNotes("disconnect"), 0);
+  EXPECT_EQ(gui.pending(), 1u);
   gui.drain();
   EXPECT_EQ(notes, (std::vector<std::string>{"connect", "disconnect"}));
   ASSERT_TRUE(server.WaitCount(pkLogout, 1));

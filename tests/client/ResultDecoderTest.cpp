@@ -335,7 +335,7 @@ TEST(QueryReplyAssembler, PartsInTheOrderTwoOneThreeLoadInPartOrder) {
   const size_t a = kStream.size() / 3, b = 2 * kStream.size() / 3;
   RowSink sink;
   TQueryReplyAssembler q(sink);
-  // Part 2 even comes before the header; other replies of no concern are passed over.
+  // Row part 2 even comes before the header; other replies of no concern are passed over.
   EXPECT_FALSE(q.Arrived(Reply(pkQueryData, Slice(kStream, a, b), 2, false)));
   EXPECT_FALSE(q.Arrived(Reply(pkServerVersionReply, {})));
   EXPECT_FALSE(q.Arrived(Reply(pkQueryHeader, kHeader)));

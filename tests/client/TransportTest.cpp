@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -221,8 +222,14 @@ TEST(TcpConnection, ABoundedWriteGivesUpWhenThePeerStopsReading) {
 }
 
 TEST(TcpFactory, UnknownHostAndRefusedPort) {
+  // The names are answered by a lookup of the test's own, so the machine's resolver plays no part:
+  // one name is unknown, the other stands for this machine.
   TSarvelTCPClientConnectionFactory factory;
-  factory.SetIPAddress("nosuchhost.invalid");
+  factory.SetNameLookup([](const std::string& host, uint32_t& address) {
+    address = htonl(INADDR_LOOPBACK);
+    return host == "server.example" ? 0 : 11001;
+  });
+  factory.SetIPAddress("nosuchhost.example");
   EXPECT_EQ(factory.CreateConnection(), nullptr);
   EXPECT_EQ(factory.LastError(), "Не найден хост: Не найден хост");
 
@@ -239,19 +246,24 @@ TEST(TcpFactory, UnknownHostAndRefusedPort) {
   // A later success clears the text; a host name is looked up too.
   Listener listener;
   factory.SetPort(listener.Port());
-  factory.SetIPAddress("localhost");
+  factory.SetIPAddress("server.example");
   std::unique_ptr<TSarvelAbstractConnection> connection(factory.CreateConnection());
   EXPECT_NE(connection, nullptr);
   EXPECT_EQ(factory.LastError(), "");
 }
 
-// Cancels until the attempt gives up: a cancel that lands before the attempt has started is not
-// meant for it. Returns what the attempt returned.
+// Cancels until the attempt gives up, for at most ten seconds: a cancel that lands before the
+// attempt has started is not meant for it. Returns what the attempt returned.
 TSarvelAbstractConnection* CancelUntilGivenUp(TSarvelTCPClientConnectionFactory& factory,
                                               std::future<TSarvelAbstractConnection*>& attempt) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
   do {
     factory.CancelConnect();
-  } while (attempt.wait_for(50ms) != std::future_status::ready);
+  } while (attempt.wait_for(50ms) != std::future_status::ready && std::chrono::steady_clock::now() < deadline);
+  if (attempt.wait_for(0ms) != std::future_status::ready) {
+    ADD_FAILURE() << "the attempt did not give up when cancelled";
+    std::abort();  // the attempt's thread cannot be joined: end here rather than hang
+  }
   return attempt.get();
 }
 

@@ -10,7 +10,7 @@
 
 namespace testcommon {
 
-struct ColumnSpec {
+struct ColumnDef {
   std::string Name;
   platform::TFieldType Type = platform::ftInteger;
   size_t Size = 0;  // characters of a string column
@@ -19,11 +19,11 @@ struct ColumnSpec {
 using Row = std::vector<platform::Variant>;
 
 // Opens the table with the columns and appends the rows in order.
-inline void LoadRows(client::TQMemTable& table, const std::vector<ColumnSpec>& columns,
+inline void LoadRows(client::TQMemTable& table, const std::vector<ColumnDef>& columns,
                      const std::vector<Row>& rows) {
   table.Close();
   table.FieldDefs().Clear();
-  for (const ColumnSpec& c : columns) table.FieldDefs().Add(c.Name, c.Type, c.Size);
+  for (const ColumnDef& c : columns) table.FieldDefs().Add(c.Name, c.Type, c.Size);
   table.Open();
   for (const Row& row : rows) {
     table.Append();

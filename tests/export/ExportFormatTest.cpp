@@ -17,7 +17,7 @@ using exporting::TExportToExcel;
 using exporting::TExportToHTML;
 using exporting::TExportToText;
 using platform::Variant;
-using testcommon::ColumnSpec;
+using testcommon::ColumnDef;
 using testcommon::FakeReportData;
 
 Variant S(const char* text) { return Variant::String(text); }

@@ -114,7 +114,7 @@ TEST_F(ClientLinks, VersionRequestIsAnsweredAndDeactivationLogsOut) {
   EXPECT_EQ(reply->RouteCount(), 0u);
 
   client->SetActive(false);
-  EXPECT_EQ(disconnects, 0);  // not before the setter has returned
+  EXPECT_EQ(gui.pending(), 1u);  // the disconnect waits for the GUI thread, after the setter
   gui.drain();
   EXPECT_EQ(connects, 1);
   EXPECT_EQ(disconnects, 1);
@@ -149,6 +149,7 @@ TEST_F(ClientLinks, KeepAliveAfterOneSecondOfSilence) {
   client->SetActive(true);
   ASSERT_TRUE(WaitConnected());
   EXPECT_TRUE(server->WaitUntil([](const Recording& r) { return CountKind(r, client::pkKeepAlive) >= 1; }, kWait));
+  gui.drain();
   EXPECT_EQ(disconnects, 0);
 }
 
