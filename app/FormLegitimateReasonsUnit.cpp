@@ -133,11 +133,11 @@ TFormLegitimateReasons::TFormLegitimateReasons(QWidget* owner, const model::TEmp
   layout->addWidget(ToolBar);
 
   CreateReasonsTable();
-  model_ = new TReportTableModel(this);
-  model_->SetDataSet(ReasonsTable);
-  sorted_ = new TSortedTableModel(model_, {kDateStart, kTimeStart}, this);
+  FModel = new TReportTableModel(this);
+  FModel->SetDataSet(ReasonsTable);
+  FSorted = new TSortedTableModel(FModel, {kDateStart, kTimeStart}, this);
   ReasonsDBGrid = new QTableView(body);
-  ReasonsDBGrid->setModel(sorted_);
+  ReasonsDBGrid->setModel(FSorted);
   SetupGrid();
   layout->addWidget(ReasonsDBGrid, 1);
   setWidget(body);
@@ -159,7 +159,7 @@ TFormLegitimateReasons::TFormLegitimateReasons(QWidget* owner, const model::TEmp
 
 TFormLegitimateReasons::~TFormLegitimateReasons() {
   // The model lets go of the table before the table goes.
-  model_->SetDataSet(nullptr);
+  FModel->SetDataSet(nullptr);
 }
 
 void TFormLegitimateReasons::CreateReasonsTable() {
@@ -229,15 +229,15 @@ void TFormLegitimateReasons::SetupGrid() {
   look(kGoodTime, reports::clInfoBk, 0);
   look(kButNotCalc, reports::clInfoBk, 75);
   look(kOperator, reports::clInfoBk, 120);
-  model_->SetColumnLooks(looks);
+  FModel->SetColumnLooks(looks);
 
   // The designed widths, widened where this desktop's font needs more for a date, a time or
   // the title.
   const auto apply = [this, looks] {
     QHeaderView* header = ReasonsDBGrid->horizontalHeader();
     const QFontMetrics metrics = ReasonsDBGrid->fontMetrics();
-    for (int c = 0; c < model_->columnCount(); ++c) {
-      const platform::TField* field = model_->FieldOfColumn(c);
+    for (int c = 0; c < FModel->columnCount(); ++c) {
+      const platform::TField* field = FModel->FieldOfColumn(c);
       ReasonsDBGrid->setColumnHidden(c, !field || !field->Visible);
       if (!field || !field->Visible) continue;
       int width = header->sectionSizeHint(c);
@@ -252,8 +252,8 @@ void TFormLegitimateReasons::SetupGrid() {
     }
   };
   apply();
-  connect(sorted_, &QAbstractItemModel::modelReset, this, apply);
-  sorted_->Resort();
+  connect(FSorted, &QAbstractItemModel::modelReset, this, apply);
+  FSorted->Resort();
 }
 
 bool TFormLegitimateReasons::Connected() const {
@@ -309,7 +309,7 @@ void TFormLegitimateReasons::LoadReasons(platform::TDataSet& source) {
     throw;
   }
   t.EnableControls();
-  sorted_->Resort();
+  FSorted->Resort();
   SelectTableRow(-1);
   UpdateActions();
 }
@@ -317,23 +317,23 @@ void TFormLegitimateReasons::LoadReasons(platform::TDataSet& source) {
 int32_t TFormLegitimateReasons::CurrentTableRow() const {
   const QModelIndex current = ReasonsDBGrid->currentIndex();
   if (!current.isValid()) return -1;
-  const QModelIndex source = sorted_->mapToSource(current);
-  return source.isValid() ? model_->TableRow(source.row()) : -1;
+  const QModelIndex source = FSorted->mapToSource(current);
+  return source.isValid() ? FModel->TableRow(source.row()) : -1;
 }
 
 void TFormLegitimateReasons::SelectTableRow(int32_t row) {
   // A row of the table is the same row of the model: the table is never filtered.
-  QModelIndex index = row >= 0 && row < model_->rowCount()
-                          ? sorted_->mapFromSource(model_->index(row, 0))
+  QModelIndex index = row >= 0 && row < FModel->rowCount()
+                          ? FSorted->mapFromSource(FModel->index(row, 0))
                           : QModelIndex();
   if (!index.isValid()) {
-    if (sorted_->rowCount() == 0) return;
-    index = sorted_->index(0, 0);
+    if (FSorted->rowCount() == 0) return;
+    index = FSorted->index(0, 0);
   }
   // The first shown column, so that the row is drawn as current.
-  for (int c = 0; c < sorted_->columnCount(); ++c) {
+  for (int c = 0; c < FSorted->columnCount(); ++c) {
     if (!ReasonsDBGrid->isColumnHidden(c)) {
-      index = sorted_->index(index.row(), c);
+      index = FSorted->index(index.row(), c);
       break;
     }
   }
@@ -439,7 +439,7 @@ void TFormLegitimateReasons::ActionEditReasonExecute() {
   t.Edit();
   WriteRow(dialog);
   t.Post();
-  sorted_->Resort();
+  FSorted->Resort();
   SelectTableRow(row);
 }
 
@@ -461,9 +461,9 @@ void TFormLegitimateReasons::ActionDeleteReasonExecute() {
   const int position = ReasonsDBGrid->currentIndex().row();
   t.GotoBookmark(row);
   t.Delete();
-  if (sorted_->rowCount() > 0) {
-    const QModelIndex next = sorted_->index(std::min(position, sorted_->rowCount() - 1), 0);
-    SelectTableRow(model_->TableRow(sorted_->mapToSource(next).row()));
+  if (FSorted->rowCount() > 0) {
+    const QModelIndex next = FSorted->index(std::min(position, FSorted->rowCount() - 1), 0);
+    SelectTableRow(FModel->TableRow(FSorted->mapToSource(next).row()));
   }
 }
 

@@ -103,8 +103,8 @@ class TFormLegitimateReasons : public TMdiChildForm {
   template <class F>
   void Guarded(F&& action);
 
-  TReportTableModel* model_;
-  TSortedTableModel* sorted_;
+  TReportTableModel* FModel;
+  TSortedTableModel* FSorted;
 };
 
 }  // namespace app

@@ -68,7 +68,7 @@ void TQCommand::SetResult(PQPacket packet) {
 
 TQDBCommand::~TQDBCommand() {
   Detach();
-  for (TQTable* table : std::vector<TQTable*>(users_)) table->CommandDestroyed(this);
+  for (TQTable* table : std::vector<TQTable*>(FUsers)) table->CommandDestroyed(this);
 }
 
 TQTable* TQDBCommand::Table() const {
@@ -102,10 +102,10 @@ void TQDBCommand::SetResult(PQPacket packet) {
 }
 
 void TQDBCommand::AddUser(TQTable* table) {
-  if (std::find(users_.begin(), users_.end(), table) == users_.end()) users_.push_back(table);
+  if (std::find(FUsers.begin(), FUsers.end(), table) == FUsers.end()) FUsers.push_back(table);
 }
 
-void TQDBCommand::RemoveUser(TQTable* table) { std::erase(users_, table); }
+void TQDBCommand::RemoveUser(TQTable* table) { std::erase(FUsers, table); }
 
 // ---------------------------------------------------------------------------------------------
 // TQEvent

@@ -68,7 +68,7 @@ class TQDBCommand : public TQCommand {
   void SetResult(PQPacket packet) override;
 
   // One query at a time through this command (re-entrant for the thread that holds it).
-  std::recursive_mutex& QueryLock() { return queryLock_; }
+  std::recursive_mutex& QueryLock() { return FQueryLock; }
 
   // The table whose query runs here, or nullptr. Set and cleared under the command's lock, which
   // SetResult holds while it hands a reply over, so a table is never used after it let go.
@@ -84,9 +84,9 @@ class TQDBCommand : public TQCommand {
   void AddUser(TQTable* table);
   void RemoveUser(TQTable* table);
 
-  std::recursive_mutex queryLock_;
+  std::recursive_mutex FQueryLock;
   TQTable* FTable = nullptr;  // guarded by mutex_
-  std::vector<TQTable*> users_;
+  std::vector<TQTable*> FUsers;
 };
 
 // Receives server events and hands each one to OnEventProc on the GUI thread, in posting order.

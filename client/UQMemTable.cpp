@@ -113,7 +113,7 @@ TDateTime StoredDateTime(const uint8_t* p) {
 
 TQMemoryStream::TQMemoryStream(TQMemTable& table, TField& field, uint8_t* slot, uint8_t* nullBits,
                                size_t bitIndex, TBlobStreamMode mode)
-    : table_(&table), Field(&field), Mode(mode), Slot(slot), NullBits(nullBits), BitIndex(bitIndex) {
+    : Table(&table), Field(&field), Mode(mode), Slot(slot), NullBits(nullBits), BitIndex(bitIndex) {
   if (mode == bmReadWrite) throw EDatabaseError("TQMemoryStream.Create: Mode bmReadWrite not supported");
   if (!slot) return;
   TValueBlock* current = LoadBlock(slot);
@@ -131,9 +131,9 @@ TQMemoryStream::~TQMemoryStream() {
   if (Mode == bmWrite && Slot) {
     StoreBlock(Slot, Block);
     TQMemTable::SetNullBit(NullBits, BitIndex, Block != nullptr);
-    auto& streams = table_->streams_;
+    auto& streams = Table->FStreams;
     streams.erase(std::remove(streams.begin(), streams.end(), this), streams.end());
-    table_->FieldChanged(*Field);
+    Table->FieldChanged(*Field);
   } else {
     TValueBlock::Release(Block);
   }
@@ -175,10 +175,10 @@ size_t TQMemoryStream::Write(const void* buffer, size_t count) {
 
 // One filter error report per scan: a public operation, however many rows it reads.
 void TQMemTable::BeginScan() {
-  if (scanDepth_++ == 0) scanErrorReported_ = false;
+  if (FScanDepth++ == 0) FScanErrorReported = false;
 }
 
-void TQMemTable::EndScan() { --scanDepth_; }
+void TQMemTable::EndScan() { --FScanDepth; }
 
 TQMemTable::TQMemTable(std::string name)
     : TDataSet(std::move(name)), FFilterParser(std::make_unique<TQFilterParser>(this)) {}
@@ -239,13 +239,13 @@ void TQMemTable::CalcFieldOffset() {
     if (s == 0) Fail("TMemTable.CalcFieldOffset.GetTypeSize", "недопустимый тип поля");
     return s;
   };
-  dataBlockOffsets_.clear();
-  calcBlockOffsets_.clear();
+  FDataBlockOffsets.clear();
+  FCalcBlockOffsets.clear();
   size_t pos = (ndata + 7) / 8;
   for (auto& d : FFieldDefs) {
     if (d.FieldKind != fkData) continue;
     d.Offset = pos;
-    if (IsBlockType(d.DataType)) dataBlockOffsets_.push_back(pos);
+    if (IsBlockType(d.DataType)) FDataBlockOffsets.push_back(pos);
     pos += typeSize(d);
   }
   FDataSize = pos;
@@ -253,19 +253,19 @@ void TQMemTable::CalcFieldOffset() {
   for (auto& d : FFieldDefs) {
     if (d.FieldKind != fkCalculated) continue;
     d.Offset = pos;
-    if (IsBlockType(d.DataType)) calcBlockOffsets_.push_back(pos);
+    if (IsBlockType(d.DataType)) FCalcBlockOffsets.push_back(pos);
     pos += typeSize(d);
   }
   FRecordSize = pos;
-  calcCount_ = ncalc;
-  fieldColumn_.assign(static_cast<size_t>(FieldCount()), -1);
+  FCalcCount = ncalc;
+  FFieldColumn.assign(static_cast<size_t>(FieldCount()), -1);
   for (size_t i = 0; i < FFieldDefs.size(); ++i)
-    if (FFieldDefs[i].Field) fieldColumn_[static_cast<size_t>(FFieldDefs[i].Field->Index())] = static_cast<int>(i);
+    if (FFieldDefs[i].Field) FFieldColumn[static_cast<size_t>(FFieldDefs[i].Field->Index())] = static_cast<int>(i);
 }
 
 const TMemFieldDef& TQMemTable::Column(const TField& field) const {
   auto idx = static_cast<size_t>(field.Index());
-  if (idx < fieldColumn_.size() && fieldColumn_[idx] >= 0) return FFieldDefs[static_cast<size_t>(fieldColumn_[idx])];
+  if (idx < FFieldColumn.size() && FFieldColumn[idx] >= 0) return FFieldDefs[static_cast<size_t>(FFieldColumn[idx])];
   const std::string wanted = UpperLatin(field.FieldName());
   for (size_t i = 0; i < FFieldDefs.size(); ++i) {
     TMemFieldDef& d = FFieldDefs[i];
@@ -278,8 +278,8 @@ const TMemFieldDef& TQMemTable::Column(const TField& field) const {
       Fail("TMemTable.GetFieldOffset",
            "Несовпадение признака обязательности у заданного и табличного полей " + d.Name);
     d.Field = const_cast<TField*>(&field);
-    if (idx >= fieldColumn_.size()) fieldColumn_.resize(idx + 1, -1);
-    fieldColumn_[idx] = static_cast<int>(i);
+    if (idx >= FFieldColumn.size()) FFieldColumn.resize(idx + 1, -1);
+    FFieldColumn[idx] = static_cast<int>(i);
     return d;
   }
   Fail("TMemTable.GetFieldOffset", "поле " + field.FieldName() + " не найдено!");
@@ -292,7 +292,7 @@ size_t TQMemTable::FieldBitIndex(const TField& field) { return Column(field).Bit
 uint8_t* TQMemTable::GetActiveRecBuf() const {
   switch (State()) {
     case dsCalcFields: return CalcBuffer();
-    case dsFilter: return const_cast<uint8_t*>(filterRecord_);
+    case dsFilter: return const_cast<uint8_t*>(FFilterRecord);
     default: return ActiveBuffer();
   }
 }
@@ -300,11 +300,11 @@ uint8_t* TQMemTable::GetActiveRecBuf() const {
 // --- reference counting: walks the columns, so unbound columns are counted too
 
 void TQMemTable::AddRefDataStrings(uint8_t* record) const {
-  for (size_t off : dataBlockOffsets_) TValueBlock::AddRef(LoadBlock(record + off));
+  for (size_t off : FDataBlockOffsets) TValueBlock::AddRef(LoadBlock(record + off));
 }
 
 void TQMemTable::ReleaseDataStrings(uint8_t* record) const {
-  for (size_t off : dataBlockOffsets_) {
+  for (size_t off : FDataBlockOffsets) {
     TValueBlock* b = LoadBlock(record + off);
     TValueBlock::Release(b);
     StoreBlock(record + off, nullptr);
@@ -313,7 +313,7 @@ void TQMemTable::ReleaseDataStrings(uint8_t* record) const {
 
 void TQMemTable::ReleaseRecordStrings(uint8_t* buffer) const {
   ReleaseDataStrings(buffer);
-  for (size_t off : calcBlockOffsets_) {
+  for (size_t off : FCalcBlockOffsets) {
     TValueBlock* b = LoadBlock(buffer + off);
     TValueBlock::Release(b);
     StoreBlock(buffer + off, nullptr);
@@ -322,7 +322,7 @@ void TQMemTable::ReleaseRecordStrings(uint8_t* buffer) const {
 
 // --- stored records
 
-uint8_t* TQMemTable::AllocStoredRecord() const { return records_.Allocate(FDataSize); }
+uint8_t* TQMemTable::AllocStoredRecord() const { return FRecords.Allocate(FDataSize); }
 
 void TQMemTable::AppendStoredRecord(uint8_t* record) {
   FRows.push_back(record);
@@ -332,7 +332,7 @@ void TQMemTable::AppendStoredRecord(uint8_t* record) {
 void TQMemTable::FreeStoredRecord(uint8_t* record) const {
   if (!record) return;
   ReleaseDataStrings(record);
-  records_.Free(record);
+  FRecords.Free(record);
 }
 
 uint8_t* TQMemTable::NewStoredCopy(const uint8_t* buffer) const {
@@ -367,7 +367,7 @@ void TQMemTable::InternalInitRecord(TRecordBuffer buffer) {
 }
 
 void TQMemTable::ClearCalcFields(TRecordBuffer buffer) {
-  for (size_t off : calcBlockOffsets_) {
+  for (size_t off : FCalcBlockOffsets) {
     TValueBlock* b = LoadBlock(buffer + off);
     TValueBlock::Release(b);
   }
@@ -415,26 +415,26 @@ void TQMemTable::InternalOpen() {
 }
 
 void TQMemTable::InternalClose() {
-  for (TQMemoryStream* s : streams_) s->Detach();
-  streams_.clear();
+  for (TQMemoryStream* s : FStreams) s->Detach();
+  FStreams.clear();
   for (uint8_t* rec : FRows) ReleaseDataStrings(rec);
-  if (records_.LiveCount() == FRows.size()) {
-    records_.Clear();
+  if (FRecords.LiveCount() == FRows.size()) {
+    FRecords.Clear();
   } else {
     // A loader still holds a record it has not appended; it frees that one itself later.
-    for (uint8_t* rec : FRows) records_.Free(rec);
+    for (uint8_t* rec : FRows) FRecords.Free(rec);
   }
   FRows.clear();
   FRows.shrink_to_fit();
-  if (filterBuffer_) {
-    FreeRecordBuffer(filterBuffer_);
-    filterBuffer_ = nullptr;
+  if (FFilterBuffer) {
+    FreeRecordBuffer(FFilterBuffer);
+    FFilterBuffer = nullptr;
   }
   FFieldDefs.clear();
-  dataBlockOffsets_.clear();
-  calcBlockOffsets_.clear();
-  fieldColumn_.clear();
-  calcCount_ = 0;
+  FDataBlockOffsets.clear();
+  FCalcBlockOffsets.clear();
+  FFieldColumn.clear();
+  FCalcCount = 0;
   FRecordCount = 0;
   FCurrentRecord = -1;
   FDataSize = FRecordSize = 0;
@@ -444,8 +444,8 @@ void TQMemTable::InternalClose() {
 // --- filtering
 
 void TQMemTable::ReportFilterError(const std::string& message) {
-  if (scanErrorReported_) return;
-  scanErrorReported_ = true;
+  if (FScanErrorReported) return;
+  FScanErrorReported = true;
   if (OnFilterError) OnFilterError(*this, message);
 }
 
@@ -453,16 +453,16 @@ bool TQMemTable::RecordFilter(int32_t row) {
   if (row < 0 || row >= FRecordCount) return false;
   bool accept = true;
   std::string error;
-  const uint8_t* previous = filterRecord_;
+  const uint8_t* previous = FFilterRecord;
   TDataSetState old = SetTempState(dsFilter);
   try {
-    if (calcCount_ > 0) {
+    if (FCalcCount > 0) {
       // Calculated fields need a whole record buffer; plain tables are read in place.
-      if (!filterBuffer_) filterBuffer_ = AllocRecordBuffer();
-      CopyRowToBuffer(row, filterBuffer_);
-      filterRecord_ = filterBuffer_;
+      if (!FFilterBuffer) FFilterBuffer = AllocRecordBuffer();
+      CopyRowToBuffer(row, FFilterBuffer);
+      FFilterRecord = FFilterBuffer;
     } else {
-      filterRecord_ = FRows[static_cast<size_t>(row)];
+      FFilterRecord = FRows[static_cast<size_t>(row)];
     }
     if (FFilterParser->HasTree()) {
       Variant verdict = Variant::Boolean(true);
@@ -476,11 +476,11 @@ bool TQMemTable::RecordFilter(int32_t row) {
     error = e.what();
     if (error.empty()) error = "Filter evaluation failed";
   }
-  if (filterBuffer_ && filterRecord_ == filterBuffer_) {
-    ReleaseRecordStrings(filterBuffer_);
-    std::memset(filterBuffer_, 0, FRecordSize + 5);
+  if (FFilterBuffer && FFilterRecord == FFilterBuffer) {
+    ReleaseRecordStrings(FFilterBuffer);
+    std::memset(FFilterBuffer, 0, FRecordSize + 5);
   }
-  filterRecord_ = previous;
+  FFilterRecord = previous;
   RestoreState(old);
   if (!error.empty()) ReportFilterError(error);
   return accept;
@@ -648,7 +648,7 @@ std::unique_ptr<TStream> TQMemTable::CreateBlobStream(TField& field, TBlobStream
   // A calculated field's presence bit lives in the calculated bitmap, not in the data one.
   uint8_t* bits = col.FieldKind == fkCalculated ? rec + FDataSize : rec;
   auto stream = std::make_unique<TQMemoryStream>(*this, field, rec + col.Offset, bits, col.BitIndex, mode);
-  if (mode == bmWrite) streams_.push_back(stream.get());
+  if (mode == bmWrite) FStreams.push_back(stream.get());
   return stream;
 }
 
@@ -917,9 +917,9 @@ bool TQMemTable::LocateMatches(const uint8_t* record, const std::vector<TLocateK
       return false;
     }
     if (folded) {
-      foldScratch_.assign(stored);
-      FoldCyrillic(foldScratch_);
-      stored = foldScratch_;
+      FFoldScratch.assign(stored);
+      FoldCyrillic(FFoldScratch);
+      stored = FFoldScratch;
     }
     if (stored != key.Text) return false;
   }

@@ -67,7 +67,7 @@ class TQMemoryStream : public platform::TStream {
   friend class TQMemTable;
   void Detach();  // the table closed: forget the record buffer
 
-  TQMemTable* table_;
+  TQMemTable* Table;
   platform::TField* Field;
   platform::TBlobStreamMode Mode;
   uint8_t* Slot;      // the field's block pointer in the record buffer
@@ -196,21 +196,21 @@ class TQMemTable : public platform::TDataSet, public IFilterDataSet {
                      bool folded);
 
   // Column of each dataset field, by field index (-1 = not bound yet); rebuilt on open.
-  mutable std::vector<int> fieldColumn_;
-  size_t calcCount_ = 0;
+  mutable std::vector<int> FFieldColumn;
+  size_t FCalcCount = 0;
   // Offsets of the block slots of the data columns and of the calculated columns.
-  std::vector<size_t> dataBlockOffsets_;
-  std::vector<size_t> calcBlockOffsets_;
-  std::string foldScratch_;
+  std::vector<size_t> FDataBlockOffsets;
+  std::vector<size_t> FCalcBlockOffsets;
+  std::string FFoldScratch;
 
   // Row under filter evaluation, and a buffer for it when calculated fields must be computed.
-  const uint8_t* filterRecord_ = nullptr;
-  uint8_t* filterBuffer_ = nullptr;
-  int scanDepth_ = 0;
-  bool scanErrorReported_ = false;
+  const uint8_t* FFilterRecord = nullptr;
+  uint8_t* FFilterBuffer = nullptr;
+  int FScanDepth = 0;
+  bool FScanErrorReported = false;
 
-  std::vector<TQMemoryStream*> streams_;
-  mutable TRecordPool records_;  // every stored record of the table
+  std::vector<TQMemoryStream*> FStreams;
+  mutable TRecordPool FRecords;  // every stored record of the table
 };
 
 }  // namespace client

@@ -144,8 +144,8 @@ void TQTable::ExecSQL() {
   if (OnBeforeExecSQL) OnBeforeExecSQL(*this);
   if (Active()) return;
   Open();
-  if (lastEnd_ == TQueryEnd::NotSent) throw EDatabaseError(std::string(res::kExecNotSent));
-  if (lastEnd_ == TQueryEnd::Aborted) throw EDatabaseError(std::string(res::kExecNoAnswer));
+  if (FLastEnd == TQueryEnd::NotSent) throw EDatabaseError(std::string(res::kExecNotSent));
+  if (FLastEnd == TQueryEnd::Aborted) throw EDatabaseError(std::string(res::kExecNoAnswer));
 }
 
 void TQTable::InternalOpen() {
@@ -158,19 +158,19 @@ void TQTable::InternalOpen() {
 
 void TQTable::PacketArrived(PQPacket packet) {
   {
-    std::lock_guard lock(packetLock_);
+    std::lock_guard lock(FPacketLock);
     if (packet) FPackets.push_back(std::move(packet));
     else FAborted = true;
   }
-  packetArrived_.notify_all();
+  FPacketArrived.notify_all();
 }
 
 void TQTable::RunQuery() {
-  lastEnd_ = TQueryEnd::None;
+  FLastEnd = TQueryEnd::None;
   TQDBCommand* command = FQDBCommand;
   TQClient* client = command ? command->QClient() : nullptr;
   if (!client || !client->Active()) {
-    lastEnd_ = TQueryEnd::NotSent;
+    FLastEnd = TQueryEnd::NotSent;
     throw EQueryStaysClosed("TQTable.SetActive: the statement was not sent");
   }
   const std::vector<uint8_t> payload = EncodeQueryPayload(SQLText(), FParams);
@@ -180,7 +180,7 @@ void TQTable::RunQuery() {
 
   std::lock_guard queryLock(command->QueryLock());
   {
-    std::lock_guard lock(packetLock_);
+    std::lock_guard lock(FPacketLock);
     FPackets.clear();
     FAborted = false;
   }
@@ -190,7 +190,7 @@ void TQTable::RunQuery() {
     ~Release() {
       command.EndQuery();
       // Replies the query left unread (parts passed over, late answers) never reach the next one.
-      std::lock_guard lock(table.packetLock_);
+      std::lock_guard lock(table.FPacketLock);
       table.FPackets.clear();
       table.FAborted = false;
     }
@@ -204,13 +204,13 @@ void TQTable::RunQuery() {
   // got no answer must not run later on a new connection.
   client->PostPacket(std::move(request), serial);
 
-  TQueryReplyAssembler replies(*this, limits_);
+  TQueryReplyAssembler replies(*this, FLimits);
   std::vector<PQPacket> arrived;
   bool aborted = false;
   while (!replies.Ended() && !aborted) {
     {
-      std::unique_lock lock(packetLock_);
-      packetArrived_.wait(lock, [this] { return !FPackets.empty() || FAborted; });
+      std::unique_lock lock(FPacketLock);
+      FPacketArrived.wait(lock, [this] { return !FPackets.empty() || FAborted; });
       arrived.swap(FPackets);
       aborted = FAborted;
     }
@@ -220,8 +220,8 @@ void TQTable::RunQuery() {
     arrived.clear();
   }
 
-  lastEnd_ = replies.Ended() ? replies.End() : TQueryEnd::Aborted;
-  switch (lastEnd_) {
+  FLastEnd = replies.Ended() ? replies.End() : TQueryEnd::Aborted;
+  switch (FLastEnd) {
     case TQueryEnd::Rows: return;
     case TQueryEnd::NoResult: throw EQueryStaysClosed("TQTable.SetActive: the statement returned no result set");
     case TQueryEnd::Aborted: throw EQueryStaysClosed("TQTable.SetActive: the query was aborted");

@@ -68,7 +68,7 @@ class TQTable : public TQMemTable, private IResultSink {
   virtual void ExecSQL();
 
   // How the last query ended: why a closed table is closed.
-  TQueryEnd LastQueryEnd() const { return lastEnd_; }
+  TQueryEnd LastQueryEnd() const { return FLastEnd; }
 
   // A reply routed to the running query, or nullptr when the client released it (drop, connect
   // give-up, deactivation). Called by TQDBCommand on a link thread; takes only the packet lock.
@@ -79,7 +79,7 @@ class TQTable : public TQMemTable, private IResultSink {
   void CheckValidFields();
 
   // Limits against hostile replies (tests lower them).
-  void SetResultLimits(const TResultLimits& limits) { limits_ = limits; }
+  void SetResultLimits(const TResultLimits& limits) { FLimits = limits; }
 
  protected:
   void InternalOpen() override;
@@ -105,12 +105,12 @@ class TQTable : public TQMemTable, private IResultSink {
   TQDBCommand* FQDBCommand = nullptr;
   std::vector<std::string> FSQL;
   platform::TParams FParams;
-  TResultLimits limits_;
-  TQueryEnd lastEnd_ = TQueryEnd::None;
+  TResultLimits FLimits;
+  TQueryEnd FLastEnd = TQueryEnd::None;
 
   // Replies handed over by the command, in arrival order, and the abort flag.
-  std::mutex packetLock_;
-  std::condition_variable packetArrived_;
+  std::mutex FPacketLock;
+  std::condition_variable FPacketArrived;
   std::vector<PQPacket> FPackets;
   bool FAborted = false;
 };

@@ -284,7 +284,7 @@ class TDataSet {
   std::vector<IDataSetObserver*> observers_;
 };
 
-// Case-insensitive name comparison of the class library (Latin and Cyrillic letters).
+// Field and parameter names match without regard to the case of Latin and Cyrillic letters.
 bool SameFieldName(std::string_view a, std::string_view b);
 
 }  // namespace platform

@@ -36,10 +36,10 @@ struct FormatSettings {
 // The settings in force for the whole program (Russian defaults).
 const FormatSettings& DefaultFormatSettings();
 
-// Formats a date-time by a pattern of the class-library kind: d dd ddd dddd ddddd dddddd, m mm mmm
-// mmmm (a run of m right after h/hh means minutes), yy yyyy, h hh, n nn, s ss, z zzz, t tt, am/pm,
-// a/p, ampm, c, '/' and ':' (the locale's separators), "..." and '...' literals. Letters are
-// case-insensitive, as in the original library.
+// Formats a date-time by a pattern: d dd ddd dddd ddddd dddddd, m mm mmm mmmm (a run of m right
+// after h/hh means minutes), yy yyyy, h hh, n nn, s ss, z zzz, t tt, am/pm, a/p, ampm, c, '/' and
+// ':' (the settings' separators), "..." and '...' literals. Pattern letters are read without regard
+// to case.
 std::string FormatDateTime(const std::string& format, TDateTime value,
                            const FormatSettings& fs = DefaultFormatSettings());
 

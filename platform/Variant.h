@@ -70,11 +70,10 @@ class Variant {
 
 const char* VarTypeName(VarType type);
 
-// The number syntax of the class library's text-to-float conversion, checked by hand and never
-// through the process locale: optional blanks, optional sign, digits with at most one decimal
-// separator (fs.DecimalSeparator), an optional exponent "E"/"e" with optional sign and digits,
-// optional blanks. At least one mantissa digit. False for anything else and for values beyond the
-// range of a double.
+// The program's number syntax, checked by hand and never through the process locale: optional
+// blanks, optional sign, digits with at most one decimal separator (fs.DecimalSeparator), an
+// optional exponent "E"/"e" with optional sign and digits, optional blanks. At least one mantissa
+// digit. False for anything else and for values beyond the range of a double.
 bool TryStrToFloat(std::string_view text, double& value,
                    const FormatSettings& fs = DefaultFormatSettings());
 
