@@ -8,17 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/Bytes.h"
 #include "client/UQPacket.h"
 #include "client/UQPacketIo.h"
 
 namespace client {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void AppendU32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+using testcommon::AppendU32;
+using testcommon::Bytes;
 
 // A header written out field by field, the way the wire carries it.
 Bytes Header(uint32_t size, int32_t kind, uint32_t check, const std::string& name, uint8_t key,

@@ -11,24 +11,16 @@
 
 #include "client/UQMemTable.h"
 #include "client/UQResultDecoder.h"
+#include "tests/common/Bytes.h"
 
 using namespace client;
 using namespace platform;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-Bytes U32(uint32_t v) {
-  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-          static_cast<uint8_t>(v >> 24)};
-}
+using testcommon::Bytes;
+using testcommon::Cat;
+using testcommon::U32;
 
 // A sink that keeps the records it is given and prints them in a canonical form: one entry per
 // column, "-" for null, texts as UTF-8, blobs in hex.

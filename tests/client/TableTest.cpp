@@ -6,19 +6,15 @@
 
 #include "client/UQTable.h"
 #include "platform/Dispatcher.h"
+#include "tests/common/Bytes.h"
 
 using namespace client;
 using namespace platform;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using testcommon::Bytes;
+using testcommon::Cat;
 
 // "select :p\r\n": 11 bytes.
 const Bytes kSqlPart = {11, 0, 0, 0, 's', 'e', 'l', 'e', 'c', 't', ' ', ':', 'p', '\r', '\n'};

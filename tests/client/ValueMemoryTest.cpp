@@ -12,6 +12,7 @@
 #include "client/UQMemPool.h"
 #include "client/UQMemTable.h"
 #include "client/UQResultDecoder.h"
+#include "tests/common/Bytes.h"
 #include "client/UQTable.h"
 #include "platform/Cp1251.h"
 
@@ -20,21 +21,17 @@ using namespace platform;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void PutU32(Bytes& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+using testcommon::Bytes;
 
 void PutColumn(Bytes& out, uint8_t type, uint32_t size, const std::string& name) {
   out.push_back(type);
-  PutU32(out, size);
+  testcommon::AppendU32(out, size);
   out.push_back(static_cast<uint8_t>(name.size()));
   out.insert(out.end(), name.begin(), name.end());
 }
 
 void PutValue(Bytes& out, const std::string& bytes) {
-  PutU32(out, static_cast<uint32_t>(bytes.size()));
+  testcommon::AppendU32(out, static_cast<uint32_t>(bytes.size()));
   out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
@@ -65,14 +62,14 @@ std::string BlobOf(int i) {
 
 void DefineRows(LoadedTable& t, int rows) {
   t.header.clear();
-  PutU32(t.header, 3);
+  testcommon::AppendU32(t.header, 3);
   PutColumn(t.header, ftInteger, 0, "N");
   PutColumn(t.header, ftString, 0, "S");
   PutColumn(t.header, ftBlob, 0, "B");
   Bytes stream;
   for (int i = 0; i < rows; ++i) {
     stream.push_back(0x07);
-    PutU32(stream, static_cast<uint32_t>(i));
+    testcommon::AppendU32(stream, static_cast<uint32_t>(i));
     PutValue(stream, Utf8ToCp1251("Строка " + std::to_string(i)));
     PutValue(stream, BlobOf(i));
   }
@@ -255,7 +252,7 @@ TEST(LoadedValues, EveryMixOfCp1251TextArrivesAsTheCodecConvertsIt) {
 
   for (const std::string& text : texts) {
     LoadedTable t;
-    PutU32(t.header, 1);
+    testcommon::AppendU32(t.header, 1);
     PutColumn(t.header, ftMemo, 0, "M");
     // The text ends the part, so a read past it would leave the buffer.
     Bytes part{0x01};

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "client/UQClient.h"
 #include "client/UQCommand.h"
@@ -62,21 +63,38 @@ class StandInServer {
   testserver::Server server_;  // outlives the clients' links
 };
 
+// How a Loopback is made: the server's database and options, and whether the client connects at
+// once or waits for the test to configure it and call Connect().
+struct LoopbackOptions {
+  std::string DatabasePath = ":memory:";
+  bool CreateSchema = true;
+  testserver::ServerOptions Server;
+  bool ConnectNow = true;
+};
+
+// The stand-in server and the real client on loopback: the pair every end-to-end test of the
+// client, the remote table, the reports and the tools runs on. The client counts its connects and
+// disconnects and keeps its error texts (a test may set its own handlers instead).
 class Loopback {
  public:
-  // The database as for StandInServer. Throws std::runtime_error when the server or the
-  // connection fails.
-  explicit Loopback(const std::string& databasePath = ":memory:", bool createSchema = true)
-      : server_(databasePath, createSchema) {
+  // Throws std::runtime_error when the server fails, or, connecting at once, the connection.
+  explicit Loopback(LoopbackOptions options = {})
+      : server_(options.DatabasePath, options.CreateSchema, std::move(options.Server)) {
     factory_.SetIPAddress("127.0.0.1");
     factory_.SetPort(server_.Server().Port());
     client_.SetConnectionFactory(&factory_);
     client_.SetClientName("WT/test");
-    client_.SetActive(true);
-    if (!dispatcher_.drainUntil([&] { return client_.Connected(); }, std::chrono::seconds(10)))
-      throw std::runtime_error("the client did not connect to the stand-in server");
+    client_.OnConnect = [this](client::TQClient&) { ++Connects; };
+    client_.OnDisconnect = [this](client::TQClient&) { ++Disconnects; };
+    client_.OnError = [this](client::TQClient&, const std::string& text) { Errors.push_back(text); };
     command_.SetQClient(&client_);
+    if (options.ConnectNow && !Connect())
+      throw std::runtime_error("the client did not connect to the stand-in server");
   }
+  // The database at path; ":memory:" is a new private one, which gets the schema when
+  // createSchema is set.
+  explicit Loopback(const std::string& databasePath, bool createSchema = true)
+      : Loopback(LoopbackOptions{databasePath, createSchema, {}, true}) {}
 
   ~Loopback() {
     command_.SetQClient(nullptr);
@@ -88,14 +106,38 @@ class Loopback {
   Loopback(const Loopback&) = delete;
   Loopback& operator=(const Loopback&) = delete;
 
+  // Activates the client and waits (ten seconds at most, dispatching meanwhile) until it is
+  // connected and the server has accepted the logins of that many links.
+  bool Connect(int links = 1) {
+    client_.SetActive(true);
+    return dispatcher_.drainUntil([&] { return client_.Connected(); }, std::chrono::seconds(10)) &&
+           WaitLogins(links);
+  }
+  // The server has accepted that many logins (of this client's links, every connection counted).
+  bool WaitLogins(int accepted) {
+    return server_.Server().WaitUntil(
+        [&](const testserver::Recording& r) {
+          int n = 0;
+          for (const auto& login : r.Logins) n += login.Accepted;
+          return n >= accepted;
+        },
+        std::chrono::seconds(10));
+  }
+
   void Exec(const std::string& sql) { server_.Exec(sql); }
 
   testserver::SqlEngine& Engine() { return server_.Engine(); }
   testserver::Server& Server() { return server_.Server(); }
   platform::ManualDispatcher& Dispatcher() { return dispatcher_; }
+  client::TSarvelTCPClientConnectionFactory& Factory() { return factory_; }
   client::TQClient& Client() { return client_; }
-  // The command every remote table of a test runs through.
+  // The command every remote table and request of a test runs through.
   client::TQDBCommand& Command() { return command_; }
+
+  // Counted by the client's handlers unless a test replaced them.
+  int Connects = 0;
+  int Disconnects = 0;
+  std::vector<std::string> Errors;
 
  private:
   StandInServer server_;

@@ -7,21 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/Bytes.h"
 #include "testserver/QueryPayload.h"
 
 namespace testserver {
 namespace {
 
 using namespace platform;
-using Bytes = std::vector<uint8_t>;
-
-Bytes ToBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using testcommon::Bytes;
+using testcommon::Cat;
+using testcommon::ToBytes;
 
 // "SELECT 1\r\n": 10 bytes of SQL.
 const Bytes kSqlPrefix = Cat({{0x0A, 0, 0, 0}, ToBytes("SELECT 1\r\n")});

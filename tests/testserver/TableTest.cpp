@@ -18,6 +18,7 @@
 #include "platform/Dispatcher.h"
 #include "resources/ClientStrings.h"
 #include "tests/common/ProgramSql.h"
+#include "tests/common/Bytes.h"
 #include "testserver/QueryHandler.h"
 #include "testserver/Schema.h"
 
@@ -27,7 +28,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using testcommon::Bytes;
+using testcommon::Cat;
+using testcommon::U32;
 
 TQPacket Packet(int32_t kind, const Bytes& payload, uint32_t seq = 1, bool final = true) {
   TQPacket p(static_cast<uint32_t>(payload.size()));
@@ -36,17 +39,6 @@ TQPacket Packet(int32_t kind, const Bytes& payload, uint32_t seq = 1, bool final
   p.SetFinal(final ? 0xFF : 0);
   if (!payload.empty()) std::memcpy(p.Payload().data(), payload.data(), payload.size());
   return p;
-}
-
-Bytes U32(uint32_t v) {
-  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-          static_cast<uint8_t>(v >> 24)};
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
 }
 
 // One ftInteger column "N" and one ftString(10) column "S".
