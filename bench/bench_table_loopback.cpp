@@ -7,17 +7,17 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "client/UQClient.h"
 #include "client/UQCommand.h"
 #include "client/UQTable.h"
-#include "client/USarvelTCPConnection.h"
-#include "tests/common/ProgramSql.h"
 #include "platform/DateTime.h"
 #include "platform/Dispatcher.h"
+#include "tests/common/Loopback.h"
+#include "tests/common/ProgramSql.h"
 #include "testserver/QueryHandler.h"
-#include "testserver/Schema.h"
 
 using namespace client;
 using namespace std::chrono;
@@ -55,46 +55,39 @@ bool Fill(sqlite3* db) {
 }
 
 void BM_TableLoopback(benchmark::State& state) {
-  testserver::SqlEngine engine;
-  std::string error;
-  if (!engine.Open(":memory:", error) || !testserver::CreateSchema(engine.Handle(), error) ||
-      !Fill(engine.Handle())) {
-    state.SkipWithError(("cannot build the database: " + error).c_str());
+  testcommon::LoopbackOptions options;
+  options.Server.Record = false;
+  options.ConnectNow = false;
+  std::unique_ptr<testcommon::Loopback> loop;
+  try {
+    loop = std::make_unique<testcommon::Loopback>(options);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  testserver::SqlEngine& engine = loop->Engine();
+  if (!Fill(engine.Handle())) {
+    state.SkipWithError("cannot build the database");
     return;
   }
   engine.SetColumnType("Mode", platform::ftSmallint);
   engine.SetColumnType("Sign", platform::ftSmallint);
-
-  testserver::ServerOptions options;
-  options.Record = false;
-  testserver::Server server(options);
   std::atomic<int64_t> serverNanos{0};
-  server.SetRequestHandler(pkQuery, [&](const testserver::Request& request) {
+  loop->Server().SetRequestHandler(pkQuery, [&](const testserver::Request& request) {
     const auto start = steady_clock::now();
     auto replies = testserver::QueryReplyPackets(engine, request.Packet.Payload());
     serverNanos += duration_cast<nanoseconds>(steady_clock::now() - start).count();
     return replies;
   });
-  if (!server.Start()) {
-    state.SkipWithError(server.LastError().c_str());
-    return;
-  }
-
-  platform::ManualDispatcher gui;
-  TSarvelTCPClientConnectionFactory factory;
-  factory.SetIPAddress("127.0.0.1");
-  factory.SetPort(server.Port());
-  TQClient client(gui);
-  client.SetConnectionFactory(&factory);
+  TQClient& client = loop->Client();
   client.SetClientType(TClientType::WorkTimes);
   client.SetTimeControlIn(0);
-  client.SetActive(true);
-  if (!gui.drainUntil([&] { return client.Connected(); }, seconds(10))) {
+  if (!loop->Connect()) {
     state.SkipWithError("no connection to the stand-in server");
     return;
   }
-  TQDBCommand command;
-  command.SetQClient(&client);
+  TQDBCommand& command = loop->Command();
+  platform::ManualDispatcher& gui = loop->Dispatcher();
 
   double totalSeconds = 0;
   int rows = 0;
@@ -126,8 +119,6 @@ void BM_TableLoopback(benchmark::State& state) {
               clientSeconds / static_cast<double>(state.iterations()),
               totalSeconds / static_cast<double>(state.iterations()), 100.0 * clientSeconds / totalSeconds,
               serverSeconds / static_cast<double>(state.iterations()));
-  client.SetActive(false);
-  server.Stop();
 }
 BENCHMARK(BM_TableLoopback)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 

@@ -11,6 +11,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"
 #include "resources/ClientStrings.h"
+#include "tests/common/MemTableRows.h"
 
 using namespace client;
 using namespace platform;
@@ -48,15 +49,9 @@ std::string ErrorOf(F&& f) {
 
 // A table of NAME (string 10) and N (integer) with the given rows; a null N is written as -1.
 void Fill(TQMemTable& t, const std::vector<std::pair<std::string, int>>& rows) {
-  t.FieldDefs().Add("NAME", ftString, 10);
-  t.FieldDefs().Add("N", ftInteger);
-  t.Open();
-  for (const auto& [name, n] : rows) {
-    t.Append();
-    t.FieldByName("NAME").SetAsString(name);
-    if (n != -1) t.FieldByName("N").SetAsInteger(n);
-    t.Post();
-  }
+  std::vector<testcommon::Row> values;
+  for (const auto& [name, n] : rows) values.push_back({Variant::String(name), n == -1 ? Variant() : Variant::Integer(n)});
+  testcommon::LoadRows(t, {{"NAME", ftString, 10}, {"N", ftInteger}}, values);
   t.First();
 }
 
@@ -677,21 +672,16 @@ struct Pass {
 };
 
 void FillPasses(TQMemTable& t, const std::vector<Pass>& passes) {
-  t.FieldDefs().Add("DATA", ftDate);
-  t.FieldDefs().Add("TIMEVAL", ftDateTime);
-  t.FieldDefs().Add("HOZORGAN", ftInteger);
-  t.FieldDefs().Add("MODE", ftInteger);
-  t.FieldDefs().Add("NAME", ftString, 20);
-  t.Open();
+  std::vector<testcommon::Row> rows;
   for (const auto& p : passes) {
-    t.Append();
-    t.FieldByName("DATA").SetAsDateTime(EncodeDate(2024, 3, p.day));
-    t.FieldByName("TIMEVAL").SetAsDateTime(EncodeDateTime(2024, 3, p.day, p.hour, 0, 0, 0));
-    t.FieldByName("HOZORGAN").SetAsInteger(p.employee);
-    t.FieldByName("MODE").SetAsInteger(1);
-    t.FieldByName("NAME").SetAsString("Дверь");
-    t.Post();
+    rows.push_back({Variant::DateTime(EncodeDate(2024, 3, p.day)),
+                    Variant::DateTime(EncodeDateTime(2024, 3, p.day, p.hour, 0, 0, 0)),
+                    Variant::Integer(p.employee), Variant::Integer(1), Variant::String("Дверь")});
   }
+  testcommon::LoadRows(t,
+                       {{"DATA", ftDate}, {"TIMEVAL", ftDateTime}, {"HOZORGAN", ftInteger},
+                        {"MODE", ftInteger}, {"NAME", ftString, 20}},
+                       rows);
 }
 
 std::vector<int> Hours(TQMemTable& t) {
@@ -767,24 +757,10 @@ TEST(MemTableFilter, IdsQuotedIdsAndNullText) {
 
 TEST(MemTableFilter, QuotedDatesAndEmptyMemos) {
   TQMemTable t("Reasons");
-  t.FieldDefs().Add("ID", ftInteger);
-  t.FieldDefs().Add("DATESTART", ftDate);
-  t.FieldDefs().Add("COMMENTS", ftMemo);
-  t.Open();
-  struct Row {
-    int id;
-    TDateTime start;
-    const char* comments;  // nullptr: null
-  } rows[] = {{1, EncodeDate(2024, 2, 29), ""},
-              {2, EncodeDate(2024, 3, 1), "a"},
-              {3, EncodeDate(2024, 3, 2), nullptr}};
-  for (const auto& r : rows) {
-    t.Append();
-    t.FieldByName("ID").SetAsInteger(r.id);
-    t.FieldByName("DATESTART").SetAsDateTime(r.start);
-    if (r.comments) t.FieldByName("COMMENTS").SetAsString(r.comments);
-    t.Post();
-  }
+  testcommon::LoadRows(t, {{"ID", ftInteger}, {"DATESTART", ftDate}, {"COMMENTS", ftMemo}},
+                       {{Variant::Integer(1), Variant::DateTime(EncodeDate(2024, 2, 29)), Variant::String("")},
+                        {Variant::Integer(2), Variant::DateTime(EncodeDate(2024, 3, 1)), Variant::String("a")},
+                        {Variant::Integer(3), Variant::DateTime(EncodeDate(2024, 3, 2)), Variant()}});
   auto ids = [&](const std::string& filter) {
     t.SetFilter(filter);
     t.SetFiltered(true);

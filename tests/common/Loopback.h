@@ -107,13 +107,14 @@ class Loopback {
   Loopback& operator=(const Loopback&) = delete;
 
   // Activates the client and waits (ten seconds at most, dispatching meanwhile) until it is
-  // connected and the server has accepted the logins of that many links.
+  // connected (one link logged in) and, for more links, the server has accepted their logins.
   bool Connect(int links = 1) {
     client_.SetActive(true);
     return dispatcher_.drainUntil([&] { return client_.Connected(); }, std::chrono::seconds(10)) &&
-           WaitLogins(links);
+           (links <= 1 || WaitLogins(links));
   }
-  // The server has accepted that many logins (of this client's links, every connection counted).
+  // The server has accepted that many logins (every connection counted; the server's recorder
+  // must be on, as it is by default).
   bool WaitLogins(int accepted) {
     return server_.Server().WaitUntil(
         [&](const testserver::Recording& r) {

@@ -16,6 +16,7 @@
 #include "platform/DateTime.h"
 #include "platform/Dispatcher.h"
 #include "platform/TextFormat.h"
+#include "tests/common/Loopback.h"
 #include "tests/common/ProgramSql.h"
 #include "testserver/DemoDatabase.h"
 #include "testserver/QueryHandler.h"
@@ -400,25 +401,10 @@ class DemoThroughTheRemoteTable : public testing::Test {
     WriteDemoDatabase(path, Options(21, 40, 10));
     local_ = std::make_unique<Db>(path);
 
-    std::string error;
-    ASSERT_TRUE(engine_.Open(path, error)) << error;
-    InstallQueryHandler(server_, engine_);
-    ASSERT_TRUE(server_.Start()) << server_.LastError();
-
-    factory_.SetIPAddress("127.0.0.1");
-    factory_.SetPort(server_.Port());
-    client_.SetConnectionFactory(&factory_);
-    client_.SetClientName("WT/test");
-    client_.SetActive(true);
-    ASSERT_TRUE(dispatcher_.drainUntil([&] { return client_.Connected(); }, std::chrono::seconds(10)));
-    command_.SetQClient(&client_);
+    loop_ = std::make_unique<testcommon::Loopback>(path, false);
   }
   void TearDown() override {
-    command_.SetQClient(nullptr);
-    client_.SetActive(false);
-    dispatcher_.drain();
-    server_.Stop();
-    local_.reset();
+    loop_.reset();
     fs::remove_all(dir_);
   }
 
@@ -426,7 +412,7 @@ class DemoThroughTheRemoteTable : public testing::Test {
   std::unique_ptr<client::TQTable> Open(const std::string& sql,
                                         const std::function<void(client::TQTable&)>& params = {}) {
     auto table = std::make_unique<client::TQTable>();
-    table->SetQDBCommand(&command_);
+    table->SetQDBCommand(&loop_->Command());
     table->SetSQL(sql);
     if (params) params(*table);
     table->Open();
@@ -444,12 +430,7 @@ class DemoThroughTheRemoteTable : public testing::Test {
 
   fs::path dir_;
   std::unique_ptr<Db> local_;  // the same database, read directly for the expected counts
-  SqlEngine engine_;
-  Server server_;
-  platform::ManualDispatcher dispatcher_;
-  client::TSarvelTCPClientConnectionFactory factory_;
-  client::TQClient client_{dispatcher_};
-  client::TQDBCommand command_;
+  std::unique_ptr<testcommon::Loopback> loop_;
 };
 
 TEST_F(DemoThroughTheRemoteTable, ConnectAndLoginStatementsAnswerWithTheExpectedTypesAndRows) {

@@ -1,7 +1,6 @@
 // The remote table end to end: the real client over loopback against the stand-in server, its
 // SQL run on SQLite or its replies scripted.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <cstring>
@@ -12,15 +11,13 @@
 #include "client/UQClient.h"
 #include "client/UQCommand.h"
 #include "client/UQTable.h"
-#include "client/USarvelTCPConnection.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
 #include "platform/Dispatcher.h"
 #include "resources/ClientStrings.h"
+#include "tests/common/Loopback.h"
 #include "tests/common/ProgramSql.h"
 #include "tests/common/Bytes.h"
-#include "testserver/QueryHandler.h"
-#include "testserver/Schema.h"
 
 using namespace client;
 using namespace platform;
@@ -46,37 +43,24 @@ const Bytes kTwoColumns = Cat({U32(2), {3}, U32(0), {1, 'N'}, {1}, U32(10), {1, 
 
 class TableEndToEnd : public ::testing::Test {
  protected:
+  static testcommon::LoopbackOptions Options() {
+    testcommon::LoopbackOptions options;
+    options.ConnectNow = false;
+    return options;
+  }
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(engine.Open(":memory:", error)) << error;
-    ASSERT_TRUE(testserver::CreateSchema(engine.Handle(), error)) << error;
-    testserver::InstallQueryHandler(server, engine);
-    ASSERT_TRUE(server.Start()) << server.LastError();
-    factory.SetIPAddress("127.0.0.1");
-    factory.SetPort(server.Port());
     client.SetTiming({20ms, 2ms});
-    client.SetConnectionFactory(&factory);
     client.SetClientType(TClientType::WorkTimes);
     client.SetTimeControlOut(0);
     client.SetTimeControlIn(0);
-    client.SetActive(true);
     // Connected means one link has logged in; a test that drops the links needs both of them in.
-    ASSERT_TRUE(gui.drainUntil(
-        [&] { return client.Connected() && server.Sessions().size() == 1 && server.Recorded().Logins.size() == 2; },
-        10s));
-    command.SetQClient(&client);
+    ASSERT_TRUE(loop.Connect(2));
+    ASSERT_EQ(server.Sessions().size(), 1u);
     table.SetQDBCommand(&command);
   }
-  void TearDown() override {
-    table.Close();
-    client.SetActive(false);
-    server.Stop();
-  }
+  void TearDown() override { table.Close(); }
 
-  void Exec(const std::string& sql) {
-    char* message = nullptr;
-    ASSERT_EQ(sqlite3_exec(engine.Handle(), sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << message;
-  }
+  void Exec(const std::string& sql) { loop.Exec(sql); }
 
   // Scripted replies to every query, instead of the SQL engine.
   void Script(std::vector<TQPacket> replies) {
@@ -92,12 +76,12 @@ class TableEndToEnd : public ::testing::Test {
     return "(no exception)";
   }
 
-  testserver::SqlEngine engine;
-  testserver::Server server;  // outlives the client's links
-  ManualDispatcher gui;
-  TSarvelTCPClientConnectionFactory factory;
-  TQClient client{gui};
-  TQDBCommand command;
+  testcommon::Loopback loop{Options()};
+  testserver::SqlEngine& engine = loop.Engine();
+  testserver::Server& server = loop.Server();
+  ManualDispatcher& gui = loop.Dispatcher();
+  TQClient& client = loop.Client();
+  TQDBCommand& command = loop.Command();
   TQTable table{"Passes"};
 };
 
