@@ -79,6 +79,8 @@ bool KeepChunk(void* p) {
 // little; the largest are mappings of their own, aligned to 2 MiB and advised as huge pages, so a
 // big load takes one fault per 2 MiB instead of one per 4 KiB page; freed ones are kept for reuse
 // (above) up to a bound, and the rest go back to the system at once.
+std::atomic<size_t> gMappedChunkBytes{0};
+
 void* MapChunk(size_t size) {
   if (size < kHugeChunk) {
     void* p = std::calloc(1, size);
@@ -88,6 +90,7 @@ void* MapChunk(size_t size) {
   if (size == kHugeChunk) {
     if (void* p = TakeCachedChunk()) {
       std::memset(p, 0, size);
+      gMappedChunkBytes.fetch_add(size, std::memory_order_relaxed);
       return p;
     }
   }
@@ -109,13 +112,18 @@ void* MapChunk(size_t size) {
 #ifdef MADV_HUGEPAGE
   madvise(p, size, MADV_HUGEPAGE);  // advice only: without huge pages the chunk works the same
 #endif
+  gMappedChunkBytes.fetch_add(size, std::memory_order_relaxed);
   return p;
 }
 
 void UnmapChunk(void* p, size_t size) {
   WT_UNPOISON(p, size);
-  if (size < kHugeChunk) std::free(p);
-  else if (size != kHugeChunk || !KeepChunk(p)) munmap(p, size);
+  if (size < kHugeChunk) {
+    std::free(p);
+    return;
+  }
+  gMappedChunkBytes.fetch_sub(size, std::memory_order_relaxed);
+  if (size != kHugeChunk || !KeepChunk(p)) munmap(p, size);
 }
 
 // Chunks double from the first size up to 2 MiB.
@@ -131,6 +139,8 @@ constexpr size_t kChunkHeaderSize = 16;
 std::atomic<size_t> gLiveValueChunks{0};
 
 }  // namespace
+
+size_t MappedChunkBytes() { return gMappedChunkBytes.load(std::memory_order_relaxed); }
 
 // --- records ---------------------------------------------------------------------------------
 

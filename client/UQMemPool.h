@@ -13,6 +13,11 @@ namespace client {
 
 struct TValueBlock;
 
+// Bytes of the chunks of records and values that are mappings of their own, outside the heap
+// (the largest chunks), while a table or a block holds them; with the heap's figures it tells
+// what loaded tables hold.
+size_t MappedChunkBytes();
+
 // Fixed-size records owned by one table: zero-filled on allocation, reused after Free, all
 // released by Clear. Not thread-safe; a table is used by one thread at a time.
 class TRecordPool {

@@ -165,11 +165,21 @@ class THost : public reports::IReportHost {
   std::ostream& log_;
 };
 
-// Notes when the run reaches the steps that its status texts announce.
+// Notes when the run reaches the steps that its status texts announce, and tells the hooks.
 class TPhases : public model::IStatusLabel {
  public:
+  TPhases(const TRunHooks& hooks, reports::TReport& report) : hooks_(hooks), report_(report) {}
+
   void SetText(const std::string& text) override {
-    if (!times_.contains(text)) times_[text] = Clock::now();
+    if (times_.contains(text)) return;
+    times_[text] = Clock::now();
+    if (!hooks_.OnMark) return;
+    if (text == res::kPositionsStatus)
+      hooks_.OnMark(TRunMark::Positions, report_);
+    else if (text == res::kReasonsStatus)
+      hooks_.OnMark(TRunMark::Reasons, report_);
+    else if (text == res::kPreparingWindowStatus)
+      hooks_.OnMark(TRunMark::Window, report_);
   }
   // The moment of the first such text, or none.
   std::optional<Clock::time_point> At(std::string_view text) const {
@@ -179,6 +189,8 @@ class TPhases : public model::IStatusLabel {
   }
 
  private:
+  const TRunHooks& hooks_;
+  reports::TReport& report_;
   std::map<std::string, Clock::time_point> times_;
 };
 
@@ -445,7 +457,7 @@ void WriteCsv(platform::TDataSet& table, std::ostream& out) {
   }
 }
 
-int Run(const TRunOptions& options, std::ostream& log) {
+int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks) {
   const Clock::time_point start = Clock::now();
   std::string clientErrors;
   try {
@@ -502,7 +514,7 @@ int Run(const TRunOptions& options, std::ostream& log) {
     }
 
     THost host(connection.Dispatcher(), log);
-    TPhases phases;
+    TPhases phases(hooks, *report);
     domain.CurrentStatusLabel = &phases;
     report->Host = &host;
     report->Domain = &domain;
@@ -533,9 +545,11 @@ int Run(const TRunOptions& options, std::ostream& log) {
         << platform::DateToStr(options.From) << " - " << platform::DateToStr(options.To) << ", "
         << report->ReportEmployees.Count() << " employees"
         << (options.FilterPath ? ", the filter path" : "") << "\n";
+    if (hooks.OnMark) hooks.OnMark(TRunMark::Start, *report);
     const Clock::time_point runStart = Clock::now();
     report->Execute();
     const Clock::time_point runEnd = Clock::now();
+    if (hooks.OnMark) hooks.OnMark(TRunMark::End, *report);
 
     // The phases by the steps' status texts: the pass events are fetched until the positions
     // begin (the window, for the detailed report), then positions, reasons, and the calculation

@@ -4,6 +4,7 @@
 // fetched, the time of each phase and the peak memory to a log stream. Benchmarks and checks use
 // it; it runs the report the way the program's launch does.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -14,6 +15,10 @@
 
 #include "platform/DataSet.h"
 #include "platform/DateTime.h"
+
+namespace reports {
+class TReport;
+}
 
 namespace wtreport {
 
@@ -46,8 +51,20 @@ std::string UsageText();
 bool ParseArguments(std::span<const std::string_view> args, TRunOptions& options,
                     std::string& error);
 
+// The moments of a run between its phases: the report begins; it fetches the positions, then the
+// reasons; it prepares its window (the pass events and everything else are loaded, nothing is
+// calculated yet); it has ended. A report that has no positions or reasons step skips those.
+enum class TRunMark { Start, Positions, Reasons, Window, End };
+
+// What a caller may watch of a run: each mark as it is reached, on the thread that runs the
+// report, with the report itself (its data are open from Positions to Window). Time spent in the
+// call counts in the phase that follows it.
+struct TRunHooks {
+  std::function<void(TRunMark, reports::TReport&)> OnMark;
+};
+
 // Runs the report; the phases and any failure go to log. Returns an exit status.
-int Run(const TRunOptions& options, std::ostream& log);
+int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks = {});
 
 // The table as CSV (RFC 4180): a header of field names, then one record per row with every
 // field, hidden ones included, each as its text; fields that hold a comma, a quote or a line

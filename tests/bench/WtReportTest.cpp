@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "common/MemTableRows.h"
 #include "common/TempDir.h"
 #include "platform/DateTime.h"
+#include "reports/Report.h"
 #include "testserver/DemoDatabase.h"
 
 using namespace wtreport;
@@ -304,6 +306,41 @@ TEST_F(WtReportRuns, EveryKindGivesTheSameTableBothWays) {
       EXPECT_NE(index.log.find("time: fetch "), std::string::npos);
       EXPECT_NE(index.log.find("peak memory: "), std::string::npos);
     }
+  }
+}
+
+// The marks come in the order of the phases, and at the window's the pass table is loaded
+// while nothing is calculated yet; a kind without positions and reasons skips their marks.
+TEST_F(WtReportRuns, TheMarksOfARunFollowItsPhases) {
+  using M = TRunMark;
+  const std::map<int, std::vector<M>> expected = {
+      {0, {M::Start, M::Positions, M::Reasons, M::Window, M::End}},
+      {5, {M::Start, M::Window, M::End}},
+  };
+  for (const auto& [kind, marks] : expected) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    TRunOptions o;
+    o.Database = Database();
+    o.Kind = kind;
+    o.From = o.To = EncodeDate(2026, 3, 2);
+    std::vector<M> seen;
+    int passRows = -1, tableRowsAtWindow = -1;
+    TRunHooks hooks;
+    hooks.OnMark = [&](M mark, reports::TReport& report) {
+      seen.push_back(mark);
+      if (mark == M::Start) {
+        EXPECT_EQ(report.PassEvents, nullptr);
+      }
+      if (mark != M::Window) return;
+      ASSERT_NE(report.PassEvents, nullptr);
+      passRows = report.PassEvents->RecordCount();
+      tableRowsAtWindow = report.Table ? report.Table->RecordCount() : 0;
+    };
+    std::ostringstream log;
+    ASSERT_EQ(wtreport::Run(o, log, hooks), kExitOk) << log.str();
+    EXPECT_EQ(seen, marks);
+    EXPECT_GT(passRows, 0);
+    EXPECT_EQ(tableRowsAtWindow, 0);
   }
 }
 
