@@ -1,6 +1,6 @@
 #include "model/DataInterface.h"
 
-#include <cstdio>
+#include <charconv>
 #include <stdexcept>
 
 #include "platform/TextFormat.h"
@@ -54,9 +54,14 @@ std::string MinutesToStr(int minutes) {
   const int64_t value = minutes;
   const int64_t magnitude = value < 0 ? -value : value;
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%s%lld:%02lld", value < 0 ? "-" : "",
-                static_cast<long long>(magnitude / 60), static_cast<long long>(magnitude % 60));
-  return buf;
+  char* p = buf;
+  if (value < 0) *p++ = '-';
+  p = std::to_chars(p, buf + sizeof buf, magnitude / 60).ptr;
+  const auto rest = static_cast<char>(magnitude % 60);
+  *p++ = ':';
+  *p++ = static_cast<char>('0' + rest / 10);
+  *p++ = static_cast<char>('0' + rest % 10);
+  return std::string(buf, p);
 }
 
 }  // namespace model

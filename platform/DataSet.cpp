@@ -19,7 +19,17 @@ char32_t FoldName(char32_t c) {
 }  // namespace
 
 bool SameFieldName(std::string_view a, std::string_view b) {
-  size_t i = 0, j = 0;
+  // Names of ASCII letters, the common case, compare a byte at a time; from the first byte of
+  // another character on, both are read as characters.
+  size_t i = 0;
+  const size_t common = std::min(a.size(), b.size());
+  for (; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if ((x | y) >= 0x80) break;
+    if (x != y && FoldName(x) != FoldName(y)) return false;
+  }
+  size_t j = i;
   while (i < a.size() && j < b.size()) {
     if (FoldName(Utf8Next(a, i)) != FoldName(Utf8Next(b, j))) return false;
   }

@@ -12,15 +12,20 @@ namespace {
 }  // namespace
 
 std::string Format(std::string_view pattern, std::initializer_list<FormatArg> args) {
+  size_t size = pattern.size();
+  for (const FormatArg& arg : args) size += arg.Text().size();
   std::string out;
-  out.reserve(pattern.size() + 16 * args.size());
+  out.reserve(size);
   auto next = args.begin();
   for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    if (c != '%') {
-      out += c;
-      continue;
+    // The text up to the next placeholder in one piece.
+    const size_t mark = pattern.find('%', i);
+    if (mark == std::string_view::npos) {
+      out.append(pattern.substr(i));
+      break;
     }
+    out.append(pattern.substr(i, mark - i));
+    i = mark;
     if (i + 1 >= pattern.size()) PatternFault(pattern, "a lone % at the end");
     const char marker = pattern[++i];
     if (marker == '%') {

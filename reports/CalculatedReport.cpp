@@ -35,15 +35,14 @@ const model::TTimeWindows& TCalculatedReportWithPositions::TimeWindows() const {
 }
 
 std::string TCalculatedReportWithPositions::GetZoneName(int32_t zone) const {
-  std::string name = zone == 0 || zone == -1 ? std::string(res::kOutsideZoneName)
-                                             : Format(res::kUnknownZoneName, {zone});
   // A zone listed in the group shows its own name, zone 0 included.
   if (const model::TAccessGroup* group = EmployeeGroup()) {
     for (const auto& z : group->Zones) {
       if (z->Index == zone) return z->Name;
     }
   }
-  return name;
+  return zone == 0 || zone == -1 ? std::string(res::kOutsideZoneName)
+                                 : Format(res::kUnknownZoneName, {zone});
 }
 
 std::string TCalculatedReportWithPositions::BuildPositionsSQL() const {

@@ -94,12 +94,12 @@ void TDetayledReport::ProcessEmployee() {
   const auto append = [&](const TPassRow& pass, std::string_view direction, bool withSign) {
     Table->Append();
     FillIdentityColumns();
-    Table->FieldByName(std::string(col::kData)).SetAsDateTime(pass.Date);
-    Table->FieldByName(std::string(col::kTimestamp)).SetAsDateTime(pass.Time);
-    SetText(*Table, col::kDirection, direction);
-    SetText(*Table, col::kDoor, pass.Door);
-    SetText(*Table, col::kRemark, pass.Remark);
-    if (withSign) Table->FieldByName(std::string(col::kSign)).SetAsInteger(pass.Sign);
+    ResultField(col::kData).SetAsDateTime(pass.Date);
+    ResultField(col::kTimestamp).SetAsDateTime(pass.Time);
+    SetText(col::kDirection, direction);
+    SetText(col::kDoor, pass.Door);
+    SetText(col::kRemark, pass.Remark);
+    if (withSign) ResultField(col::kSign).SetAsInteger(pass.Sign);
     Table->Post();
   };
 

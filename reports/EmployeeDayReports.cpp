@@ -121,25 +121,25 @@ void TAboutEmployeeFullReport::ProcessDay(int32_t positionIndex) {
 void TAboutEmployeeFullReport::EndDay() {
   Table->Append();
   FillIdentityColumns();
-  Table->FieldByName(std::string(col::kTimestamp)).SetAsDateTime(platform::DateOf(CurrentDate));
+  ResultField(col::kTimestamp).SetAsDateTime(platform::DateOf(CurrentDate));
   // With overtime inside the worked time, evening overtime up to the threshold is taken out of
   // it: only the overtime that counts stays in.
   const int32_t perfected = IncludeOvertimeInAll && CalcOverTimes
                                 ? Day[dvPerfected] - std::min(Day[dvOvertime], OvertimeThreshold)
                                 : Day[dvPerfected];
-  SetText(*Table, col::kPerfected, MinutesToStr(perfected));
-  SetText(*Table, col::kTardiness, ThresholdText(Day[dvTardiness], TardinessThreshold));
-  SetText(*Table, col::kOvertime, ThresholdText(Day[dvOvertime], OvertimeThreshold));
-  SetText(*Table, col::kMatutinalOvertime, MinutesToStr(Day[dvMatutinalOvertime]));
-  SetText(*Table, col::kRundown, MinutesToStr(Day[dvRundown]));
-  SetText(*Table, col::kMissed, MinutesToStr(Day[dvMissed]));
-  SetText(*Table, col::kSoftAbsences, MinutesToStr(Day[dvSoftAbsences]));
-  SetText(*Table, col::kDayRundown, MinutesToStr(Day[dvDayRundown]));
-  SetText(*Table, col::kDayTardiness, MinutesToStr(Day[dvDayTardiness]));
-  SetText(*Table, col::kReason, DayReason);
-  Table->FieldByName(std::string(col::kLegitimate)).SetAsInteger(DayLegitimate);
-  SetText(*Table, col::kDayStartTime, DayStartText(DayFirstMinute));
-  SetText(*Table, col::kDayFinishTime, DayFinishText(DayLastMinute));
+  SetText(col::kPerfected, MinutesToStr(perfected));
+  SetText(col::kTardiness, ThresholdText(Day[dvTardiness], TardinessThreshold));
+  SetText(col::kOvertime, ThresholdText(Day[dvOvertime], OvertimeThreshold));
+  SetText(col::kMatutinalOvertime, MinutesToStr(Day[dvMatutinalOvertime]));
+  SetText(col::kRundown, MinutesToStr(Day[dvRundown]));
+  SetText(col::kMissed, MinutesToStr(Day[dvMissed]));
+  SetText(col::kSoftAbsences, MinutesToStr(Day[dvSoftAbsences]));
+  SetText(col::kDayRundown, MinutesToStr(Day[dvDayRundown]));
+  SetText(col::kDayTardiness, MinutesToStr(Day[dvDayTardiness]));
+  SetText(col::kReason, DayReason);
+  ResultField(col::kLegitimate).SetAsInteger(DayLegitimate);
+  SetText(col::kDayStartTime, DayStartText(DayFirstMinute));
+  SetText(col::kDayFinishTime, DayFinishText(DayLastMinute));
   Table->Post();
 }
 
@@ -220,11 +220,11 @@ void TAboutEmployeeSimpleReport::CalcDayWithIntervals(int32_t positionIndex,
 void TAboutEmployeeSimpleReport::EndDay() {
   Table->Append();
   FillIdentityColumns();
-  Table->FieldByName(std::string(col::kTimestamp)).SetAsDateTime(platform::DateOf(CurrentDate));
-  SetText(*Table, col::kMatutinalOvertime, MinutesToStr(Day[dvMatutinalOvertime]));
-  SetText(*Table, col::kTardiness, ThresholdText(Day[dvTardiness], TardinessThreshold));
-  SetText(*Table, col::kMissed, MinutesToStr(Day[dvMissed]));
-  SetText(*Table, col::kReason, DayReason);
+  ResultField(col::kTimestamp).SetAsDateTime(platform::DateOf(CurrentDate));
+  SetText(col::kMatutinalOvertime, MinutesToStr(Day[dvMatutinalOvertime]));
+  SetText(col::kTardiness, ThresholdText(Day[dvTardiness], TardinessThreshold));
+  SetText(col::kMissed, MinutesToStr(Day[dvMissed]));
+  SetText(col::kReason, DayReason);
   Table->Post();
 }
 

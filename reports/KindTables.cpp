@@ -37,10 +37,6 @@ bool IsColumn(const platform::TField& field, std::initializer_list<std::string_v
   return false;
 }
 
-void SetText(platform::TDataSet& table, std::string_view column, std::string_view text) {
-  table.FieldByName(std::string(column)).SetAsString(text);
-}
-
 std::string ThresholdText(int32_t minutes, int32_t threshold) {
   return minutes <= threshold ? model::MinutesToStr(0) : model::MinutesToStr(minutes - threshold);
 }

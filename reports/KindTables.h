@@ -59,9 +59,6 @@ std::vector<RReportColumnVisualInfo> ColumnLooks(const std::vector<TKindColumn>&
 // Whether the field is one of the named columns.
 bool IsColumn(const platform::TField& field, std::initializer_list<std::string_view> names);
 
-// Writes a text into the named column of the table's current row (being appended or edited).
-void SetText(platform::TDataSet& table, std::string_view column, std::string_view text);
-
 // The threshold rule of the TARDINESS and OVERTIME cells: "0:00" up to the threshold, above it
 // the part beyond the threshold.
 std::string ThresholdText(int32_t minutes, int32_t threshold);

@@ -278,12 +278,24 @@ TReportColumnVisualInfoList TReport::CreateVisualInfoList(
 }
 
 void TReport::FillIdentityColumns() {
-  Table->FieldByName(std::string(col::kId)).SetAsInteger(Employee->ID);
-  Table->FieldByName(std::string(col::kEmployee)).SetAsString(Employee->FIO);
-  Table->FieldByName(std::string(col::kTimeNumber))
-      .SetAsString(std::to_string(Employee->TabNumber));
-  Table->FieldByName(std::string(col::kDepartment)).SetAsString(Employee->DepName);
-  Table->FieldByName(std::string(col::kFirm)).SetAsString(Employee->Company);
+  ResultField(col::kId).SetAsInteger(Employee->ID);
+  ResultField(col::kEmployee).SetAsString(Employee->FIO);
+  ResultField(col::kTimeNumber).SetAsString(std::to_string(Employee->TabNumber));
+  ResultField(col::kDepartment).SetAsString(Employee->DepName);
+  ResultField(col::kFirm).SetAsString(Employee->Company);
+}
+
+platform::TField& TReport::ResultField(std::string_view column) {
+  if (resultFieldsOf_ != Table.get() || resultFieldsGeneration_ != Table->FieldsGeneration()) {
+    resultFields_.clear();
+    resultFieldsOf_ = Table.get();
+    resultFieldsGeneration_ = Table->FieldsGeneration();
+  }
+  for (const auto& [name, field] : resultFields_)
+    if (name == column) return *field;
+  platform::TField& field = Table->FieldByName(std::string(column));
+  resultFields_.emplace_back(std::string(column), &field);
+  return field;
 }
 
 bool TReport::CellColorApplies(const platform::TField& field) {

@@ -106,6 +106,13 @@ class TReport {
       std::span<const RReportColumnVisualInfo> looks);
   // Fills the identity columns of Table's current row (being appended or edited) from Employee.
   void FillIdentityColumns();
+  // The field of Table for a column. A row of a day report writes some twenty fields, and a
+  // look-up by name compares the names of the fields one by one: each is looked up once.
+  platform::TField& ResultField(std::string_view column);
+  // Writes a text into the column of Table's current row (being appended or edited).
+  void SetText(std::string_view column, std::string_view text) {
+    ResultField(column).SetAsString(text);
+  }
 
   // The passes of an employee on the calendar day of date, in time order: PassEvents stands on
   // the first of them; DayPasses walks them.
@@ -147,6 +154,10 @@ class TReport {
   void Finish();
 
   TRowIndex dayPassIndex_;
+  // The fields ResultField has found, valid for one table and one set of its fields.
+  const platform::TDataSet* resultFieldsOf_ = nullptr;
+  uint64_t resultFieldsGeneration_ = 0;
+  std::vector<std::pair<std::string, platform::TField*>> resultFields_;
 };
 
 // The classes of the kinds by number. CreateByKind and RegisterKind use the program's one table.

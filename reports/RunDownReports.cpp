@@ -70,13 +70,13 @@ void TRunDownAndTardinessEmployees::EndDay() {
   if (Day[dvTardiness] == 0 && Day[dvRundown] == 0) return;
   Table->Append();
   FillIdentityColumns();
-  Table->FieldByName(std::string(col::kTimestamp)).SetAsDateTime(platform::DateOf(CurrentDate));
-  SetText(*Table, col::kTardiness, ThresholdText(Day[dvTardiness], TardinessThreshold));
-  SetText(*Table, col::kRundown, model::MinutesToStr(Day[dvRundown]));
-  SetText(*Table, col::kReason, DayReason);
-  Table->FieldByName(std::string(col::kLegitimate)).SetAsInteger(DayLegitimate);
-  SetText(*Table, col::kDayStartTime, DayStartText(DayFirstMinute));
-  SetText(*Table, col::kDayFinishTime, DayFinishText(DayLastMinute));
+  ResultField(col::kTimestamp).SetAsDateTime(platform::DateOf(CurrentDate));
+  SetText(col::kTardiness, ThresholdText(Day[dvTardiness], TardinessThreshold));
+  SetText(col::kRundown, model::MinutesToStr(Day[dvRundown]));
+  SetText(col::kReason, DayReason);
+  ResultField(col::kLegitimate).SetAsInteger(DayLegitimate);
+  SetText(col::kDayStartTime, DayStartText(DayFirstMinute));
+  SetText(col::kDayFinishTime, DayFinishText(DayLastMinute));
   Table->Post();
 }
 
@@ -106,8 +106,8 @@ void TRemainedOnWork::EndDay() {
   if (DayLastMinute != kMinutesPerDay) return;            // left before midnight
   Table->Append();
   FillIdentityColumns();
-  Table->FieldByName(std::string(col::kTimestamp)).SetAsDateTime(platform::DateOf(CurrentDate));
-  SetText(*Table, col::kDayStartTime, DayStartText(DayFirstMinute));
+  ResultField(col::kTimestamp).SetAsDateTime(platform::DateOf(CurrentDate));
+  SetText(col::kDayStartTime, DayStartText(DayFirstMinute));
   Table->Post();
 }
 

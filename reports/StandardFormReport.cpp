@@ -103,7 +103,7 @@ void TStandardFormFullReportReport::EndDay() {
   // Both dates carry the same time of day, so the difference is the whole number of days.
   const int k = static_cast<int>(CurrentDate - DateFrom + 0.5) + 1;
   Table->Edit();
-  SetText(*Table, Format(col::kDayColumn, {k}), model::MinutesToStr(Day[dvPerfected]));
+  SetText(Format(col::kDayColumn, {k}), model::MinutesToStr(Day[dvPerfected]));
   Table->Post();
 }
 
@@ -111,7 +111,7 @@ void TStandardFormFullReportReport::EndEmployee() {
   // The sum of the day values written. Reading the day cells back as times of day would lose
   // every whole day (24:00) and everything past it.
   Table->Edit();
-  SetText(*Table, col::kSum, model::MinutesToStr(Totals[dvPerfected]));
+  SetText(col::kSum, model::MinutesToStr(Totals[dvPerfected]));
   Table->Post();
 }
 

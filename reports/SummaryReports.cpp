@@ -73,15 +73,15 @@ std::string TPerfectedTimeFullReport::GetCaption() const {
 void TPerfectedTimeFullReport::EndEmployee() {
   Table->Append();
   FillIdentityColumns();
-  SetText(*Table, col::kPerfected, MinutesToStr(Totals[dvPerfected]));
-  SetText(*Table, col::kTardiness, ThresholdText(Totals[dvTardiness], TardinessThreshold));
-  SetText(*Table, col::kOvertime, ThresholdText(Totals[dvOvertime], OvertimeThreshold));
-  SetText(*Table, col::kMatutinalOvertime, MinutesToStr(Totals[dvMatutinalOvertime]));
-  SetText(*Table, col::kRundown, MinutesToStr(Totals[dvRundown]));
-  SetText(*Table, col::kMissed, MinutesToStr(Totals[dvMissed]));
-  SetText(*Table, col::kSoftAbsences, MinutesToStr(Totals[dvSoftAbsences]));
-  SetText(*Table, col::kDayRundown, MinutesToStr(Totals[dvDayRundown]));
-  SetText(*Table, col::kDayTardiness, MinutesToStr(Totals[dvDayTardiness]));
+  SetText(col::kPerfected, MinutesToStr(Totals[dvPerfected]));
+  SetText(col::kTardiness, ThresholdText(Totals[dvTardiness], TardinessThreshold));
+  SetText(col::kOvertime, ThresholdText(Totals[dvOvertime], OvertimeThreshold));
+  SetText(col::kMatutinalOvertime, MinutesToStr(Totals[dvMatutinalOvertime]));
+  SetText(col::kRundown, MinutesToStr(Totals[dvRundown]));
+  SetText(col::kMissed, MinutesToStr(Totals[dvMissed]));
+  SetText(col::kSoftAbsences, MinutesToStr(Totals[dvSoftAbsences]));
+  SetText(col::kDayRundown, MinutesToStr(Totals[dvDayRundown]));
+  SetText(col::kDayTardiness, MinutesToStr(Totals[dvDayTardiness]));
   Table->Post();
 }
 
@@ -113,9 +113,9 @@ void TListOfViolatorsFullReport::EndEmployee() {
   if (!IsViolator()) return;
   Table->Append();
   FillIdentityColumns();
-  SetText(*Table, col::kTardiness, ThresholdText(Totals[dvTardiness], TardinessThreshold));
-  SetText(*Table, col::kMissed, MinutesToStr(Totals[dvMissed]));
-  SetText(*Table, col::kRundown, MinutesToStr(Totals[dvRundown]));
+  SetText(col::kTardiness, ThresholdText(Totals[dvTardiness], TardinessThreshold));
+  SetText(col::kMissed, MinutesToStr(Totals[dvMissed]));
+  SetText(col::kRundown, MinutesToStr(Totals[dvRundown]));
   Table->Post();
 }
 

@@ -116,4 +116,10 @@ TEST(DataSetTexts, NumbersAndNames) {
   EXPECT_TRUE(SameFieldName("имя", "ИМЯ"));
   EXPECT_TRUE(SameFieldName("ёж", "ЁЖ"));
   EXPECT_FALSE(SameFieldName("ID", "IDX"));
+  EXPECT_FALSE(SameFieldName("IDX", "ID"));
+  EXPECT_FALSE(SameFieldName("Data", "DATE"));
+  // Letters of both alphabets in one name: the case folds on either side of the change.
+  EXPECT_TRUE(SameFieldName("Zone_зона", "ZONE_ЗОНА"));
+  EXPECT_FALSE(SameFieldName("Zone_зона", "ZONE_ЗОНЫ"));
+  EXPECT_FALSE(SameFieldName("Zoneа", "ZONE"));
 }
