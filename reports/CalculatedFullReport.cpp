@@ -44,6 +44,7 @@ void TCalculatedFullReport::OpenData() {
   TCalculatedReport::OpenData();
   DayIntervals = std::make_unique<model::TTimeIntervalList>();
   ScheduleBreaks = std::make_unique<model::TTimeIntervalList>();
+  plans_.clear();
   reasonsOf_ = nullptr;
 }
 
@@ -52,14 +53,20 @@ void TCalculatedFullReport::CloseData() {
   DayIntervals.reset();
   ScheduleBreaks.reset();
   AbsenceGaps.reset();
-  WorkMinutes.reset();
+  WorkMinutes = nullptr;
+  plans_.clear();
   reasons_.clear();
   reasonsOf_ = nullptr;
 }
 
 const TDayPlan& TCalculatedFullReport::DayPlan() {
   if (!WorkMinutes || planDate_ != CurrentDate || planOf_ != Employee) {
-    WorkMinutes = DayPlanOf(EmployeeGroup(), CurrentDate, TimeWindows());
+    const model::TAccessGroup* group = EmployeeGroup();
+    const auto key = std::make_pair(group, platform::DateOf(CurrentDate));
+    auto it = plans_.find(key);
+    if (it == plans_.end())
+      it = plans_.emplace(key, DayPlanOf(group, CurrentDate, TimeWindows())).first;
+    WorkMinutes = &it->second;
     planDate_ = CurrentDate;
     planOf_ = Employee;
   }
@@ -110,7 +117,7 @@ const std::vector<TDayReasonRecord>& TCalculatedFullReport::EmployeeReasonRecord
 }
 
 void TCalculatedFullReport::ProcessDay(int32_t positionIndex) {
-  WorkMinutes.reset();
+  WorkMinutes = nullptr;
   if (!ScheduleBreaks) ScheduleBreaks = std::make_unique<model::TTimeIntervalList>();
 
   // The day loop has selected the employee's passes of the day in time order.

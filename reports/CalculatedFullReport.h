@@ -3,8 +3,9 @@
 // the day's passes are paired into presence intervals, the reasons applied, the day limited and
 // evaluated into the nine day values. The computations themselves are the plain functions of
 // DayAlgorithm.h; this class hands them the day's passes, reasons, schedule and options.
+#include <map>
 #include <memory>
-#include <optional>
+#include <utility>
 #include <vector>
 
 #include "model/DataInterface.h"
@@ -23,8 +24,8 @@ class TCalculatedFullReport : public TCalculatedReport {
   // The absence gaps of the working day, from the reasons step to the absence count.
   std::unique_ptr<model::TTimeIntervalList> AbsenceGaps;
   // The schedule of CurrentDate for the employee (planned minutes, start and end of the working
-  // day), made on first need during a day.
-  std::optional<TDayPlan> WorkMinutes;
+  // day), found on first need during a day.
+  const TDayPlan* WorkMinutes = nullptr;
 
   void OpenData() override;
   void CloseData() override;
@@ -47,8 +48,11 @@ class TCalculatedFullReport : public TCalculatedReport {
   // The current employee's reasons, read from Reasons once per employee.
   const std::vector<TDayReasonRecord>& EmployeeReasonRecords();
 
-  TDateTime planDate_ = 0;  // the day and the employee WorkMinutes was made for
+  TDateTime planDate_ = 0;  // the day and the employee WorkMinutes was found for
   const model::TEmployee* planOf_ = nullptr;
+  // The schedules made during the run, by access group and date: the employees of a group share
+  // them. The organisation stays as it is while a report runs.
+  std::map<std::pair<const model::TAccessGroup*, TDateTime>, TDayPlan> plans_;
   std::vector<TDayPass> passes_;  // the day's passes, reused from day to day
   std::vector<TDayReasonRecord> reasons_;
   const model::TEmployee* reasonsOf_ = nullptr;

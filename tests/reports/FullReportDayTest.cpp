@@ -192,3 +192,43 @@ TEST_F(FullReportDay, ReasonsOfATableWithoutTimeColumns) {
   EXPECT_EQ(report->Days[3].values[dvPerfected], 540);  // the leave counts
   EXPECT_EQ(report->Days[3].legitimate, 3);
 }
+
+// Employees of two schedules in one run, in either order: each day is measured against the
+// employee's own schedule, though the other's was worked out for the same date before.
+TEST_F(FullReportDay, EveryEmployeeKeepsHisOwnScheduleForTheSameDate) {
+  // A second group whose zone keeps 10:00-18:00; Петров (8) has no passes.
+  model::TTimeWindow& window = h.Domain.TimeWindows.Add();
+  window.ID = 2;
+  window.Calendar.fill(15);
+  model::TTimeIntervalData& interval = window.Add();
+  interval.TimeID = 2;
+  interval.Start = platform::EncodeTime(10, 0, 0, 0);
+  interval.Finish = platform::EncodeTime(18, 0, 0, 0);
+  interval.SetDays(0x7F);
+  model::TAccessGroup& group = h.Domain.AccessGroups.Add();
+  group.ID = 2;
+  model::TAccessZone& zone = group.Zones.Add();
+  zone.Index = 5;
+  zone.Name = "Офис";
+  zone.TimeID = 2;
+  server->Exec("INSERT INTO PLIST (ID, SECTION) VALUES (8, 1)");
+  const std::shared_ptr<model::TEmployee> ivanov = h.Domain.Employees.ItemPtr(0);
+  const auto petrov = MakeEmployee(8, "Петров П. П.", 2);
+
+  for (bool petrovFirst : {false, true}) {
+    SCOPED_TRACE(petrovFirst ? "Петров first" : "Иванов first");
+    h.Domain.Employees.Clear();
+    h.Domain.Employees.Add(petrovFirst ? petrov : ivanov);
+    h.Domain.Employees.Add(petrovFirst ? ivanov : petrov);
+    const auto report = Run();
+    ASSERT_EQ(report->Days.size(), 8u);
+    const size_t ivanovDays = petrovFirst ? 4 : 0, petrovDays = petrovFirst ? 0 : 4;
+    // Иванов's Monday against 09:00-18:00: late 20 minutes; away 09:00-09:20, 13:00-14:10 and
+    // 17:30-18:00.
+    EXPECT_EQ(report->Days[ivanovDays].values[dvTardiness], 20);
+    EXPECT_EQ(report->Days[ivanovDays].values[dvMissed], 120);
+    // Петров is away for the whole of every day: minutes 600 to 1080, both planned.
+    for (size_t d = petrovDays; d < petrovDays + 4; ++d)
+      EXPECT_EQ(report->Days[d].values, (Values{.missed = 481}.Array())) << d;
+  }
+}
