@@ -430,6 +430,8 @@ void TQMemTable::InternalClose() {
     FreeRecordBuffer(FFilterBuffer);
     FFilterBuffer = nullptr;
   }
+  for (TValueBlock*& block : FLastTexts) TValueBlock::Release(block);
+  FLastTexts.clear();
   FFieldDefs.clear();
   FDataBlockOffsets.clear();
   FCalcBlockOffsets.clear();
@@ -625,7 +627,17 @@ void TQMemTable::SetFieldText(TField& field, std::string_view text) {
   size_t zero = text.find('\0');
   if (zero != std::string_view::npos) text = text.substr(0, zero);
   if (field.Size() > 0) text = Utf8Left(text, field.Size());
-  TValueBlock* fresh = TValueBlock::Create(text.data(), text.size());
+  // A text the column was last given is shared: a table filled row by row repeats most of its
+  // texts (a name on each of its days, "0:00"), and each copy would take a heap block.
+  const auto column = static_cast<size_t>(&col - FFieldDefs.data());
+  if (FLastTexts.size() <= column) FLastTexts.resize(FFieldDefs.size(), nullptr);
+  TValueBlock*& last = FLastTexts[column];
+  if (!last || last->Length != text.size() || std::memcmp(last->Bytes(), text.data(), text.size()) != 0) {
+    TValueBlock::Release(last);
+    last = TValueBlock::Create(text.data(), text.size());
+  }
+  TValueBlock* fresh = last;
+  TValueBlock::AddRef(fresh);
   TValueBlock* old = LoadBlock(p);
   TValueBlock::Release(old);
   StoreBlock(p, fresh);  // an empty text is a present value with a block of length 0

@@ -202,6 +202,8 @@ class TQMemTable : public platform::TDataSet, public IFilterDataSet {
   std::vector<size_t> FDataBlockOffsets;
   std::vector<size_t> FCalcBlockOffsets;
   std::string FFoldScratch;
+  // The text last written into each column (by FFieldDefs position), one reference each.
+  std::vector<TValueBlock*> FLastTexts;
 
   // Row under filter evaluation, and a buffer for it when calculated fields must be computed.
   const uint8_t* FFilterRecord = nullptr;

@@ -356,6 +356,7 @@ size_t Utf8Length(std::string_view text) {
 }
 
 std::string_view Utf8Left(std::string_view text, size_t n) {
+  if (text.size() <= n) return text;  // every character takes a byte at least
   size_t pos = 0;
   for (size_t i = 0; i < n && pos < text.size(); ++i) Utf8Next(text, pos);
   return text.substr(0, pos);

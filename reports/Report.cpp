@@ -290,11 +290,20 @@ platform::TField& TReport::ResultField(std::string_view column) {
     resultFields_.clear();
     resultFieldsOf_ = Table.get();
     resultFieldsGeneration_ = Table->FieldsGeneration();
+    nextResultField_ = 0;
   }
-  for (const auto& [name, field] : resultFields_)
-    if (name == column) return *field;
+  // Every row writes its fields in the same order: the search starts after the last one found.
+  const size_t count = resultFields_.size();
+  for (size_t k = 0; k < count; ++k) {
+    const size_t i = (nextResultField_ + k) % count;
+    if (resultFields_[i].first == column) {
+      nextResultField_ = i + 1;
+      return *resultFields_[i].second;
+    }
+  }
   platform::TField& field = Table->FieldByName(std::string(column));
   resultFields_.emplace_back(std::string(column), &field);
+  nextResultField_ = resultFields_.size();
   return field;
 }
 

@@ -158,6 +158,7 @@ class TReport {
   const platform::TDataSet* resultFieldsOf_ = nullptr;
   uint64_t resultFieldsGeneration_ = 0;
   std::vector<std::pair<std::string, platform::TField*>> resultFields_;
+  size_t nextResultField_ = 0;
 };
 
 // The classes of the kinds by number. CreateByKind and RegisterKind use the program's one table.

@@ -198,15 +198,30 @@ TEST(MemTableStorage, SharedBlocksAreCountedAndReleased) {
   t.FieldByName("S").SetAsString("abc");
   t.FieldByName("M").SetAsString("memo");
   t.Post();
-  // The stored row and the active record buffer share the block.
-  EXPECT_EQ(t.Block(0, "S")->RefCount, 2u);
+  // The stored row and the active record buffer share the block, and a text also stays with its
+  // column as the last one written there.
+  EXPECT_EQ(t.Block(0, "S")->RefCount, 3u);
   EXPECT_EQ(t.Block(0, "M")->RefCount, 2u);
   t.Edit();
   t.FieldByName("S").SetAsString("xyz");
-  EXPECT_EQ(t.Block(0, "S")->RefCount, 1u);  // the buffer let go of the old one
+  EXPECT_EQ(t.Block(0, "S")->RefCount, 1u);  // the buffer and the column let go of the old one
   t.Post();
   EXPECT_EQ(t.FieldByName("S").AsString(), "xyz");
-  EXPECT_EQ(t.Block(0, "S")->RefCount, 2u);
+  EXPECT_EQ(t.Block(0, "S")->RefCount, 3u);
+
+  // The same text in the next row takes the same block; a change of either row is a new block,
+  // so the other row keeps its text.
+  t.Append();
+  t.FieldByName("S").SetAsString("xyz");
+  t.Post();
+  EXPECT_EQ(t.Block(1, "S"), t.Block(0, "S"));
+  t.Edit();
+  t.FieldByName("S").SetAsString("xy");
+  t.Post();
+  EXPECT_EQ(t.FieldByName("S").AsString(), "xy");
+  t.First();
+  EXPECT_EQ(t.FieldByName("S").AsString(), "xyz");
+  EXPECT_EQ(t.Block(0, "S")->RefCount, 2u);  // the first row and the buffer on it
 }
 
 TEST(MemTableStorage, UnboundColumnsAreReleasedToo) {
