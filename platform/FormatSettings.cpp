@@ -1,7 +1,7 @@
 #include "platform/FormatSettings.h"
 
 #include <cctype>
-#include <cstdio>
+#include <charconv>
 
 namespace platform {
 
@@ -21,10 +21,19 @@ bool StartsWithNoCase(const std::string& s, size_t pos, const char* what) {
   return true;
 }
 
+// The number with zeros after its sign up to width characters in all, as "%0*d" writes it.
 std::string Pad(int value, int width) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", width, value);
-  return buf;
+  char* const end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+  const int length = static_cast<int>(end - buf);
+  if (length >= width) return std::string(buf, end);
+  std::string padded;
+  padded.reserve(static_cast<size_t>(width));
+  const char* digits = buf;
+  if (value < 0) padded += *digits++;
+  padded.append(static_cast<size_t>(width - length), '0');
+  padded.append(digits, static_cast<size_t>(end - digits));
+  return padded;
 }
 
 class Formatter {
