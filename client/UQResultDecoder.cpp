@@ -49,7 +49,42 @@ TValueBlock* TextBlock(TValueArena& arena, const uint8_t* p, size_t n) {
 
 TResultDecoder::TResultDecoder(IResultSink& sink, TResultLimits limits) : sink_(sink), limits_(limits) {}
 
-TResultDecoder::~TResultDecoder() { DropRecord(); }
+TResultDecoder::~TResultDecoder() {
+  DropRecord();
+  ReleaseRepeats();
+}
+
+void TResultDecoder::ReleaseRepeats() {
+  for (auto& slots : repeats_) {
+    if (!slots) continue;
+    for (size_t i = 0; i < kRepeatSlots; ++i) TValueBlock::Release(slots[i].Block);
+  }
+  repeats_.clear();
+}
+
+TValueBlock* TResultDecoder::TextValue(const uint8_t* bytes, size_t length) {
+  if (length > kRepeatMaxLength) return TextBlock(values_, bytes, length);
+  // The slot by a hash of the first and the last eight bytes and the length.
+  uint64_t first = 0, last = 0;
+  std::memcpy(&first, bytes, std::min<size_t>(length, 8));
+  if (length > 8) std::memcpy(&last, bytes + length - 8, 8);
+  const uint64_t hash = (first ^ (last * 0x9E3779B97F4A7C15ull) ^ length) * 0xFF51AFD7ED558CCDull;
+  auto& slots = repeats_[column_];
+  if (!slots) slots = std::make_unique<TRepeatedText[]>(kRepeatSlots);
+  static_assert(kRepeatSlots == 16, "the slot is the hash's top four bits");
+  TRepeatedText& slot = slots[hash >> 60];
+  if (slot.Block && slot.Length == length && std::memcmp(slot.Bytes, bytes, length) == 0) {
+    TValueBlock::AddRef(slot.Block);
+    return slot.Block;
+  }
+  TValueBlock* block = TextBlock(values_, bytes, length);
+  TValueBlock::Release(slot.Block);
+  slot.Block = block;
+  TValueBlock::AddRef(block);
+  slot.Length = static_cast<uint32_t>(length);
+  std::memcpy(slot.Bytes, bytes, length);
+  return block;
+}
 
 bool TResultDecoder::Fail(std::string text) {
   DropRecord();
@@ -125,6 +160,7 @@ bool TResultDecoder::Header(std::span<const uint8_t> payload) {
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
+  repeats_.resize(columns.size());
   columns_ = std::move(columns);
   layout_ = std::move(layout);
   bitmapSize_ = bitmap;
@@ -158,7 +194,7 @@ void TResultDecoder::StoreValue(const uint8_t* bytes, size_t length) {
   const Column& c = layout_[column_];
   TValueBlock* block;
   if (c.kind == Kind::Text) {
-    block = TextBlock(values_, bytes, length);
+    block = TextValue(bytes, length);
   } else {
     block = values_.Allocate(length);
     std::memcpy(block->Bytes(), bytes, length);

@@ -7,6 +7,7 @@
 // format ends the query as failed, with a text, and never reads past the bytes it was given.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -104,6 +105,20 @@ class TResultDecoder {
   void ReadFixed(const uint8_t*& p, const uint8_t* end);
   bool ReadLength(const uint8_t*& p, const uint8_t* end);  // false: the result failed
   void ReadChars(const uint8_t*& p, const uint8_t* end);
+  // The block of a text of the current column: the one made for the same bytes lately, or new.
+  TValueBlock* TextValue(const uint8_t* bytes, size_t length);
+  void ReleaseRepeats();
+
+  // Texts that come again (a door's name on each of its passes) share one block. Each text column
+  // remembers a few of the short texts it last held, by their wire bytes, with a reference each.
+  static constexpr size_t kRepeatMaxLength = 48;
+  static constexpr size_t kRepeatSlots = 16;
+  struct TRepeatedText {
+    TValueBlock* Block = nullptr;
+    uint32_t Length = 0;
+    uint8_t Bytes[kRepeatMaxLength];
+  };
+  std::vector<std::unique_ptr<TRepeatedText[]>> repeats_;  // by column, made on first need
 
   IResultSink& sink_;
   TResultLimits limits_;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -420,4 +421,45 @@ TEST(ResultDecoder, TextColumnsArriveAsUtf8) {
     ASSERT_EQ(sink.rows.size(), 1u);
     EXPECT_EQ(sink.Row(0), c.utf8 + "|" + c.utf8);
   }
+}
+
+// A text that comes again shares the block made for it; texts of a hundred kinds in turn, some
+// longer than any that is shared and some that differ in a middle byte only, each keep their own
+// value, and once the decoder is gone the rows hold the only references.
+TEST(ResultDecoder, RepeatedTextsShareABlock) {
+  const Bytes header = Cat({U32(2), {1}, U32(100), {1, 'S'}, {1}, U32(20), {1, 'D'}});
+  const Bytes door = {0xC2, 0xF5, 0xEE, 0xE4, ' ', '1'};  // "Вход 1"
+  std::vector<std::string> expected;
+  Bytes stream;
+  for (int i = 0; i < 300; ++i) {
+    const int kind = i * 37 % 100;
+    // 1 to 60 bytes; the 17th byte tells the kinds of the same length apart.
+    Bytes text(static_cast<size_t>(1 + kind % 60), 'x');
+    if (text.size() > 16) text[16] = static_cast<uint8_t>('a' + kind / 60);
+    if (text.size() <= 16) text[0] = static_cast<uint8_t>('a' + kind / 60);
+    stream = Cat({stream, {0x03}, U32(static_cast<uint32_t>(text.size())), text,
+                  U32(static_cast<uint32_t>(door.size())), door});
+    expected.push_back(std::string(text.begin(), text.end()) + "|Вход 1");
+  }
+  RowSink sink;
+  {
+    TResultDecoder d(sink);
+    ASSERT_TRUE(d.Header(header));
+    ASSERT_TRUE(d.Data(stream, true)) << d.Error();
+  }
+  ASSERT_EQ(sink.Rows(), expected);
+  const auto block = [&](size_t row, size_t column) {
+    TValueBlock* b;
+    std::memcpy(&b, sink.rows[row] + sink.offsets[column], sizeof b);
+    return b;
+  };
+  for (size_t row = 1; row < sink.rows.size(); ++row) ASSERT_EQ(block(row, 1), block(0, 1)) << row;
+  // Every reference left is a row's.
+  std::map<TValueBlock*, uint32_t> held;
+  for (size_t row = 0; row < sink.rows.size(); ++row) {
+    ++held[block(row, 0)];
+    ++held[block(row, 1)];
+  }
+  for (const auto& [b, n] : held) EXPECT_EQ(b->RefCount, n);
+  EXPECT_EQ(held[block(0, 1)], 300u);
 }
