@@ -8,10 +8,10 @@
 #include "client/UClientLink.h"
 #include "platform/Cp1251.h"
 #include "platform/TextFormat.h"
+#include "resources/ClientStrings.h"
 
 namespace client {
 
-const char* const kEventsDroppedText = "Очередь событий сервера переполнена, пропущено событий: %d";
 
 namespace {
 
@@ -418,7 +418,7 @@ void TQClient::EventDroppedLocked() {
       backlog->reportPosted = false;
     }
     if (!alive.lock()) return;
-    if (OnError) OnError(*this, platform::Format(kEventsDroppedText, {dropped}));
+    if (OnError) OnError(*this, platform::Format(res::kEventsDropped, {dropped}));
   });
 }
 

@@ -94,9 +94,8 @@ enum class TClientType : uint8_t {
 
 enum TLinkMode : uint8_t { lmRequest = 0, lmSendOnly = 1, lmReceiveOnly = 2 };
 
-// Posted to OnError when server events were dropped because too many were still waiting for the
-// GUI thread; %d is how many.
-extern const char* const kEventsDroppedText;
+// When server events are dropped because too many still wait for the GUI thread, OnError gets
+// res::kEventsDropped with how many.
 
 // How much event data may wait for the GUI thread at once (a GUI thread blocked in a query
 // dispatches nothing). Past either bound further events are dropped and counted.

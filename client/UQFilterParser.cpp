@@ -10,6 +10,8 @@
 
 #include "client/UTextConversion.h"
 #include "platform/Cp1251.h"
+#include "platform/TextFormat.h"
+#include "resources/ClientStrings.h"
 
 namespace client {
 
@@ -19,27 +21,13 @@ using platform::VarType;
 
 namespace {
 
-constexpr const char* kNoSecondOperand = "TFilterParser.Parser: Нет второго операнда (позиция ";
-constexpr const char* kNoClosingQuote =
-    "TFilterParser.Parser: Не найдена закрывающая кавычка (позиция ";
-constexpr const char* kNoClosingParen =
-    "TFilterParser.Parser: Не найдена закрывающая скобка (позиция ";
-constexpr const char* kEmptyGroup = "TFilterParser.Parser: Нет выражения в скобках (позиция ";
-constexpr const char* kTooComplex = "TFilterParser.Parser: Слишком сложное выражение (позиция ";
-constexpr const char* kTwoBinary =
-    "TFilterParser.Parser.BuildThree: Две бинарные операции подряд (позиция ";
-constexpr const char* kOnlyBinary =
-    "TFilterParser.Parser.BuildThree: Здесь допустима только бинарная операция (позиция ";
-constexpr const char* kOnlyUnary =
-    "TFilterParser.Parser.BuildThree: Здесь допустима только унарная операция (позиция ";
-
 // Bounds that keep parsing and the recursive evaluation well inside any thread's stack; the
 // program's own filters are three levels deep.
 constexpr int kMaxGroupNesting = 256;
 constexpr int kMaxTreeDepth = 10000;
 
-[[noreturn]] void Fail(const char* message, int position) {
-  throw EFilterError(std::string(message) + std::to_string(position) + " )");
+[[noreturn]] void Fail(std::string_view pattern, int position) {
+  throw EFilterError(platform::Format(pattern, {position}));
 }
 
 std::string UpperAscii(std::string_view s) {
@@ -100,14 +88,14 @@ class TreeBuilder {
   void Insert(std::unique_ptr<TQFilterNode> x, int position) {
     const bool binary = IsBinaryFilterNode(x->Kind);
     if (pending_ != nullptr) {
-      if (binary) Fail(kTwoBinary, position);
+      if (binary) Fail(res::kFilterTwoBinary, position);
       TQFilterNode* raw = x.get();
       pending_->Right = std::move(x);
       pending_ = raw->Kind == TFilterNodeKind::Not ? raw : nullptr;
       return;
     }
     if (root_) {
-      if (!binary) Fail(kOnlyBinary, position);
+      if (!binary) Fail(res::kFilterOnlyBinary, position);
       // Walk down the right edge and find the last operator that binds more loosely than x: x
       // takes that operator's right operand as its own left one. A NOT on the edge is walked
       // through like a binary operator, so that "NOT a = b" and "x AND NOT a = b" negate the
@@ -130,7 +118,7 @@ class TreeBuilder {
       pending_ = raw;
       return;
     }
-    if (binary) Fail(kOnlyUnary, position);
+    if (binary) Fail(res::kFilterOnlyUnary, position);
     root_ = std::move(x);
     if (root_->Kind == TFilterNodeKind::Not) pending_ = root_.get();
   }
@@ -178,7 +166,7 @@ std::unique_ptr<TQFilterNode> ParseText(std::string_view text, int start, int ne
         break;
       case '>':
         flush(i);
-        if (i + 1 == text.size()) Fail(kNoSecondOperand, n);
+        if (i + 1 == text.size()) Fail(res::kFilterNoSecondOperand, n);
         if (text[i + 1] == '=')
           insertOperator(TFilterNodeKind::GreaterOrEqual, 2);
         else
@@ -186,7 +174,7 @@ std::unique_ptr<TQFilterNode> ParseText(std::string_view text, int start, int ne
         break;
       case '<':
         flush(i);
-        if (i + 1 == text.size()) Fail(kNoSecondOperand, n);
+        if (i + 1 == text.size()) Fail(res::kFilterNoSecondOperand, n);
         if (text[i + 1] == '=')
           insertOperator(TFilterNodeKind::LessOrEqual, 2);
         else if (text[i + 1] == '>')
@@ -203,7 +191,7 @@ std::unique_ptr<TQFilterNode> ParseText(std::string_view text, int start, int ne
         flush(i);
         // No escape: a string cannot hold its own quote character.
         const size_t close = text.find(c, i + 1);
-        if (close == std::string_view::npos) Fail(kNoClosingQuote, n);
+        if (close == std::string_view::npos) Fail(res::kFilterNoClosingQuote, n);
         const std::string_view content = text.substr(i + 1, close - i - 1);
         auto node = std::make_unique<TQFilterNode>(TFilterNodeKind::String);
         node->Name = std::string(content);
@@ -231,13 +219,13 @@ std::unique_ptr<TQFilterNode> ParseText(std::string_view text, int start, int ne
             break;
           }
         }
-        if (j >= text.size()) Fail(kNoClosingParen, n);
-        if (nesting >= kMaxGroupNesting) Fail(kTooComplex, n);
+        if (j >= text.size()) Fail(res::kFilterNoClosingParen, n);
+        if (nesting >= kMaxGroupNesting) Fail(res::kFilterTooComplex, n);
         const std::string_view inner = text.substr(i + 1, j - i - 1);
         auto tree = ParseText(inner, n + 1, nesting + 1);
         // A group must hold a whole expression; "B = ()" or "B = (C = )" is a syntax error
         // rather than a filter that silently ignores the rest of the text.
-        if (!tree) Fail(kEmptyGroup, n);
+        if (!tree) Fail(res::kFilterEmptyGroup, n);
         auto group = std::make_unique<TQFilterNode>(TFilterNodeKind::Group);
         group->Right = std::move(tree);
         builder.Insert(std::move(group), n);
@@ -368,7 +356,7 @@ void TQFilterParser::SetFilter(const std::string& text) {
 
 std::unique_ptr<TQFilterNode> TQFilterParser::Parser(const std::string& text, int start) const {
   auto tree = ParseText(text, start, 0);
-  if (TreeDepth(tree.get()) > kMaxTreeDepth) Fail(kTooComplex, start);
+  if (TreeDepth(tree.get()) > kMaxTreeDepth) Fail(res::kFilterTooComplex, start);
   return tree;
 }
 

@@ -232,11 +232,11 @@ void TQMemTable::CalcFieldOffset() {
   for (auto& d : FFieldDefs) {
     if (d.FieldKind == fkData) d.BitIndex = ndata++;
     else if (d.FieldKind == fkCalculated) d.BitIndex = ncalc++;
-    else Fail("TMemTable.GetFieldOffset", "Неизвесный тип поля " + d.Name);
+    else Fail("TMemTable.GetFieldOffset", platform::Format(res::kUnknownColumnType, {d.Name}));
   }
   auto typeSize = [&](const TMemFieldDef& d) {
     size_t s = TypeValueSize(d.DataType);
-    if (s == 0) Fail("TMemTable.CalcFieldOffset.GetTypeSize", "недопустимый тип поля");
+    if (s == 0) Fail("TMemTable.CalcFieldOffset.GetTypeSize", std::string(res::kBadFieldType));
     return s;
   };
   FDataBlockOffsets.clear();
@@ -271,18 +271,17 @@ const TMemFieldDef& TQMemTable::Column(const TField& field) const {
     TMemFieldDef& d = FFieldDefs[i];
     if (d.Field || UpperLatin(d.Name) != wanted) continue;
     if (!FieldTypesMatch(d.DataType, field.DataType()))
-      Fail("TMemTable.GetFieldOffset", "Несовпадение типа у заданного и табличного полей " + d.Name);
+      Fail("TMemTable.GetFieldOffset", platform::Format(res::kColumnTypeMismatch, {d.Name}));
     if (field.Size() != 0 && field.Size() != d.Size)
-      Fail("TMemTable.GetFieldOffset", "Несовпадение размера у заданного и табличного полей " + d.Name);
+      Fail("TMemTable.GetFieldOffset", platform::Format(res::kColumnSizeMismatch, {d.Name}));
     if (field.Required() != d.Required)
-      Fail("TMemTable.GetFieldOffset",
-           "Несовпадение признака обязательности у заданного и табличного полей " + d.Name);
+      Fail("TMemTable.GetFieldOffset", platform::Format(res::kColumnRequiredMismatch, {d.Name}));
     d.Field = const_cast<TField*>(&field);
     if (idx >= FFieldColumn.size()) FFieldColumn.resize(idx + 1, -1);
     FFieldColumn[idx] = static_cast<int>(i);
     return d;
   }
-  Fail("TMemTable.GetFieldOffset", "поле " + field.FieldName() + " не найдено!");
+  Fail("TMemTable.GetFieldOffset", platform::Format(res::kColumnNotFound, {field.FieldName()}));
 }
 
 size_t TQMemTable::GetFieldOffset(const TField& field) const { return Column(field).Offset; }
@@ -577,7 +576,7 @@ bool TQMemTable::GetFieldData(const TField& field, void* buffer) const {
   if (size) {
     if (buffer) std::memcpy(buffer, rec + col.Offset, size);
   } else if (!IsBlockType(type)) {
-    Fail("TQMemTable.GetFieldData", "Неизвесный тип поля");
+    Fail("TQMemTable.GetFieldData", std::string(res::kUnknownFieldType));
   }
   return GetNullBit(col.FieldKind == fkCalculated ? rec + FDataSize : rec, col.BitIndex);
 }
@@ -587,7 +586,7 @@ bool TQMemTable::GetFieldText(const TField& field, std::string_view& text) const
   uint8_t* rec = GetActiveRecBuf();
   if (!rec) return false;
   const TMemFieldDef& col = Column(field);
-  if (!IsBlockType(field.DataType())) Fail("TQMemTable.GetFieldData", "Неизвесный тип поля");
+  if (!IsBlockType(field.DataType())) Fail("TQMemTable.GetFieldData", std::string(res::kUnknownFieldType));
   const TValueBlock* b = LoadBlock(rec + col.Offset);
   if (b) text = std::string_view(b->Bytes(), b->Length);
   return GetNullBit(col.FieldKind == fkCalculated ? rec + FDataSize : rec, col.BitIndex);
@@ -611,7 +610,7 @@ void TQMemTable::SetFieldData(TField& field, const void* buffer) {
   } else if (size) {
     if (buffer) std::memcpy(p, buffer, size);
   } else if (!IsBlobType(type)) {
-    Fail("TQMemTable.SetFieldData", "Неизвесный тип поля");
+    Fail("TQMemTable.SetFieldData", std::string(res::kUnknownFieldType));
   }
   SetNullBit(col.FieldKind == fkCalculated ? rec + FDataSize : rec, col.BitIndex, buffer != nullptr);
   FieldChanged(field);
@@ -620,7 +619,7 @@ void TQMemTable::SetFieldData(TField& field, const void* buffer) {
 void TQMemTable::SetFieldText(TField& field, std::string_view text) {
   uint8_t* rec = GetActiveRecBuf();
   if (!rec) return;
-  if (field.DataType() != ftString) Fail("TQMemTable.SetFieldData", "Неизвесный тип поля");
+  if (field.DataType() != ftString) Fail("TQMemTable.SetFieldData", std::string(res::kUnknownFieldType));
   const TMemFieldDef& col = Column(field);
   uint8_t* p = rec + col.Offset;
   // Text ends at a zero byte, and is cut at the field's size in characters (0: no limit).
@@ -711,7 +710,7 @@ TGetResult TQMemTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doChe
       }
       break;
   }
-  if (result == grError && doCheck) Fail("TQMemTable.GetRecord", "Invalid record");
+  if (result == grError && doCheck) Fail("TQMemTable.GetRecord", std::string(res::kInvalidRecord));
   if (result == grOK) CopyRowToBuffer(FCurrentRecord, buffer);
   return result;
 }
@@ -752,7 +751,7 @@ void TQMemTable::InternalPost() {
   CheckActive();
   uint8_t* buffer = ActiveBuffer();
   if (State() == dsEdit) {
-    if (FCurrentRecord < 0 || FCurrentRecord >= FRecordCount) Fail("TQMemTable.GetRecord", "Invalid record");
+    if (FCurrentRecord < 0 || FCurrentRecord >= FRecordCount) Fail("TQMemTable.GetRecord", std::string(res::kInvalidRecord));
     uint8_t* rec = FRows[static_cast<size_t>(FCurrentRecord)];
     ReleaseDataStrings(rec);
     std::memcpy(rec, buffer, FDataSize);
@@ -775,7 +774,7 @@ void TQMemTable::InternalAddRecord(uint8_t* buffer) {
 }
 
 void TQMemTable::InternalDelete() {
-  if (FCurrentRecord < 0 || FCurrentRecord >= FRecordCount) Fail("TQMemTable.GetRecord", "Invalid record");
+  if (FCurrentRecord < 0 || FCurrentRecord >= FRecordCount) Fail("TQMemTable.GetRecord", std::string(res::kInvalidRecord));
   int32_t row = FCurrentRecord;
   FreeStoredRecord(FRows[static_cast<size_t>(row)]);
   FRows.erase(FRows.begin() + row);
@@ -788,7 +787,7 @@ void TQMemTable::InternalDelete() {
 
 void TQMemTable::InternalGotoBookmark(int32_t bookmark) {
   if (bookmark < 0 || bookmark >= FRecordCount)
-    Fail("TQMemTable.InternalGotoBookmark", "BookMark " + std::to_string(bookmark) + " not found");
+    Fail("TQMemTable.InternalGotoBookmark", platform::Format(res::kBookmarkNotFound, {bookmark}));
   ScanScope scan(*this);
   int32_t old = FCurrentRecord;
   FCurrentRecord = bookmark;
@@ -886,7 +885,7 @@ std::vector<TQMemTable::TLocateKey> TQMemTable::LocateKeys(const std::string& ke
     // buffers only, so a stored row has nothing to compare them with.
     const TFieldType type = field->DataType();
     const bool fixed = FieldTypeInfo(type).Form == TValueForm::Fixed && type != ftLargeint;
-    if (!IsStringType(type) && !fixed) Fail("TQMemTable.Locate.GetFieldSize", "Неизвесный тип поля");
+    if (!IsStringType(type) && !fixed) Fail("TQMemTable.Locate.GetFieldSize", std::string(res::kUnknownFieldType));
     TLocateKey key;
     key.Size = fixed ? NativeDataSize(type) : 0;
     key.Column = &Column(*field);
@@ -902,7 +901,7 @@ std::vector<TQMemTable::TLocateKey> TQMemTable::LocateKeys(const std::string& ke
     keys.push_back(std::move(key));
   }
   for (const TLocateKey& key : keys)
-    if (key.Column->FieldKind != fkData) Fail("TQMemTable.Locate.GetFieldSize", "Неизвесный тип поля");
+    if (key.Column->FieldKind != fkData) Fail("TQMemTable.Locate.GetFieldSize", std::string(res::kUnknownFieldType));
   return keys;
 }
 

@@ -5,11 +5,10 @@
 #include <random>
 
 #include "platform/Cp1251.h"
+#include "resources/ClientStrings.h"
 
 namespace client {
 
-const char* const kPacketLengthError = "Ошибка длины принятого пакета";
-const char* const kPacketChecksumError = "Ошибка контрольной суммы в принятом пакете";
 
 namespace {
 
@@ -231,7 +230,7 @@ void TQPacketReader::Advance() {
   if (got_ == 12) {
     if (size + kPacketCheckOffset != GetU32(&header_[packet_offset::Check]) ||
         size < kPacketHeaderSize || size > maxSize_) {
-      Fail(kPacketLengthError);
+      Fail(res::kPacketLengthError.data());
       return;
     }
     target_ = kPacketHeaderSize;
@@ -239,7 +238,7 @@ void TQPacketReader::Advance() {
   }
   if (got_ == kPacketHeaderSize) {
     if (GetU32(&header_[packet_offset::RouteCount]) > kMaxRouteCount) {
-      Fail(kPacketLengthError);
+      Fail(res::kPacketLengthError.data());
       return;
     }
     block_.clear();
@@ -253,7 +252,7 @@ void TQPacketReader::Advance() {
   TQPacket packet = TQPacket::FromBytes(std::move(block_));
   block_.clear();
   if (!packet.VerifyAndUnmask()) {
-    Fail(kPacketChecksumError);
+    Fail(res::kPacketChecksumError.data());
     return;
   }
   ready_ = std::make_unique<TQPacket>(std::move(packet));

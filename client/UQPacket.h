@@ -65,8 +65,6 @@ constexpr size_t Payload = 66;
 }  // namespace packet_offset
 
 // Texts with which a receiver reports a bad packet.
-extern const char* const kPacketLengthError;    // "Ошибка длины принятого пакета"
-extern const char* const kPacketChecksumError;  // "Ошибка контрольной суммы в принятом пакете"
 
 // One packet as one contiguous block of Size bytes, exactly as on the wire. A built packet has a
 // masked payload; a received one (after ReceivePacket or TQPacketReader) is plain, Key and Sum 0.
@@ -199,7 +197,7 @@ class TQPacketReader {
   State GetState() const { return state_; }
   // After Ready: the plain packet; the reader then starts on the next one.
   PQPacket TakePacket();
-  // After Failed: kPacketLengthError or kPacketChecksumError.
+  // After Failed: res::kPacketLengthError or res::kPacketChecksumError.
   const std::string& Error() const { return error_; }
   // Bytes of the current packet received so far.
   size_t Received() const { return got_; }

@@ -9,14 +9,13 @@
 
 #include "client/UQMemTable.h"
 #include "platform/Cp1251.h"
+#include "platform/TextFormat.h"
+#include "resources/ClientStrings.h"
 
 namespace client {
 
 using namespace platform;
 
-const char* const kUnknownFieldTypeText = "TQTable.SetActive: Неизвесный тип поля";
-const char* const kDBConnectErrorText = "Ошибка при получении соединения с базой данных";
-const char* const kBadResultText = "TQTable.SetActive: Неверный формат ответа сервера: ";
 
 namespace {
 
@@ -86,6 +85,8 @@ TValueBlock* TResultDecoder::TextValue(const uint8_t* bytes, size_t length) {
   return block;
 }
 
+bool TResultDecoder::Bad(std::string_view what) { return Fail(platform::Format(res::kBadResult, {what})); }
+
 bool TResultDecoder::Fail(std::string text) {
   DropRecord();
   failed_ = true;
@@ -105,30 +106,29 @@ void TResultDecoder::Abandon() { DropRecord(); }
 
 bool TResultDecoder::Header(std::span<const uint8_t> payload) {
   if (failed_) return false;
-  if (headerDone_) return Fail(std::string(kBadResultText) + "повторный заголовок результата");
+  if (headerDone_) return Bad(res::kResultSecondHeader);
   const uint8_t* p = payload.data();
   size_t left = payload.size();
-  auto bad = [&](const char* what) { return Fail(std::string(kBadResultText) + what); };
-  if (left < 4) return bad("заголовок результата короче 4 байт");
+  if (left < 4) return Bad(res::kResultShortHeader);
   const uint32_t count = ReadU32(p);
   p += 4;
   left -= 4;
   // Every column takes at least six bytes: type, size and the length of its name.
-  if (count > limits_.MaxColumns || count > left / 6) return bad("недопустимое число полей в заголовке");
+  if (count > limits_.MaxColumns || count > left / 6) return Bad(res::kResultBadColumnCount);
   std::vector<TResultColumn> columns;
   columns.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
-    if (left < 6) return bad("заголовок результата обрывается");
+    if (left < 6) return Bad(res::kResultHeaderCut);
     TResultColumn c;
     c.DataType = static_cast<TFieldType>(p[0]);
     c.Size = ReadU32(p + 1);
     const size_t nameLength = p[5];
     p += 6;
     left -= 6;
-    if (nameLength > left) return bad("заголовок результата обрывается");
-    if (TQMemTable::TypeValueSize(c.DataType) == 0) return Fail(kUnknownFieldTypeText);
+    if (nameLength > left) return Bad(res::kResultHeaderCut);
+    if (TQMemTable::TypeValueSize(c.DataType) == 0) return Fail(std::string(res::kResultUnknownFieldType));
     if (c.Size > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
-      return bad("недопустимый размер поля в заголовке");
+      return Bad(res::kResultBadColumnSize);
     c.Name = Cp1251ToUtf8(std::string_view(reinterpret_cast<const char*>(p), nameLength));
     p += nameLength;
     left -= nameLength;
@@ -314,8 +314,7 @@ bool TResultDecoder::ReadLength(const uint8_t*& p, const uint8_t* end) {
     length_ = ReadU32(word_);
   }
   if (length_ > limits_.MaxValueLength)
-    return Fail(std::string(kBadResultText) + "длина значения " + std::to_string(length_) +
-                " байт превышает допустимую");
+    return Bad(platform::Format(res::kResultValueTooLong, {length_}));
   if (length_ == 0) {
     // An empty value is present but holds no block.
     NextColumn(column_ + 1);
@@ -349,11 +348,11 @@ void TResultDecoder::ReadChars(const uint8_t*& p, const uint8_t* end) {
 
 bool TResultDecoder::Data(std::span<const uint8_t> payload, bool final) {
   if (failed_) return false;
-  if (!headerDone_) return Fail(std::string(kBadResultText) + "строки результата пришли до заголовка");
-  if (finished_) return Fail(std::string(kBadResultText) + "строки после последней части результата");
+  if (!headerDone_) return Bad(res::kResultRowsBeforeHeader);
+  if (finished_) return Bad(res::kResultRowsAfterEnd);
   const uint8_t* p = payload.data();
   const uint8_t* const end = p + payload.size();
-  if (layout_.empty() && p != end) return Fail(std::string(kBadResultText) + "строки результата без полей");
+  if (layout_.empty() && p != end) return Bad(res::kResultRowsWithoutColumns);
   // The part is asked into the cache a little ahead of the record being decoded: a big result comes
   // from memory, and the decoder would otherwise wait on every line of it.
   constexpr size_t kReadAhead = 1024;
@@ -377,13 +376,13 @@ bool TResultDecoder::Data(std::span<const uint8_t> payload, bool final) {
       }
     }
   } catch (const std::bad_alloc&) {
-    return Fail(std::string(kBadResultText) + "недостаточно памяти для результата");
+    return Bad(res::kResultOutOfMemory);
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
   if (final) {
     if (record_ || stage_ != Stage::Bitmap || gathered_ != 0)
-      return Fail(std::string(kBadResultText) + "последняя часть результата обрывает запись");
+      return Bad(res::kResultRecordCut);
     finished_ = true;
   }
   return true;
@@ -405,7 +404,7 @@ bool TQueryReplyAssembler::Arrived(PQPacket packet) {
     Consume(std::move(next));
   }
   if (!Ended() && (pendingBytes_ > limits_.MaxPendingBytes || pending_.size() > limits_.MaxPendingParts))
-    Finish(TQueryEnd::Failed, std::string(kBadResultText) + "слишком много частей результата не по порядку");
+    Finish(TQueryEnd::Failed, platform::Format(res::kBadResult, {res::kResultTooManyParts}));
   return Ended();
 }
 
@@ -448,7 +447,7 @@ void TQueryReplyAssembler::Consume(PQPacket packet) {
       return;
     }
     case pkDBConnectError:
-      Finish(TQueryEnd::DBConnectError, kDBConnectErrorText);
+      Finish(TQueryEnd::DBConnectError, std::string(res::kDBConnectError));
       return;
     default:
       return;  // not an answer to a query

@@ -18,11 +18,6 @@
 
 namespace client {
 
-// Exact texts of the query replies.
-extern const char* const kUnknownFieldTypeText;    // "TQTable.SetActive: Неизвесный тип поля"
-extern const char* const kDBConnectErrorText;      // "Ошибка при получении соединения с базой данных"
-extern const char* const kBadResultText;           // prefix of every format violation
-
 // One column as the result header describes it.
 struct TResultColumn {
   std::string Name;  // UTF-8
@@ -93,6 +88,7 @@ class TResultDecoder {
   enum class Stage : uint8_t { Bitmap, Value, Length, Chars };
 
   bool Fail(std::string text);
+  bool Bad(std::string_view what);  // res::kBadResult with what is wrong
   void DropRecord();
   // Moves to the next present column of the record being built, appending it when none is left.
   void NextColumn(size_t from);

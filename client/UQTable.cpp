@@ -4,6 +4,7 @@
 
 #include "platform/Cp1251.h"
 #include "platform/DataSet.h"
+#include "platform/TextFormat.h"
 #include "resources/ClientStrings.h"
 
 namespace client {
@@ -27,7 +28,7 @@ void PutRaw(std::vector<uint8_t>& out, T v) {
 }
 
 void PutBytes(std::vector<uint8_t>& out, std::string_view bytes) {
-  if (bytes.size() > UINT32_MAX) throw EDatabaseError("A query value is too long to send");
+  if (bytes.size() > UINT32_MAX) throw EDatabaseError(std::string(res::kQueryValueTooLong));
   PutU32(out, static_cast<uint32_t>(bytes.size()));
   out.insert(out.end(), bytes.begin(), bytes.end());
 }
@@ -251,7 +252,7 @@ void TQTable::ResultHeader(const std::vector<TResultColumn>& columns, const std:
   // The decoder writes records in the table's own layout; both must agree to the byte.
   bool same = FDataSize == recordSize;
   for (size_t i = 0; same && i < columns.size(); ++i) same = FFieldDefs[i].Offset == offsets[i];
-  if (!same) throw EDatabaseError("TQTable.SetActive: record layout mismatch");
+  if (!same) throw EDatabaseError(std::string(res::kResultLayoutMismatch));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -267,13 +268,13 @@ std::string TQTable::FieldMismatch() const {
         break;
       }
     }
-    if (!column) return "Задано лишнее поле: " + f.Name();
+    if (!column) return Format(res::kExtraField, {f.Name()});
     if (!FieldTypesMatch(f.DataType(), column->DataType))
-      return "Несовпадение типа у заданного и табличного полей " + column->Name;
+      return Format(res::kColumnTypeMismatch, {column->Name});
     if (f.Size() != 0 && f.Size() != column->Size)
-      return "Несовпадение размера у заданного и табличного полей " + column->Name;
+      return Format(res::kColumnSizeMismatch, {column->Name});
     if (f.Required() != column->Required)
-      return "Несовпадение признака обязательности у заданного и табличного полей " + column->Name;
+      return Format(res::kColumnRequiredMismatch, {column->Name});
   }
   return {};
 }

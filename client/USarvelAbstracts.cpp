@@ -1,12 +1,19 @@
 #include "client/USarvelAbstracts.h"
 
 #include <algorithm>
+#include <string>
+
+#include "resources/ClientStrings.h"
 
 namespace client {
 
 namespace {
-// Text of a call that cannot succeed (count 0 or below): WinSock's "invalid argument".
-const char* const kInvalidArgument = "Неправильный аргумент";
+// A call that cannot succeed (a count of 0 or below) fails with the invalid-argument code's text.
+std::string InvalidArgumentText() {
+  for (const res::TErrorCodeText& entry : res::kTransportErrorTexts)
+    if (entry.Code == 10022) return std::string(entry.Text);
+  return {};
+}
 }  // namespace
 
 TSarvelAbstractConnection::TSarvelAbstractConnection() = default;
@@ -16,7 +23,7 @@ int32_t TSarvelAbstractConnection::Read(void* buffer, int32_t count, std::string
   error.clear();
   int32_t result = 0;
   if (count <= 0 || buffer == nullptr) {
-    error = kInvalidArgument;
+    error = InvalidArgumentText();
   } else {
     result = DoRead(buffer, count, error);
   }
@@ -28,7 +35,7 @@ int32_t TSarvelAbstractConnection::Write(const void* buffer, int32_t count, std:
   error.clear();
   int32_t result = 0;
   if (count <= 0 || buffer == nullptr) {
-    error = kInvalidArgument;
+    error = InvalidArgumentText();
   } else {
     result = DoWrite(buffer, count, error);
   }
@@ -41,7 +48,7 @@ int32_t TSarvelAbstractConnection::WriteWithin(const void* buffer, int32_t count
   error.clear();
   int32_t result = 0;
   if (count <= 0 || buffer == nullptr) {
-    error = kInvalidArgument;
+    error = InvalidArgumentText();
   } else {
     result = DoWriteWithin(buffer, count, limit, error);
   }

@@ -1,4 +1,6 @@
 #include "client/USarvelTCPConnection.h"
+#include "platform/TextFormat.h"
+#include "resources/ClientStrings.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -30,54 +32,6 @@ constexpr int kWsaEintr = 10004;
 constexpr int kWsaEinval = 10022;
 constexpr int kWsaEnotsock = 10038;
 constexpr int kWsaEtimedout = 10060;
-
-const std::map<int, const char*>& ErrorTable() {
-  static const std::map<int, const char*> table = {
-      {10004, "Прерванный вызов функции"},
-      {10013, "Ограничение доступа"},
-      {10014, "Плохой адрес"},
-      {10022, "Неправильный аргумент"},
-      {10024, "Слишком много открытых файлов"},
-      {10035, "Ресурс временно не доступен"},
-      {10036, "Операция уже выполняется"},
-      {10037, "Операция уже выполняется"},
-      {10038, "Операция выполняется на несокете"},
-      {10039, "Адрес назначения необходим"},
-      {10040, "Сообщение очень длинно"},
-      {10041, "Плохой тип протокол для данного сокета"},
-      {10042, "Плохая опция протокола"},
-      {10043, "Протокол не поддерживается"},
-      {10044, "Такой тип сокета неподдерживается"},
-      {10045, "Операция не поддерживается"},
-      {10046, "Семейство протоколов не поддерживается"},
-      {10047, "Семейство адресов не поддерживается семейством протоколов"},
-      {10048, "Адрес уже используется"},
-      {10049, "Не могу присвоить запрошенный адрес"},
-      {10050, "Сеть умерла"},
-      {10051, "Сеть недоступна"},
-      {10052, "Сеть отбросила соединение"},
-      {10053, "Програмное обеспечение вызвало разрыв связи"},
-      {10054, "Соединение отвергнуто узлом"},
-      {10055, "Нет места под буфер"},
-      {10056, "Сокет уже подключен"},
-      {10057, "Сокет не подключен"},
-      {10058, "Не могу ничего послать после закрытия сокета"},
-      {10060, "Тайм-аут соединения"},
-      {10061, "Соединение отвергнуто"},
-      {10064, "Хост умер"},
-      {10065, "Не могу маршрутизировать указанный хост"},
-      {10067, "Слишком много процессок"},
-      {10091, "Сетевая подсистема недоступна"},
-      {10092, "Неправильная версия Winsock.dll "},
-      {10093, "Процедура WSAStartup не была завершена успешно"},
-      {10101, "\"Изящное\" закрытие работает"},
-      {11001, "Не найден хост"},
-      {11002, "Nonauthoritative host not found."},
-      {11003, "Невостановимая ошибка"},
-      {11004, "Valid name, no data record of requested type."},
-  };
-  return table;
-}
 
 std::string ErrnoText(int err) { return WSAErrorText(WSAErrorFromErrno(err)); }
 
@@ -151,9 +105,8 @@ int ResolveIPv4(const std::string& host, std::chrono::steady_clock::time_point d
 }  // namespace
 
 std::string WSAErrorText(int code) {
-  const auto& table = ErrorTable();
-  auto it = table.find(code);
-  if (it != table.end()) return it->second;
+  for (const res::TErrorCodeText& entry : res::kTransportErrorTexts)
+    if (entry.Code == code) return std::string(entry.Text);
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "LAN_ERROR %08X", static_cast<unsigned>(code));
   return buffer;
@@ -426,20 +379,20 @@ TSarvelAbstractConnection* TSarvelTCPClientConnectionFactory::CreateConnection()
   address.sin_family = AF_INET;
   const int resolveCode = ResolveIPv4(host, deadline, cancelled, lookup, address.sin_addr);
   if (resolveCode != 0) {
-    SetLastError("Не найден хост: " + WSAErrorText(resolveCode));
+    SetLastError(platform::Format(res::kTransportHostNotFound, {WSAErrorText(resolveCode)}));
     return nullptr;
   }
   address.sin_port = htons(port);
 
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
   if (fd < 0) {
-    SetLastError("Создание сокета: " + ErrnoText(errno));
+    SetLastError(platform::Format(res::kTransportSocketNotCreated, {ErrnoText(errno)}));
     return nullptr;
   }
   auto fail = [&](int wsaCode) -> TSarvelAbstractConnection* {
     ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
-    SetLastError("Соединение: " + WSAErrorText(wsaCode));
+    SetLastError(platform::Format(res::kTransportConnectFailed, {WSAErrorText(wsaCode)}));
     return nullptr;
   };
 

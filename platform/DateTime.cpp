@@ -4,7 +4,10 @@
 #include <ctime>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <sys/time.h>
+
+#include "resources/ClientStrings.h"
 
 namespace platform {
 
@@ -47,14 +50,14 @@ bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime& result) {
 
 TDateTime EncodeDate(int year, int month, int day) {
   TDateTime r = 0;
-  if (!TryEncodeDate(year, month, day, r)) throw std::out_of_range("Неверный аргумент для кодирования даты");
+  if (!TryEncodeDate(year, month, day, r)) throw std::out_of_range(std::string(res::kBadDateArguments));
   return r;
 }
 
 TDateTime EncodeTime(int hour, int min, int sec, int msec) {
   TDateTime r = 0;
   if (!TryEncodeTime(hour, min, sec, msec, r))
-    throw std::out_of_range("Неверный аргумент для кодирования времени");
+    throw std::out_of_range(std::string(res::kBadTimeArguments));
   return r;
 }
 

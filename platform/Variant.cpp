@@ -5,14 +5,15 @@
 #include <cstdio>
 
 #include "platform/DateText.h"
+#include "platform/TextFormat.h"
+#include "resources/ClientStrings.h"
 
 namespace platform {
 
 namespace {
 
 [[noreturn]] void ThrowCannotConvert(VarType from, const char* to) {
-  throw EVariantError(std::string("Невозможно преобразовать вариант типа (") + VarTypeName(from) +
-                      ") в тип (" + to + ")");
+  throw EVariantError(Format(res::kVariantNotConverted, {VarTypeName(from), to}));
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

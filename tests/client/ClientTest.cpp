@@ -11,6 +11,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/TextFormat.h"
 #include "tests/client/ClientTestSupport.h"
+#include "resources/ClientStrings.h"
 
 using namespace client;
 using namespace clienttest;
@@ -441,7 +442,7 @@ TEST_F(ClientTest, EventsWaitingForTheGuiAreBoundedAndTheDropIsReported) {
     ASSERT_EQ(events.events.size(), c.delivered);
     for (size_t i = 0; i < c.delivered; ++i) EXPECT_EQ(events.events[i].EventType, 40 + static_cast<int>(i));
     // One report for all that were dropped, behind the delivered ones; then the close.
-    EXPECT_EQ(seen, (std::vector<std::string>{"error:" + platform::Format(kEventsDroppedText, {12 - c.delivered}),
+    EXPECT_EQ(seen, (std::vector<std::string>{"error:" + platform::Format(res::kEventsDropped, {12 - c.delivered}),
                                               "error:LAN_ERROR 00000000", "disconnect"}));
 
     // Delivered events give their room back.
@@ -455,7 +456,7 @@ TEST_F(ClientTest, EventsWaitingForTheGuiAreBoundedAndTheDropIsReported) {
 }
 
 TEST(EventBacklogText, IsTheProgramsOwn) {
-  EXPECT_STREQ(kEventsDroppedText, "Очередь событий сервера переполнена, пропущено событий: %d");
+  EXPECT_EQ(res::kEventsDropped, "Очередь событий сервера переполнена, пропущено событий: %d");
 }
 
 TEST_F(ClientTest, DeactivationIsNotHeldUpByAServerThatStoppedReading) {

@@ -273,7 +273,7 @@ TEST(ResultDecoder, AFinalPartEndingInsideARecordFailsAndFreesIt) {
     ASSERT_TRUE(d.Header(kHeader));
     EXPECT_FALSE(d.Data(Slice(kStream, 0, cut), true)) << cut;
     EXPECT_TRUE(d.Failed());
-    EXPECT_EQ(d.Error(), std::string(kBadResultText) + "последняя часть результата обрывает запись");
+    EXPECT_EQ(d.Error(), "TQTable.SetActive: Неверный формат ответа сервера: последняя часть результата обрывает запись");
     EXPECT_EQ(sink.live, static_cast<int>(sink.rows.size())) << "the half-built record was freed";
     EXPECT_FALSE(d.Data({}, true)) << "a failed decoder stays failed";
   }
@@ -286,12 +286,12 @@ TEST(ResultDecoder, HostileHeadersAndLengthsFailWithoutAllocating) {
     Bytes data;
     std::string error;
   };
-  const std::string bad = kBadResultText;
+  const std::string bad = "TQTable.SetActive: Неверный формат ответа сервера: ";
   const std::vector<Case> cases = {
       {"short header", {1, 0}, {}, bad + "заголовок результата короче 4 байт"},
       {"column count beyond the bytes", U32(0xFFFFFFFF), {}, bad + "недопустимое число полей в заголовке"},
       {"name past the end", Cat({U32(1), {3}, U32(0), {200, 'x'}}), {}, bad + "заголовок результата обрывается"},
-      {"refused type", Cat({U32(1), {8}, U32(0), {1, 'x'}}), {}, kUnknownFieldTypeText},
+      {"refused type", Cat({U32(1), {8}, U32(0), {1, 'x'}}), {}, "TQTable.SetActive: Неизвесный тип поля"},
       {"declared size beyond 32-bit signed", Cat({U32(1), {1}, U32(0x80000000u), {1, 'x'}}), {},
        bad + "недопустимый размер поля в заголовке"},
       {"value length beyond the limit", Cat({U32(1), {15}, U32(0), {1, 'x'}}), Cat({{1}, U32(0xFFFFFFF0u)}),
@@ -348,7 +348,7 @@ TEST(QueryReplyAssembler, EndsOfAQuery) {
     std::string message;
     size_t rows;
   };
-  const std::string bad = kBadResultText;
+  const std::string bad = "TQTable.SetActive: Неверный формат ответа сервера: ";
   const std::vector<Case> cases = {
       {"empty result", {{pkQueryHeader, kHeader, 1, true}, {pkQueryData, {}, 1, true}}, TQueryEnd::Rows, "", 0},
       {"no result set", {{pkQueryDone, {}, 1, true}}, TQueryEnd::NoResult, "", 0},
@@ -358,7 +358,8 @@ TEST(QueryReplyAssembler, EndsOfAQuery) {
       {"server error after rows",
        {{pkQueryHeader, kHeader, 1, true}, {pkQueryData, oneRow, 1, false}, {pkQueryError, errorText, 1, true}},
        TQueryEnd::ServerError, "Ошибка", 1},
-      {"no database connection", {{pkDBConnectError, {}, 1, true}}, TQueryEnd::DBConnectError, kDBConnectErrorText, 0},
+      {"no database connection", {{pkDBConnectError, {}, 1, true}}, TQueryEnd::DBConnectError,
+       "Ошибка при получении соединения с базой данных", 0},
       {"second header",
        {{pkQueryHeader, kHeader, 1, true}, {pkQueryData, oneRow, 1, false}, {pkQueryHeader, kHeader, 1, true}},
        TQueryEnd::Failed, bad + "повторный заголовок результата", 1},
@@ -392,7 +393,7 @@ TEST(QueryReplyAssembler, TooManyPartsAheadOfTheirTurnFailTheQuery) {
   for (uint32_t seq = 2; seq <= 4; ++seq) EXPECT_FALSE(q.Arrived(Reply(pkQueryData, {0, 0}, seq, false)));
   EXPECT_TRUE(q.Arrived(Reply(pkQueryData, {0, 0}, 5, false)));
   EXPECT_EQ(q.End(), TQueryEnd::Failed);
-  EXPECT_EQ(q.Message(), std::string(kBadResultText) + "слишком много частей результата не по порядку");
+  EXPECT_EQ(q.Message(), "TQTable.SetActive: Неверный формат ответа сервера: слишком много частей результата не по порядку");
 }
 
 TEST(ResultDecoder, TextColumnsArriveAsUtf8) {

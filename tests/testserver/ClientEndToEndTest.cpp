@@ -96,8 +96,11 @@ TEST_F(ClientEndToEnd, LinksLogInAsOneSessionTheVersionIsAnsweredAndDeactivation
     EXPECT_EQ(reply->Kind(), client::pkServerVersionReply);
     EXPECT_EQ(reply->RouteCount(), 0u);
     EXPECT_EQ(Bytes(reply->Payload().begin(), reply->Payload().end()), (Bytes{0, 1, 0, 31, 0}));
-    // The request link polled after the reply until the server said 268.
-    EXPECT_TRUE(server.WaitUntil([](const Recording& rec) { return CountKind(rec, client::pkPoll) >= 1; }, kWait));
+    // With two links the request link sent the request, and it polled after the reply until the
+    // server said 268 (with more links a send-only link may carry the request instead).
+    if (count == 2) {
+      EXPECT_TRUE(server.WaitUntil([](const Recording& rec) { return CountKind(rec, client::pkPoll) >= 1; }, kWait));
+    }
     gui.drain();
 
     client.SetActive(false);

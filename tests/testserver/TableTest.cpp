@@ -14,6 +14,7 @@
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
 #include "platform/Dispatcher.h"
+#include "platform/TextFormat.h"
 #include "resources/ClientStrings.h"
 #include "tests/common/Loopback.h"
 #include "tests/common/ProgramSql.h"
@@ -204,15 +205,15 @@ TEST_F(TableEndToEnd, ErrorRepliesRaiseTheirExactTexts) {
       {"server error after some rows",
        {Packet(pkQueryHeader, kTwoColumns), Packet(pkQueryData, oneRow, 1, false), Packet(pkQueryError, error)},
        "Ошибка в запросе: нет таблицы"},
-      {"no database connection", {Packet(pkDBConnectError, {})}, "Ошибка при получении соединения с базой данных"},
+      {"no database connection", {Packet(pkDBConnectError, {})}, std::string(res::kDBConnectError)},
       {"refused column type", {Packet(pkQueryHeader, Cat({U32(1), {8}, U32(0), {1, 'X'}}))},
-       "TQTable.SetActive: Неизвесный тип поля"},
+       std::string(res::kResultUnknownFieldType)},
       {"last part ends inside a record",
        {Packet(pkQueryHeader, kTwoColumns), Packet(pkQueryData, Bytes(oneRow.begin(), oneRow.end() - 1), 1, true)},
-       std::string(kBadResultText) + "последняя часть результата обрывает запись"},
+       Format(res::kBadResult, {res::kResultRecordCut})},
       {"second header",
        {Packet(pkQueryHeader, kTwoColumns), Packet(pkQueryData, oneRow, 1, false), Packet(pkQueryHeader, kTwoColumns)},
-       std::string(kBadResultText) + "повторный заголовок результата"},
+       Format(res::kBadResult, {res::kResultSecondHeader})},
   };
   for (const Case& c : cases) {
     Script(c.replies);
