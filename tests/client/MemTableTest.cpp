@@ -325,18 +325,15 @@ TEST(MemTableFields, BindingRulesAndMessages) {
     TFieldType type;
     size_t size;
     bool required;
-    const char* error;
+    std::string error;
   } cases[] = {
       {"id", ftInteger, 0, false, ""},  // integer binds to autoinc, Latin case folds
       {"NAME", ftString, 0, false, ""},  // size 0: no size check
       {"NAME", ftString, 20, false, ""},
-      {"NAME", ftInteger, 0, false,
-       "TMemTable.GetFieldOffset(Q): Несовпадение типа у заданного и табличного полей Name"},
-      {"NAME", ftString, 10, false,
-       "TMemTable.GetFieldOffset(Q): Несовпадение размера у заданного и табличного полей Name"},
+      {"NAME", ftInteger, 0, false, "TMemTable.GetFieldOffset(Q): " + Format(res::kColumnTypeMismatch, {"Name"})},
+      {"NAME", ftString, 10, false, "TMemTable.GetFieldOffset(Q): " + Format(res::kColumnSizeMismatch, {"Name"})},
       {"NAME", ftString, 20, true,
-       "TMemTable.GetFieldOffset(Q): Несовпадение признака обязательности у заданного и табличного "
-       "полей Name"},
+       "TMemTable.GetFieldOffset(Q): " + Format(res::kColumnRequiredMismatch, {"Name"})},
       {"ИМЯ", ftString, 20, false, "TMemTable.GetFieldOffset(Q): поле ИМЯ не найдено!"},
       {"Имя", ftString, 20, false, ""},
       {"OTHER", ftInteger, 0, false, "TMemTable.GetFieldOffset(Q): поле OTHER не найдено!"},
@@ -871,7 +868,7 @@ TEST(MemTableFilter, SyntaxErrorKeepsThePreviousFilter) {
   t.SetFilter("N >= 2");
   t.SetFiltered(true);
   std::string error = ErrorOf([&] { t.SetFilter("N = = 1"); });
-  EXPECT_EQ(error, "TFilterParser.Parser.BuildThree: Две бинарные операции подряд (позиция 4 )");
+  EXPECT_EQ(error, Format(res::kFilterTwoBinary, {4}));
   EXPECT_EQ(t.Filter(), "N >= 2");
   EXPECT_EQ(Walk(t), std::vector<int>({2, 3}));
   // A text ending with an operator gives no tree: nothing is filtered.

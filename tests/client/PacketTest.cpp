@@ -11,6 +11,7 @@
 #include "tests/common/Bytes.h"
 #include "client/UQPacket.h"
 #include "client/UQPacketIo.h"
+#include "resources/ClientStrings.h"
 
 namespace client {
 namespace {
@@ -339,7 +340,7 @@ TEST(PacketIo, APayloadIsReadInBoundedPieces) {
   MemoryConnection small(Wire(pkLogin, Bytes(29, 0), 3));
   EXPECT_FALSE(ReceivePacket(small, packet, activity, 66 + 28));
   EXPECT_EQ(small.position, 12u);
-  EXPECT_EQ(activity.errors.back(), "Ошибка длины принятого пакета");
+  EXPECT_EQ(activity.errors.back(), res::kPacketLengthError);
 }
 
 TEST(PacketIo, LengthErrorPostsItsTextAndReadsNoFurther) {
@@ -351,7 +352,7 @@ TEST(PacketIo, LengthErrorPostsItsTextAndReadsNoFurther) {
   EXPECT_FALSE(ReceivePacket(connection, packet, activity));
   EXPECT_EQ(packet, nullptr);
   EXPECT_EQ(connection.position, 12u);
-  EXPECT_EQ(activity.errors, (std::vector<std::string>{"Ошибка длины принятого пакета"}));
+  EXPECT_EQ(activity.errors, (std::vector<std::string>{std::string(res::kPacketLengthError)}));
 }
 
 TEST(PacketIo, ChecksumErrorPostsItsText) {
@@ -363,7 +364,7 @@ TEST(PacketIo, ChecksumErrorPostsItsText) {
   EXPECT_FALSE(ReceivePacket(connection, packet, activity));
   EXPECT_EQ(packet, nullptr);
   EXPECT_EQ(activity.errors,
-            (std::vector<std::string>{"Ошибка контрольной суммы в принятом пакете"}));
+            (std::vector<std::string>{std::string(res::kPacketChecksumError)}));
 }
 
 TEST(PacketIo, TruncatedStreamPostsTheConnectionError) {

@@ -153,7 +153,7 @@ TEST(TcpConnection, PeerCloseReportsCodeZero) {
   pair.server = -1;
   char buffer[4];
   EXPECT_EQ(pair.client->Read(buffer, 4), 0);
-  EXPECT_EQ(pair.client->LastError(), "LAN_ERROR 00000000");
+  EXPECT_EQ(pair.client->LastError(), WSAErrorText(0));
   EXPECT_EQ(pair.client->BytesReceived(), 2u);
 }
 

@@ -24,6 +24,8 @@
 #include "tests/common/Loopback.h"
 #include "tests/common/ProcessCounts.h"
 #include "testserver/Server.h"
+#include "client/USarvelTCPConnection.h"
+#include "resources/ClientStrings.h"
 
 namespace testserver {
 namespace {
@@ -179,7 +181,7 @@ TEST_F(ClientEndToEnd, ADropReleasesTheWaitingCommand) {
   EXPECT_EQ(command.Execute(client::pkServerVersion), nullptr);
   server.SetFaults({});
   ASSERT_TRUE(gui.drainUntil([&] { return loop.Disconnects == 1 && client.Connected(); }, kWait));
-  EXPECT_EQ(loop.Errors, std::vector<std::string>{"LAN_ERROR 00000000"});  // the short read is reported
+  EXPECT_EQ(loop.Errors, std::vector<std::string>{client::WSAErrorText(0)});  // the short read is reported
   EXPECT_NE(command.Execute(client::pkServerVersion), nullptr);
 }
 
@@ -294,7 +296,7 @@ TEST_F(ClientEndToEnd, CorruptReplyEndsTheConnectionWithItsText) {
   EXPECT_EQ(command.Execute(client::pkServerVersion), nullptr);
   EXPECT_TRUE(gui.drainUntil([&] { return !loop.Errors.empty() && loop.Disconnects >= 1; }, kWait));
   ASSERT_FALSE(loop.Errors.empty());
-  EXPECT_EQ(loop.Errors.front(), "Ошибка контрольной суммы в принятом пакете");
+  EXPECT_EQ(loop.Errors.front(), res::kPacketChecksumError);
   server.SetFaults({});
   client.SetActive(false);
 }

@@ -16,6 +16,7 @@
 #include "client/USarvelTCPConnection.h"
 #include "testserver/Server.h"
 #include "tests/common/ProcessCounts.h"
+#include "resources/ClientStrings.h"
 
 namespace testserver {
 namespace {
@@ -125,7 +126,7 @@ TEST_F(ServerTest, LoginRefused) {
     EXPECT_EQ(reply->Final(), 0);
     // The server drops a refused link.
     EXPECT_EQ(link.Receive(), nullptr);
-    EXPECT_EQ(link.errors.back(), "LAN_ERROR 00000000");
+    EXPECT_EQ(link.errors.back(), client::WSAErrorText(0));
   }
   {
     Faults faults;
@@ -265,7 +266,7 @@ TEST_F(ServerTest, LogoutEndsTheLinkAndTheLastLinkEndsTheSession) {
   auto link = LoggedIn();
   ASSERT_TRUE(link->Send(client::pkLogout));
   EXPECT_EQ(link->Receive(), nullptr);  // no reply: the server closes the link
-  EXPECT_EQ(link->errors.back(), "LAN_ERROR 00000000");
+  EXPECT_EQ(link->errors.back(), client::WSAErrorText(0));
   EXPECT_TRUE(server->Sessions().empty());
   const Recording r = server->Recorded();
   ASSERT_EQ(r.Packets.size(), 1u);
@@ -279,7 +280,7 @@ TEST_F(ServerTest, MalformedClientStreamDropsOnlyThatLink) {
     const uint8_t header[12] = {100, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4};
     ASSERT_EQ(bad.connection->Write(header, 12), 12);
     EXPECT_EQ(bad.Receive(), nullptr);
-    EXPECT_EQ(bad.errors.back(), "LAN_ERROR 00000000");
+    EXPECT_EQ(bad.errors.back(), client::WSAErrorText(0));
   }
   ASSERT_TRUE(good->Send(client::pkPoll));
   PQPacket reply = good->Receive();
@@ -318,22 +319,22 @@ TEST_P(ServerFaults, ClientSeesTheExpectedError) {
   }
 }
 
-const char* const kLength = "Ошибка длины принятого пакета";
-const char* const kChecksum = "Ошибка контрольной суммы в принятом пакете";
-const char* const kPeerClosed = "LAN_ERROR 00000000";
+const std::string kLength(res::kPacketLengthError);
+const std::string kChecksum(res::kPacketChecksumError);
+const std::string kPeerClosed = client::WSAErrorText(0);
 
 INSTANTIATE_TEST_SUITE_P(
     Knobs, ServerFaults,
     ::testing::Values(
         FaultCase{"None", {}, nullptr},
-        FaultCase{"CorruptCheck", With([](Faults& f) { f.CorruptCheck = true; }), kLength},
-        FaultCase{"CorruptChecksum", With([](Faults& f) { f.CorruptChecksum = true; }), kChecksum},
-        FaultCase{"SizeTooLarge", With([](Faults& f) { f.HostileSize = 16 * 1024 * 1024 + 1; }), kLength},
-        FaultCase{"SizeTooSmall", With([](Faults& f) { f.HostileSize = 20; }), kLength},
-        FaultCase{"RouteCountSix", With([](Faults& f) { f.HostileRouteCount = 6; }), kLength},
-        FaultCase{"CloseMidHeader", With([](Faults& f) { f.CloseAfterBytes = 30; }), kPeerClosed},
-        FaultCase{"CloseMidPayload", With([](Faults& f) { f.CloseAfterBytes = 68; }), kPeerClosed},
-        FaultCase{"CloseAtOnce", With([](Faults& f) { f.CloseAfterBytes = 0; }), kPeerClosed}),
+        FaultCase{"CorruptCheck", With([](Faults& f) { f.CorruptCheck = true; }), kLength.c_str()},
+        FaultCase{"CorruptChecksum", With([](Faults& f) { f.CorruptChecksum = true; }), kChecksum.c_str()},
+        FaultCase{"SizeTooLarge", With([](Faults& f) { f.HostileSize = 16 * 1024 * 1024 + 1; }), kLength.c_str()},
+        FaultCase{"SizeTooSmall", With([](Faults& f) { f.HostileSize = 20; }), kLength.c_str()},
+        FaultCase{"RouteCountSix", With([](Faults& f) { f.HostileRouteCount = 6; }), kLength.c_str()},
+        FaultCase{"CloseMidHeader", With([](Faults& f) { f.CloseAfterBytes = 30; }), kPeerClosed.c_str()},
+        FaultCase{"CloseMidPayload", With([](Faults& f) { f.CloseAfterBytes = 68; }), kPeerClosed.c_str()},
+        FaultCase{"CloseAtOnce", With([](Faults& f) { f.CloseAfterBytes = 0; }), kPeerClosed.c_str()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServerTest, HostileSenderNameLengthIsClampedByTheClient) {
@@ -389,7 +390,7 @@ bool ClosedByServer(TestLink& link) {
     link.connection->Close();  // unblocks the read so the test can end
     return false;
   }
-  return reading.get() == nullptr && !link.errors.empty() && link.errors.back() == "LAN_ERROR 00000000";
+  return reading.get() == nullptr && !link.errors.empty() && link.errors.back() == client::WSAErrorText(0);
 }
 
 // Long enough that no login time-out closes a link while a test waits for it.
