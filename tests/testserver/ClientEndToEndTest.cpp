@@ -90,8 +90,10 @@ TEST_F(ClientEndToEnd, LinksLogInAsOneSessionTheVersionIsAnsweredAndDeactivation
       EXPECT_EQ(l.Password, "пароль");
     }
     EXPECT_EQ(seen, modes);
-    EXPECT_EQ(guids.size(), 1u);
-    EXPECT_EQ(server.Sessions().size(), 1u);
+    ASSERT_EQ(guids.size(), 1u);
+    // The server keeps this one session (the last cycle's may still be closing).
+    const auto sessions = server.Sessions();
+    EXPECT_EQ(std::count(sessions.begin(), sessions.end(), *guids.begin()), 1);
 
     client::PQPacket reply = command.Execute(client::pkServerVersion);
     ASSERT_NE(reply, nullptr);
