@@ -59,7 +59,8 @@ class Sink : public IResultSink {
       const TValueBlock* b;
       std::memcpy(&b, record + offsets_[k], sizeof b);
       if (!b) continue;
-      if (b->RefCount != 1 || b->Length == 0) std::abort();
+      // Repeated short texts share one block, so a block may have several holders.
+      if (b->RefCount < 1 || b->Length == 0) std::abort();
       for (uint32_t i = 0; i < b->Length; ++i) sum = static_cast<uint8_t>(sum + b->Bytes()[i]);
     }
   }
