@@ -29,6 +29,14 @@ class IFilterDataSet {
   // The field's value in the row under evaluation: Null when the field is null, else the value
   // (text UTF-8, dates and times as date-times, Booleans, numbers).
   virtual platform::Variant FilterFieldValue(int index) const = 0;
+  // The same for a field of whole numbers or dates that holds a value in the row: its number (a
+  // date-time as its day count), as FilterFieldValue would give it, without a variant. False
+  // sends the filter to FilterFieldValue: a null, another type, or a dataset without the shortcut.
+  virtual bool FilterFieldNumber(int index, double& value) const {
+    (void)index;
+    (void)value;
+    return false;
+  }
 };
 
 }  // namespace client

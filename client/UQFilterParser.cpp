@@ -373,21 +373,74 @@ const Variant& TQFilterParser::Operand(TQFilterNode& node, uint64_t generation, 
   return scratch;
 }
 
+void TQFilterParser::Resolve(TQFilterNode& node, uint64_t generation) {
+  if (node.Resolved && node.FieldGeneration == generation) return;
+  node.Resolved = false;
+  node.FieldIndex = dataSet_->FilterFieldIndex(node.Name);  // raises for a missing field
+  node.FieldIsText = dataSet_->FilterFieldIsText(node.FieldIndex);
+  node.FieldGeneration = generation;
+  node.Resolved = true;
+}
+
 void TQFilterParser::FieldValue(TQFilterNode& node, uint64_t generation, Variant& result) {
   if (node.IsNullName) {
     result.SetNull();
     return;
   }
-  if (!node.Resolved || node.FieldGeneration != generation) {
-    node.Resolved = false;
-    node.FieldIndex = dataSet_->FilterFieldIndex(node.Name);  // raises for a missing field
-    node.FieldIsText = dataSet_->FilterFieldIsText(node.FieldIndex);
-    node.FieldGeneration = generation;
-    node.Resolved = true;
-  }
+  Resolve(node, generation);
   result = dataSet_->FilterFieldValue(node.FieldIndex);
   if (node.FieldIsText && result.Type() == VarType::String && result.StrValue().empty())
     result.SetNull();
+}
+
+namespace {
+
+bool IsComparison(TFilterNodeKind kind) { return kind <= TFilterNodeKind::Greater; }
+
+// The verdict of a comparison operator on the relation of its operands.
+bool Verdict(TFilterNodeKind kind, VarRelation rel) {
+  switch (kind) {
+    case TFilterNodeKind::Less: return rel == VarRelation::Less;
+    case TFilterNodeKind::LessOrEqual: return rel == VarRelation::Less || rel == VarRelation::Equal;
+    case TFilterNodeKind::Equal: return rel == VarRelation::Equal;
+    case TFilterNodeKind::GreaterOrEqual: return rel == VarRelation::Greater || rel == VarRelation::Equal;
+    case TFilterNodeKind::NotEqual: return rel != VarRelation::Equal;
+    default: return rel == VarRelation::Greater;
+  }
+}
+
+// Two numbers relate by their order.
+VarRelation NumberRelation(double a, double b) {
+  return a < b ? VarRelation::Less : (b < a ? VarRelation::Greater : VarRelation::Equal);
+}
+
+}  // namespace
+
+bool TQFilterParser::NumberComparison(TQFilterNode& node, uint64_t generation, bool& verdict) {
+  using Shape = TQFilterNode::TNumberShape;
+  if (node.NumberShape == Shape::Unknown) {
+    node.NumberShape = Shape::No;
+    if (IsComparison(node.Kind)) {
+      const auto isField = [](const TQFilterNode& n) {
+        return n.Kind == TFilterNodeKind::Field && !n.IsNullName;
+      };
+      const auto isNumber = [](const TQFilterNode& n) {
+        return n.Kind == TFilterNodeKind::Constant && n.Value.IsNumeric();
+      };
+      if (isField(*node.Left) && isNumber(*node.Right)) node.NumberShape = Shape::FieldFirst;
+      if (isNumber(*node.Left) && isField(*node.Right)) node.NumberShape = Shape::NumberFirst;
+    }
+  }
+  if (node.NumberShape == Shape::No) return false;
+  const bool fieldFirst = node.NumberShape == Shape::FieldFirst;
+  TQFilterNode* field = fieldFirst ? node.Left.get() : node.Right.get();
+  const TQFilterNode* constant = fieldFirst ? node.Right.get() : node.Left.get();
+  Resolve(*field, generation);
+  double value;
+  if (!dataSet_->FilterFieldNumber(field->FieldIndex, value)) return false;
+  const double number = constant->Value.NumValue();
+  verdict = Verdict(node.Kind, fieldFirst ? NumberRelation(value, number) : NumberRelation(number, value));
+  return true;
 }
 
 void TQFilterParser::EvaluteKnot(TQFilterNode& node, uint64_t generation, Variant& result) {
@@ -398,33 +451,19 @@ void TQFilterParser::EvaluteKnot(TQFilterNode& node, uint64_t generation, Varian
     case TFilterNodeKind::GreaterOrEqual:
     case TFilterNodeKind::NotEqual:
     case TFilterNodeKind::Greater: {
+      bool verdict = false;
+      if (NumberComparison(node, generation, verdict)) {
+        result.SetBoolean(verdict);
+        return;
+      }
       Variant leftScratch;
       Variant rightScratch;
       const Variant& left = Operand(*node.Left, generation, leftScratch);
       const Variant& right = Operand(*node.Right, generation, rightScratch);
-      VarRelation rel;
-      if (left.IsNumeric() && right.IsNumeric()) {
-        // The common case ("HOZORGAN = 12"), kept free of calls.
-        const double a = left.NumValue();
-        const double b = right.NumValue();
-        rel = a < b ? VarRelation::Less : (b < a ? VarRelation::Greater : VarRelation::Equal);
-      } else {
-        rel = platform::VariantRelation(left, right);
-      }
-      bool verdict = false;
-      switch (node.Kind) {
-        case TFilterNodeKind::Less: verdict = rel == VarRelation::Less; break;
-        case TFilterNodeKind::LessOrEqual:
-          verdict = rel == VarRelation::Less || rel == VarRelation::Equal;
-          break;
-        case TFilterNodeKind::Equal: verdict = rel == VarRelation::Equal; break;
-        case TFilterNodeKind::GreaterOrEqual:
-          verdict = rel == VarRelation::Greater || rel == VarRelation::Equal;
-          break;
-        case TFilterNodeKind::NotEqual: verdict = rel != VarRelation::Equal; break;
-        default: verdict = rel == VarRelation::Greater; break;
-      }
-      result.SetBoolean(verdict);
+      const VarRelation rel = left.IsNumeric() && right.IsNumeric()
+                                  ? NumberRelation(left.NumValue(), right.NumValue())
+                                  : platform::VariantRelation(left, right);
+      result.SetBoolean(Verdict(node.Kind, rel));
       return;
     }
     case TFilterNodeKind::Not: {
@@ -434,7 +473,14 @@ void TQFilterParser::EvaluteKnot(TQFilterNode& node, uint64_t generation, Varian
     }
     case TFilterNodeKind::And:
     case TFilterNodeKind::Or: {
-      // Both sides are always evaluated, so an error on either side is never hidden.
+      // Both sides are always evaluated, so an error on either side is never hidden. Two
+      // comparisons of fields with numbers give two Booleans, which combine as they are.
+      bool x = false, y = false;
+      if (NumberComparison(*node.Left, generation, x) &&
+          NumberComparison(*node.Right, generation, y)) {
+        result.SetBoolean(node.Kind == TFilterNodeKind::And ? x && y : x || y);
+        return;
+      }
       Variant leftScratch;
       Variant rightScratch;
       const Variant& left = Operand(*node.Left, generation, leftScratch);

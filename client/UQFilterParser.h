@@ -65,6 +65,11 @@ struct TQFilterNode {
   bool FieldIsText = false;
   int FieldIndex = -1;
   uint64_t FieldGeneration = 0;
+
+  // Comparison nodes: whether they compare a field with a number, and on which side the field
+  // stands; found on the first evaluation (the tree never changes).
+  enum class TNumberShape : uint8_t { Unknown, No, FieldFirst, NumberFirst };
+  TNumberShape NumberShape = TNumberShape::Unknown;
 };
 
 class TQFilterParser {
@@ -102,6 +107,13 @@ class TQFilterParser {
   const platform::Variant& Operand(TQFilterNode& node, uint64_t generation,
                                    platform::Variant& scratch);
   void FieldValue(TQFilterNode& node, uint64_t generation, platform::Variant& result);
+  // Binds a field node to the dataset's field (again after the fields changed).
+  void Resolve(TQFilterNode& node, uint64_t generation);
+  // A comparison of a field with a number ("HOZORGAN = 12", "DATA = 01.03.2026"), the shape of
+  // nearly every filter and evaluated once per row of a scan, decided without variants by the
+  // same rule as the general way. False for any other shape or when the field holds no number in
+  // the row: the general way decides then.
+  bool NumberComparison(TQFilterNode& node, uint64_t generation, bool& verdict);
 
   IFilterDataSet* dataSet_;
   std::string text_;

@@ -264,8 +264,13 @@ void TQMemTable::CalcFieldOffset() {
 }
 
 const TMemFieldDef& TQMemTable::Column(const TField& field) const {
-  auto idx = static_cast<size_t>(field.Index());
+  const auto idx = static_cast<size_t>(field.Index());
   if (idx < FFieldColumn.size() && FFieldColumn[idx] >= 0) return FFieldDefs[static_cast<size_t>(FFieldColumn[idx])];
+  return BindColumn(field);
+}
+
+const TMemFieldDef& TQMemTable::BindColumn(const TField& field) const {
+  const auto idx = static_cast<size_t>(field.Index());
   const std::string wanted = UpperLatin(field.FieldName());
   for (size_t i = 0; i < FFieldDefs.size(); ++i) {
     TMemFieldDef& d = FFieldDefs[i];
@@ -562,6 +567,29 @@ Variant TQMemTable::FilterFieldValue(int index) const {
     case ftTime: return Variant::DateTime(StoredTime(p));
     case ftDateTime: return Variant::DateTime(StoredDateTime(p));
     default: throw EVariantError(platform::Format(res::kFieldNotForFilter, {field.FieldName()}));
+  }
+}
+
+bool TQMemTable::FilterFieldNumber(int index, double& value) const {
+  const TField& field = Fields(index);
+  const uint8_t* rec = GetActiveRecBuf();
+  if (!rec) return false;
+  const TMemFieldDef& col = Column(field);
+  const uint8_t* bits = col.FieldKind == fkCalculated ? rec + FDataSize : rec;
+  if (!GetNullBit(bits, col.BitIndex)) return false;
+  const uint8_t* p = rec + col.Offset;
+  // The types of the report's filters, read as FilterFieldValue reads them.
+  switch (field.DataType()) {
+    case ftInteger:
+    case ftAutoInc: {
+      int32_t v;
+      std::memcpy(&v, p, 4);
+      value = v;
+      return true;
+    }
+    case ftDate: value = StoredDate(p); return true;
+    case ftDateTime: value = StoredDateTime(p); return true;
+    default: return false;
   }
 }
 

@@ -106,6 +106,7 @@ class TQMemTable : public platform::TDataSet, public IFilterDataSet {
   int FilterFieldIndex(const std::string& name) const override;
   bool FilterFieldIsText(int index) const override;
   platform::Variant FilterFieldValue(int index) const override;
+  bool FilterFieldNumber(int index, double& value) const override;
 
   // Storage facts.
   // Bytes of a value's slot in a stored record: the native size of a fixed-size type, a block
@@ -174,7 +175,9 @@ class TQMemTable : public platform::TDataSet, public IFilterDataSet {
  private:
   friend class TQMemoryStream;
 
+  // The column entry of a field; the first use binds it (BindColumn), later ones look it up.
   const TMemFieldDef& Column(const platform::TField& field) const;
+  const TMemFieldDef& BindColumn(const platform::TField& field) const;
   size_t GetFieldOffset(const platform::TField& field) const;
   uint8_t* GetActiveRecBuf() const;
   bool RecordFilter(int32_t row);

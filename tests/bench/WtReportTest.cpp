@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench/wtreport/DomainLoader.h"
@@ -30,6 +31,21 @@ namespace {
 
 bool Parse(std::vector<std::string_view> args, TRunOptions& options, std::string& error) {
   return ParseArguments(args, options, error);
+}
+
+// "" when the texts are the same; otherwise the number of the first line they differ in and that
+// line of each (the texts are far too long to be printed whole).
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  std::istringstream x(a), y(b);
+  std::string u, v;
+  for (int line = 1;; ++line) {
+    const bool moreA = static_cast<bool>(std::getline(x, u));
+    const bool moreB = static_cast<bool>(std::getline(y, v));
+    if (!moreA && !moreB) return {};
+    if (moreA != moreB || u != v)
+      return "line " + std::to_string(line) + ":\n  " + (moreA ? u : "(none)") + "\n  " +
+             (moreB ? v : "(none)");
+  }
 }
 
 std::string ReadAll(const std::string& path) {
@@ -176,14 +192,14 @@ namespace {
 
 class WtReportRuns : public testing::Test {
  protected:
-  // A generated organisation; WT_REPORT_CHECK_EMPLOYEES and WT_REPORT_CHECK_DAYS make it larger
-  // for a run by hand (1,000 employees and 31 days for the record).
+  // A generated organisation of 200 employees and a month; WT_REPORT_CHECK_EMPLOYEES and
+  // WT_REPORT_CHECK_DAYS make it another size for a run by hand (1,000 employees for the record).
   static void SetUpTestSuite() {
     dir_ = new testcommon::TempDir("wt-report-runs");
     testserver::DemoOptions options;
     options.Seed = 15;
-    options.Employees = EnvNumber("WT_REPORT_CHECK_EMPLOYEES", 60);
-    options.Days = EnvNumber("WT_REPORT_CHECK_DAYS", 14);
+    options.Employees = EnvNumber("WT_REPORT_CHECK_EMPLOYEES", 200);
+    options.Days = EnvNumber("WT_REPORT_CHECK_DAYS", 31);
     options.From = EncodeDate(2026, 3, 1);
     testserver::WriteDemoDatabase(Database(), options);
   }
@@ -269,10 +285,13 @@ TEST_F(WtReportRuns, TheOrganisationIsLoadedAsTheProgramLoadsIt) {
 }
 
 // Every kind runs without error, and the filters and the index give the same CSV and the same
-// messages (all of them built), with every option that changes the day switched on once.
-TEST_F(WtReportRuns, EveryKindGivesTheSameTableBothWays) {
-  const platform::TDateTime from = EncodeDate(2026, 3, 1);
-  const platform::TDateTime to = from + EnvNumber("WT_REPORT_CHECK_DAYS", 14) - 1;
+// messages (all of them built), with the first-start options and with every option that changes
+// the day switched on. One test per kind and option set, so that they run side by side.
+class WtReportBothWays : public WtReportRuns,
+                         public testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(WtReportBothWays, TheFiltersAndTheIndexGiveTheSameTableAndMessages) {
+  const auto [kind, set] = GetParam();
   const std::vector<std::pair<std::string, int32_t>> settings[] = {
       {{"MessagesLevel", 0}, {"TardinessThreshold", 5}, {"OvertimeThreshold", 30}},
       {{"MessagesLevel", 0},
@@ -286,28 +305,33 @@ TEST_F(WtReportRuns, EveryKindGivesTheSameTableBothWays) {
        {"BackDays", 3},
        {"FullDetayledReport", 1}},
   };
-  for (const auto& options : settings) {
-    for (int kind = 0; kind <= 7; ++kind) {
-      SCOPED_TRACE("kind " + std::to_string(kind) + ", options " + options[1].first);
-      // The remained-at-work list is made for one day.
-      const platform::TDateTime last = kind == 7 ? from + 9 : to;
-      const platform::TDateTime first = kind == 7 ? last : from;
-      const Outcome index = RunKind(kind, false, options, first, last);
-      const Outcome filter = RunKind(kind, true, options, first, last);
-      ASSERT_EQ(index.status, kExitOk) << index.log;
-      ASSERT_EQ(filter.status, kExitOk) << filter.log;
-      EXPECT_GT(std::count(index.csv.begin(), index.csv.end(), '\n'), 1) << "no rows";
-      EXPECT_EQ(index.csv, filter.csv);
-      // The first message is the opening trace with the time of the run.
-      const auto body = [](const std::string& m) { return m.substr(m.find('\n') + 1); };
-      EXPECT_EQ(body(index.messages), body(filter.messages));
-      EXPECT_EQ(index.messages.substr(0, 2), "0\t");
-      EXPECT_NE(filter.log.find(", the filter path"), std::string::npos);
-      EXPECT_NE(index.log.find("time: fetch "), std::string::npos);
-      EXPECT_NE(index.log.find("peak memory: "), std::string::npos);
-    }
-  }
+  const platform::TDateTime from = EncodeDate(2026, 3, 1);
+  const platform::TDateTime to = from + EnvNumber("WT_REPORT_CHECK_DAYS", 31) - 1;
+  // The remained-at-work list is made for one day.
+  const platform::TDateTime last = kind == 7 ? from + 9 : to;
+  const platform::TDateTime first = kind == 7 ? last : from;
+  const Outcome index = RunKind(kind, false, settings[set], first, last);
+  const Outcome filter = RunKind(kind, true, settings[set], first, last);
+  ASSERT_EQ(index.status, kExitOk) << index.log;
+  ASSERT_EQ(filter.status, kExitOk) << filter.log;
+  EXPECT_GT(std::count(index.csv.begin(), index.csv.end(), '\n'), 1) << "no rows";
+  EXPECT_EQ(FirstDifference(index.csv, filter.csv), "");
+  // The first message is the opening trace with the time of the run.
+  const auto body = [](const std::string& m) { return m.substr(m.find('\n') + 1); };
+  EXPECT_EQ(FirstDifference(body(index.messages), body(filter.messages)), "");
+  EXPECT_EQ(index.messages.substr(0, 2), "0\t");
+  EXPECT_NE(filter.log.find(", the filter path"), std::string::npos);
+  EXPECT_NE(index.log.find("time: fetch "), std::string::npos);
+  EXPECT_NE(index.log.find("peak memory: "), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, WtReportBothWays,
+                         testing::Combine(testing::Range(0, 8), testing::Values(0, 1)),
+                         [](const testing::TestParamInfo<std::tuple<int, int>>& info) {
+                           return "Kind" + std::to_string(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) == 0 ? "FirstStartOptions"
+                                                                : "EveryDayOption");
+                         });
 
 // The marks come in the order of the phases, and at the window's the pass table is loaded
 // while nothing is calculated yet; a kind without positions and reasons skips their marks.

@@ -791,6 +791,56 @@ TEST(MemTableFilter, QuotedDatesAndEmptyMemos) {
   EXPECT_EQ(ids("ID >= 2\r\n\tAND\r\n\tCOMMENTS = NULL"), std::vector<int>({3}));
 }
 
+// Comparisons of whole-number, date and date-time fields with numbers and dates, the field on
+// either side, with a null in each column: the rows every operator keeps.
+TEST(MemTableFilter, FieldsAgainstNumbersAndDatesByEveryOperator) {
+  TQMemTable t("Passes");
+  const TDateTime march1 = EncodeDate(2024, 3, 1), march2 = EncodeDate(2024, 3, 2);
+  testcommon::LoadRows(
+      t, {{"ID", ftInteger}, {"N", ftInteger}, {"D", ftDate}, {"DT", ftDateTime}},
+      {{Variant::Integer(1), Variant::Integer(5), Variant::DateTime(march1),
+        Variant::DateTime(march1 + EncodeTime(9, 0, 0, 0))},
+       {Variant::Integer(2), Variant::Integer(7), Variant::DateTime(march2),
+        Variant::DateTime(march1 + EncodeTime(18, 30, 0, 0))},
+       {Variant::Integer(3), Variant(), Variant::DateTime(march1), Variant()},
+       {Variant::Integer(4), Variant::Integer(-2), Variant(), Variant::DateTime(march2)}});
+  auto ids = [&](const std::string& filter) {
+    t.SetFilter(filter);
+    t.SetFiltered(true);
+    std::vector<int> out;
+    for (t.First(); !t.Eof(); t.Next()) out.push_back(t.FieldByName("ID").AsInteger());
+    return out;
+  };
+  const struct {
+    const char* filter;
+    std::vector<int> rows;
+  } cases[] = {
+      {"N = 5", {1}},
+      {"5 = N", {1}},
+      {"N < 6", {1, 4}},  // a null is neither below nor above a number
+      {"6 > N", {1, 4}},
+      {"N <= 5", {1, 4}},
+      {"5 >= N", {1, 4}},
+      {"N > 5", {2}},
+      {"5 < N", {2}},
+      {"N >= 7", {2}},
+      {"7 <= N", {2}},
+      {"N <> 5", {2, 3, 4}},  // but it differs from one
+      {"5 <> N", {2, 3, 4}},
+      {"NOT N = 5", {2, 3, 4}},
+      {"N > -3 AND N < 6", {1, 4}},
+      {"N = 7 OR D = 01.03.2024", {1, 2, 3}},
+      {"D = 01.03.2024", {1, 3}},
+      {"D < 02.03.2024", {1, 3}},
+      {"D <> 01.03.2024", {2, 4}},
+      {"DT > 01.03.2024", {1, 2, 4}},  // a date is its midnight
+      {"DT < 02.03.2024", {1, 2}},
+      {"02.03.2024 = DT", {4}},
+      {"D = 01.03.2024 AND ID >= 3", {3}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ids(c.filter), c.rows) << c.filter;
+}
+
 TEST(MemTableDates, EveryTextTakesTheOneDateReading) {
   // A field's text setter, a Locate key, a query parameter and a filter constant read a date text
   // alike; these are texts two readers once disagreed on.
