@@ -17,7 +17,10 @@ namespace {
 class NoMessages : public IDayMessages {
  public:
   void DayMessage(TDayMessageKind, const std::string&) override {}
-  std::string ZoneName(int32_t) override { return {}; }
+  const std::string& ZoneName(int32_t) override { return name_; }
+
+ private:
+  std::string name_;
 };
 
 // 09:00-13:00 and 14:00-18:00 on every day, one zone.

@@ -436,6 +436,7 @@ void TQMemTable::InternalClose() {
   }
   for (TValueBlock*& block : FLastTexts) TValueBlock::Release(block);
   FLastTexts.clear();
+  FLastInputs.clear();
   FFieldDefs.clear();
   FDataBlockOffsets.clear();
   FCalcBlockOffsets.clear();
@@ -650,18 +651,26 @@ void TQMemTable::SetFieldText(TField& field, std::string_view text) {
   if (field.DataType() != ftString) Fail("TQMemTable.SetFieldData", std::string(res::kUnknownFieldType));
   const TMemFieldDef& col = Column(field);
   uint8_t* p = rec + col.Offset;
-  // Text ends at a zero byte, and is cut at the field's size in characters (0: no limit).
-  size_t zero = text.find('\0');
-  if (zero != std::string_view::npos) text = text.substr(0, zero);
-  if (field.Size() > 0) text = Utf8Left(text, field.Size());
   // A text the column was last given is shared: a table filled row by row repeats most of its
-  // texts (a name on each of its days, "0:00"), and each copy would take a heap block.
+  // texts (a name on each of its days, "0:00"), and each copy would take a heap block. The same
+  // text given again is stored as it was, without being measured again.
   const auto column = static_cast<size_t>(&col - FFieldDefs.data());
-  if (FLastTexts.size() <= column) FLastTexts.resize(FFieldDefs.size(), nullptr);
+  if (FLastTexts.size() <= column) {
+    FLastTexts.resize(FFieldDefs.size(), nullptr);
+    FLastInputs.resize(FFieldDefs.size());
+  }
   TValueBlock*& last = FLastTexts[column];
-  if (!last || last->Length != text.size() || std::memcmp(last->Bytes(), text.data(), text.size()) != 0) {
-    TValueBlock::Release(last);
-    last = TValueBlock::Create(text.data(), text.size());
+  std::string& lastInput = FLastInputs[column];
+  if (!last || lastInput != text) {
+    lastInput.assign(text);
+    // Text ends at a zero byte, and is cut at the field's size in characters (0: no limit).
+    size_t zero = text.find('\0');
+    if (zero != std::string_view::npos) text = text.substr(0, zero);
+    if (field.Size() > 0) text = Utf8Left(text, field.Size());
+    if (!last || last->Length != text.size() || std::memcmp(last->Bytes(), text.data(), text.size()) != 0) {
+      TValueBlock::Release(last);
+      last = TValueBlock::Create(text.data(), text.size());
+    }
   }
   TValueBlock* fresh = last;
   TValueBlock::AddRef(fresh);

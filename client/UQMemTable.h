@@ -207,6 +207,7 @@ class TQMemTable : public platform::TDataSet, public IFilterDataSet {
   std::string FFoldScratch;
   // The text last written into each column (by FFieldDefs position), one reference each.
   std::vector<TValueBlock*> FLastTexts;
+  std::vector<std::string> FLastInputs;  // and the text as it was given, before it was cut
 
   // Row under filter evaluation, and a buffer for it when calculated fields must be computed.
   const uint8_t* FFilterRecord = nullptr;

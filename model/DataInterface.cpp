@@ -48,20 +48,26 @@ int MinutesOfDay(TDateTime time) {
   return h * 60 + m;
 }
 
-std::string MinutesToStr(int minutes) {
-  if (minutes == -1) return "-";
-  // 64 bits so that the magnitude of the most negative value is representable.
-  const int64_t value = minutes;
-  const int64_t magnitude = value < 0 ? -value : value;
-  char buf[32];
-  char* p = buf;
-  if (value < 0) *p++ = '-';
-  p = std::to_chars(p, buf + sizeof buf, magnitude / 60).ptr;
-  const auto rest = static_cast<char>(magnitude % 60);
-  *p++ = ':';
-  *p++ = static_cast<char>('0' + rest / 10);
-  *p++ = static_cast<char>('0' + rest % 10);
-  return std::string(buf, p);
+TMinutesText MinutesText(int minutes) {
+  TMinutesText text;
+  char* p = text.Chars;
+  if (minutes == -1) {
+    *p++ = '-';
+  } else {
+    // 64 bits so that the magnitude of the most negative value is representable.
+    const int64_t value = minutes;
+    const int64_t magnitude = value < 0 ? -value : value;
+    if (value < 0) *p++ = '-';
+    p = std::to_chars(p, text.Chars + sizeof text.Chars, magnitude / 60).ptr;
+    const auto rest = static_cast<char>(magnitude % 60);
+    *p++ = ':';
+    *p++ = static_cast<char>('0' + rest / 10);
+    *p++ = static_cast<char>('0' + rest % 10);
+  }
+  text.Length = static_cast<uint8_t>(p - text.Chars);
+  return text;
 }
+
+std::string MinutesToStr(int minutes) { return std::string(MinutesText(minutes)); }
 
 }  // namespace model

@@ -149,5 +149,12 @@ bool GetBit(int32_t value, int n);
 int MinutesOfDay(TDateTime time);
 // "h:mm"; -1 (no value) gives "-", other negative values carry the sign in front ("-0:30").
 std::string MinutesToStr(int minutes);
+// The same text held in place, for a message built at once (the day's traces write thousands).
+struct TMinutesText {
+  char Chars[24];
+  uint8_t Length = 0;
+  operator std::string_view() const { return std::string_view(Chars, Length); }
+};
+TMinutesText MinutesText(int minutes);
 
 }  // namespace model

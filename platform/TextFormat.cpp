@@ -1,5 +1,7 @@
 #include "platform/TextFormat.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace platform {
@@ -12,33 +14,38 @@ namespace {
 }  // namespace
 
 std::string Format(std::string_view pattern, std::initializer_list<FormatArg> args) {
+  // Room for the pattern and every argument, written in place, the text between placeholders in
+  // whole pieces; the placeholders themselves take no room, so the text is cut to its length.
   size_t size = pattern.size();
   for (const FormatArg& arg : args) size += arg.Text().size();
-  std::string out;
-  out.reserve(size);
+  std::string out(size, '\0');
+  char* w = out.data();
+  const auto put = [&w](std::string_view text) {
+    if (text.empty()) return;
+    std::memcpy(w, text.data(), text.size());
+    w += text.size();
+  };
   auto next = args.begin();
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    // The text up to the next placeholder in one piece.
-    const size_t mark = pattern.find('%', i);
-    if (mark == std::string_view::npos) {
-      out.append(pattern.substr(i));
-      break;
-    }
-    out.append(pattern.substr(i, mark - i));
-    i = mark;
-    if (i + 1 >= pattern.size()) PatternFault(pattern, "a lone % at the end");
-    const char marker = pattern[++i];
+  size_t i = 0;
+  while (i < pattern.size()) {
+    const size_t mark = std::min(pattern.find('%', i), pattern.size());
+    put(pattern.substr(i, mark - i));
+    if (mark == pattern.size()) break;
+    if (mark + 1 == pattern.size()) PatternFault(pattern, "a lone % at the end");
+    const char marker = pattern[mark + 1];
+    i = mark + 2;
     if (marker == '%') {
-      out += '%';
+      *w++ = '%';
     } else if (marker == 's' || marker == 'S' || marker == 'd') {
       if (next == args.end()) PatternFault(pattern, "too few arguments");
-      out += next->Text();
+      put(next->Text());
       ++next;
     } else {
       PatternFault(pattern, "an unknown placeholder");
     }
   }
   if (next != args.end()) PatternFault(pattern, "too many arguments");
+  out.resize(static_cast<size_t>(w - out.data()));
   return out;
 }
 

@@ -16,7 +16,7 @@ class TCalculatedFullReport::TDayMessages : public IDayMessages {
   void DayMessage(TDayMessageKind kind, const std::string& text) override {
     report_.DoMessage(static_cast<uint8_t>(kind), text);
   }
-  std::string ZoneName(int32_t zone) override { return report_.GetZoneName(zone); }
+  const std::string& ZoneName(int32_t zone) override { return report_.ZoneNameOf(zone); }
 
  private:
   TCalculatedFullReport& report_;
@@ -55,8 +55,16 @@ void TCalculatedFullReport::CloseData() {
   AbsenceGaps.reset();
   WorkMinutes = nullptr;
   plans_.clear();
+  zoneNames_.clear();
   reasons_.clear();
   reasonsOf_ = nullptr;
+}
+
+const std::string& TCalculatedFullReport::ZoneNameOf(int32_t zone) {
+  const auto key = std::make_pair(EmployeeGroup(), zone);
+  auto it = zoneNames_.find(key);
+  if (it == zoneNames_.end()) it = zoneNames_.emplace(key, GetZoneName(zone)).first;
+  return it->second;
 }
 
 const TDayPlan& TCalculatedFullReport::DayPlan() {

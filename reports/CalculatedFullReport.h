@@ -45,6 +45,8 @@ class TCalculatedFullReport : public TCalculatedReport {
   class TDayMessages;
   class TDaySteps;
 
+  // GetZoneName's text for the current employee's group, kept for the run.
+  const std::string& ZoneNameOf(int32_t zone);
   // The current employee's reasons, read from Reasons once per employee.
   const std::vector<TDayReasonRecord>& EmployeeReasonRecords();
 
@@ -53,6 +55,9 @@ class TCalculatedFullReport : public TCalculatedReport {
   // The schedules made during the run, by access group and date: the employees of a group share
   // them. The organisation stays as it is while a report runs.
   std::map<std::pair<const model::TAccessGroup*, TDateTime>, TDayPlan> plans_;
+  // The names of zones in the day's messages, by access group and zone, as GetZoneName gives
+  // them; each day's traces name zones several times.
+  std::map<std::pair<const model::TAccessGroup*, int32_t>, std::string> zoneNames_;
   std::vector<TDayPass> passes_;  // the day's passes, reused from day to day
   std::vector<TDayReasonRecord> reasons_;
   const model::TEmployee* reasonsOf_ = nullptr;

@@ -27,7 +27,11 @@ bool TCalculatedReportWithPositions::CheckParams(std::string& err) {
 
 const model::TAccessGroup* TCalculatedReportWithPositions::EmployeeGroup() const {
   if (!Employee || !Domain) return nullptr;
-  return Employee->AccessGroup(Domain->AccessGroups).get();  // the employee keeps it cached
+  if (groupOf_ != Employee) {
+    group_ = Employee->AccessGroup(Domain->AccessGroups).get();  // the employee keeps it
+    groupOf_ = Employee;
+  }
+  return group_;
 }
 
 const model::TTimeWindows& TCalculatedReportWithPositions::TimeWindows() const {
@@ -163,6 +167,8 @@ void TCalculatedReport::OpenData() {
 void TCalculatedReport::CloseData() {
   EmployeeReasons = TRowSelection();
   reasonIndex_.Clear();
+  positionsIndexed_ = nullptr;
+  positionOf_.clear();
   Reasons.reset();
   TCalculatedReportWithPositions::CloseData();
 }
@@ -199,9 +205,23 @@ void TCalculatedReport::ApplyFreeWorkPlan() {
   Day[dvMatutinalOvertime] = Day[dvOvertime] = Day[dvSoftAbsences] = 0;
 }
 
+int32_t TCalculatedReport::PositionIndexOf(int32_t employeeId) {
+  // Positions are only ever added to; a list that is another or shorter is indexed anew.
+  if (positionsIndexed_ != Positions.get() || Positions->Count() < positionsSeen_) {
+    positionsIndexed_ = Positions.get();
+    positionsSeen_ = 0;
+    positionOf_.clear();
+  }
+  // The first position of an employee stays his (try_emplace keeps it).
+  for (; positionsSeen_ < Positions->Count(); ++positionsSeen_)
+    positionOf_.try_emplace(Positions->Items(positionsSeen_).EmployeeId, positionsSeen_);
+  const auto it = positionOf_.find(employeeId);
+  return it == positionOf_.end() ? -1 : it->second;
+}
+
 void TCalculatedReport::ProcessEmployee() {
   if (!Positions) Positions = std::make_unique<model::TEmployeePositionList>();
-  PositionIndex = Positions->IndexOfEmployee(Employee->ID);
+  PositionIndex = PositionIndexOf(Employee->ID);
   if (PositionIndex == -1) {
     // Only a stopped positions step leaves an employee without one: take him as outside.
     DoMessage(kMessageWarning, Format(res::kNoPositionWarning, {Employee->FIO}));

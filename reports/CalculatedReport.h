@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "client/UQTable.h"
 #include "model/DataInterface.h"
@@ -52,6 +53,11 @@ class TCalculatedReportWithPositions : public TReport {
  private:
   // Finds each selected employee's position from the last pass before the period.
   void LoadPositions();
+
+  // The group EmployeeGroup found last, and for whom: the day algorithm asks for it many times
+  // a day, and the employee's own look-up hands out a shared pointer each time.
+  mutable const model::TEmployee* groupOf_ = nullptr;
+  mutable const model::TAccessGroup* group_ = nullptr;
 };
 
 class TCalculatedReport : public TCalculatedReportWithPositions {
@@ -110,8 +116,14 @@ class TCalculatedReport : public TCalculatedReportWithPositions {
   // A free-work-plan employee has no late arrival, early leaving, absence or soft absence, and
   // all his presence is worked time.
   void ApplyFreeWorkPlan();
+  // The index in Positions of the first position of the employee, or -1, as IndexOfEmployee
+  // finds it; by a map of the positions seen so far, not a search of the list per employee.
+  int32_t PositionIndexOf(int32_t employeeId);
 
   TRowIndex reasonIndex_;
+  const model::TEmployeePositionList* positionsIndexed_ = nullptr;
+  int32_t positionsSeen_ = 0;
+  std::unordered_map<int32_t, int32_t> positionOf_;
 };
 
 }  // namespace reports

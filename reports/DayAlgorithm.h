@@ -118,7 +118,8 @@ class IDayMessages {
  public:
   virtual ~IDayMessages() = default;
   virtual void DayMessage(TDayMessageKind kind, const std::string& text) = 0;
-  virtual std::string ZoneName(int32_t zone) = 0;
+  // The name stays valid while the day is processed.
+  virtual const std::string& ZoneName(int32_t zone) = 0;
 };
 
 // The three steps of a day that a report kind may replace. The day's values, reason texts and

@@ -27,11 +27,12 @@ void TraceIntervals(const TTimeIntervalList& intervals, std::string_view countPa
                     IDayMessages& messages) {
   messages.DayMessage(TDayMessageKind::Trace, Format(countPattern, {intervals.Count()}));
   for (const auto& interval : intervals) {
-    messages.DayMessage(
-        TDayMessageKind::Trace,
-        Format(res::kDayIntervalLine,
-               {messages.ZoneName(interval->StartZone), model::MinutesToStr(interval->StartMinute),
-                messages.ZoneName(interval->EndZone), model::MinutesToStr(interval->EndMinute)}));
+    const model::TMinutesText start = model::MinutesText(interval->StartMinute);
+    const model::TMinutesText end = model::MinutesText(interval->EndMinute);
+    messages.DayMessage(TDayMessageKind::Trace,
+                        Format(res::kDayIntervalLine,
+                               {messages.ZoneName(interval->StartZone), std::string_view(start),
+                                messages.ZoneName(interval->EndZone), std::string_view(end)}));
   }
 }
 

@@ -294,8 +294,8 @@ platform::TField& TReport::ResultField(std::string_view column) {
   }
   // Every row writes its fields in the same order: the search starts after the last one found.
   const size_t count = resultFields_.size();
-  for (size_t k = 0; k < count; ++k) {
-    const size_t i = (nextResultField_ + k) % count;
+  for (size_t k = 0, i = nextResultField_; k < count; ++k, ++i) {
+    if (i >= count) i = 0;
     if (resultFields_[i].first == column) {
       nextResultField_ = i + 1;
       return *resultFields_[i].second;

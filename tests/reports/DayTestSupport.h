@@ -4,6 +4,7 @@
 // reports::ProcessDay with the full steps.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -117,9 +118,12 @@ class Recorder : public IDayMessages {
   void DayMessage(TDayMessageKind kind, const std::string& text) override {
     messages.emplace_back(kind, text);
   }
-  std::string ZoneName(int32_t zone) override {
-    return zone <= 0 ? "Внешний мир" : "Зона " + std::to_string(zone);
+  const std::string& ZoneName(int32_t zone) override {
+    std::string& name = zoneNames[zone];
+    name = zone <= 0 ? "Внешний мир" : "Зона " + std::to_string(zone);
+    return name;
   }
+  std::map<int32_t, std::string> zoneNames;
   std::vector<std::string> Texts(TDayMessageKind kind) const {
     std::vector<std::string> out;
     for (const auto& [k, text] : messages) {
