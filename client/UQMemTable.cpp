@@ -493,6 +493,47 @@ bool TQMemTable::RecordFilter(int32_t row) {
   return accept;
 }
 
+template <class RowAt>
+void TQMemTable::ReadStoredRows(size_t count, RowAt row, const std::function<void(int32_t row)>& read) {
+  CheckActive();
+  const uint8_t* previous = FFilterRecord;
+  const TDataSetState old = SetTempState(dsFilter);
+  struct Restore {
+    TQMemTable& table;
+    const uint8_t* previous;
+    TDataSetState old;
+    ~Restore() {
+      if (table.FFilterBuffer && table.FFilterRecord == table.FFilterBuffer) {
+        table.ReleaseRecordStrings(table.FFilterBuffer);
+        std::memset(table.FFilterBuffer, 0, table.FRecordSize + 5);
+      }
+      table.FFilterRecord = previous;
+      table.RestoreState(old);
+    }
+  } restore{*this, previous, old};
+  for (size_t k = 0; k < count; ++k) {
+    const int32_t r = row(k);
+    if (r < 0 || r >= FRecordCount) continue;
+    if (FCalcCount > 0) {
+      // Calculated fields need a whole record buffer; plain tables are read in place.
+      if (!FFilterBuffer) FFilterBuffer = AllocRecordBuffer();
+      CopyRowToBuffer(r, FFilterBuffer);
+      FFilterRecord = FFilterBuffer;
+    } else {
+      FFilterRecord = FRows[static_cast<size_t>(r)];
+    }
+    read(r);
+  }
+}
+
+void TQMemTable::ReadRows(std::span<const int32_t> rows, const std::function<void(int32_t row)>& read) {
+  ReadStoredRows(rows.size(), [&](size_t k) { return rows[k]; }, read);
+}
+
+void TQMemTable::ReadAllRows(const std::function<void(int32_t row)>& read) {
+  ReadStoredRows(static_cast<size_t>(FRecordCount), [](size_t k) { return static_cast<int32_t>(k); }, read);
+}
+
 void TQMemTable::SetFilter(const std::string& text) {
   ScanScope scan(*this);
   // The parser keeps the previous filter when the new text fails to parse.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,13 @@ class TQMemTable : public platform::TDataSet, public IFilterDataSet {
   platform::Variant FilterFieldValue(int index) const override;
   bool FilterFieldNumber(int index, double& value) const override;
 
+  // Reads stored rows in place, as a filter reads them: for each row number (0-based, in the
+  // unfiltered order) read is called while the fields give that row's values. Neither the cursor
+  // nor the filter changes; read must not change the table. A row outside the table is skipped.
+  void ReadRows(std::span<const int32_t> rows, const std::function<void(int32_t row)>& read);
+  // The same for every row in order.
+  void ReadAllRows(const std::function<void(int32_t row)>& read);
+
   // Storage facts.
   // Bytes of a value's slot in a stored record: the native size of a fixed-size type, a block
   // reference for texts and blobs; 0 for a type the table cannot store. Decoded query results
@@ -181,6 +189,9 @@ class TQMemTable : public platform::TDataSet, public IFilterDataSet {
   size_t GetFieldOffset(const platform::TField& field) const;
   uint8_t* GetActiveRecBuf() const;
   bool RecordFilter(int32_t row);
+  // Reads rows in place (ReadRows), each number given by row(k) for k in [0, count).
+  template <class RowAt>
+  void ReadStoredRows(size_t count, RowAt row, const std::function<void(int32_t row)>& read);
   void ReportFilterError(const std::string& message);
   void AddRefDataStrings(uint8_t* record) const;
   void ReleaseDataStrings(uint8_t* record) const;

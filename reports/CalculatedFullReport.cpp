@@ -56,6 +56,7 @@ void TCalculatedFullReport::CloseData() {
   WorkMinutes = nullptr;
   plans_.clear();
   zoneNames_.clear();
+  passFieldsOf_ = nullptr;
   reasons_.clear();
   reasonsOf_ = nullptr;
 }
@@ -128,12 +129,19 @@ void TCalculatedFullReport::ProcessDay(int32_t positionIndex) {
   WorkMinutes = nullptr;
   if (!ScheduleBreaks) ScheduleBreaks = std::make_unique<model::TTimeIntervalList>();
 
-  // The day loop has selected the employee's passes of the day in time order.
+  // The day loop has selected the employee's passes of the day in time order. Rows selected by
+  // the index are read where they are stored; the cursor stays on the first of them.
   passes_.clear();
-  const platform::TField& zone = PassEvents->FieldByName(std::string(col::kAccessZoneIndex));
-  const platform::TField& time = PassEvents->FieldByName(std::string(col::kTimeVal));
-  for (DayPasses.First(); !DayPasses.Eof(); DayPasses.Next()) {
-    passes_.push_back({zone.AsInteger(), time.AsDateTime()});
+  if (!passFieldsOf_ || passFieldsOf_ != PassEvents.get()) {
+    zoneField_ = &PassEvents->FieldByName(std::string(col::kAccessZoneIndex));
+    timeField_ = &PassEvents->FieldByName(std::string(col::kTimeVal));
+    passFieldsOf_ = PassEvents.get();
+  }
+  const auto read = [&] { passes_.push_back({zoneField_->AsInteger(), timeField_->AsDateTime()}); };
+  if (DayPasses.ByRows()) {
+    PassEvents->ReadRows(DayPasses.Rows(), [&](int32_t) { read(); });
+  } else {
+    for (DayPasses.First(); !DayPasses.Eof(); DayPasses.Next()) read();
   }
 
   const model::TAccessGroup* group = EmployeeGroup();

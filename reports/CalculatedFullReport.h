@@ -59,6 +59,10 @@ class TCalculatedFullReport : public TCalculatedReport {
   // them; each day's traces name zones several times.
   std::map<std::pair<const model::TAccessGroup*, int32_t>, std::string> zoneNames_;
   std::vector<TDayPass> passes_;  // the day's passes, reused from day to day
+  // The pass table's zone and time fields, found once for the table.
+  const client::TQMemTable* passFieldsOf_ = nullptr;
+  const platform::TField* zoneField_ = nullptr;
+  const platform::TField* timeField_ = nullptr;
   std::vector<TDayReasonRecord> reasons_;
   const model::TEmployee* reasonsOf_ = nullptr;
 };

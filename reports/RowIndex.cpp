@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "client/UQMemTable.h"
+
 namespace reports {
 
 void TRowIndex::Clear() {
@@ -66,14 +68,21 @@ uint64_t EmployeeDayKey(int32_t employeeId, int32_t day) {
 
 namespace {
 
-// Walks the unfiltered table once, giving add the row number of every row.
+// Walks the unfiltered table once, giving add the row number of every row. The rows of an
+// in-memory table are read where they are stored, which costs a fraction of a walk of the cursor;
+// its cursor then goes to the last row, where a walk would leave it.
 template <class AddRow>
 void WalkRows(platform::TDataSet& table, TRowIndex& index, AddRow add) {
   table.CheckActive();
   if (table.Filtered()) table.SetFiltered(false);
   index.Clear();
-  int32_t row = 0;
-  for (table.First(); !table.Eof(); table.Next(), ++row) add(row);
+  if (auto* memory = dynamic_cast<client::TQMemTable*>(&table)) {
+    memory->ReadAllRows([&](int32_t row) { add(row); });
+    table.Last();
+  } else {
+    int32_t row = 0;
+    for (table.First(); !table.Eof(); table.Next(), ++row) add(row);
+  }
   index.Finish();
 }
 

@@ -70,6 +70,10 @@ class TRowSelection {
   bool Eof() const;
   bool IsEmpty() const;
 
+  // A selection of rows (not by filter) and its row numbers, for reading them in place.
+  bool ByRows() const { return table_ != nullptr && !byFilter_; }
+  std::span<const int32_t> Rows() const { return rows_; }
+
  private:
   void GoTo(size_t position);
 

@@ -598,6 +598,43 @@ TEST(MemTableNavigation, FilteredWalkLastRecNoAndCount) {
   EXPECT_EQ(t.RecordCount(), 6);
 }
 
+TEST(MemTableNavigation, ReadRowsInPlaceLeavesCursorAndFilterAlone) {
+  TestTable t("T");
+  t.AddField("NAME", ftString, 10);
+  t.AddField("N", ftInteger);
+  TField& twice = t.AddField("TWICE", ftInteger, 0, fkCalculated);
+  t.OnCalcFields = [&](TDataSet& ds) { twice.SetAsInteger(ds.FieldByName("N").AsInteger() * 2); };
+  t.Open();
+  for (int n = 0; n < 5; ++n) {
+    t.Append();
+    t.FieldByName("NAME").SetAsString(std::string(1, static_cast<char>('a' + n)));
+    t.FieldByName("N").SetAsInteger(n);
+    t.Post();
+  }
+  t.SetFilter("N > 0");
+  t.SetFiltered(true);
+  t.First();
+  t.Next();  // on "c"
+
+  std::vector<std::pair<std::string, int>> seen;
+  const auto read = [&](int32_t) { seen.push_back({t.FieldByName("NAME").AsString(), twice.AsInteger()}); };
+  // Stored row numbers, also of a row the filter hides; rows outside the table are skipped.
+  const std::vector<int32_t> rows = {4, 0, -1, 2, 5};
+  t.ReadRows(rows, read);
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"e", 8}, {"a", 0}, {"c", 4}}));
+  EXPECT_EQ(t.FieldByName("NAME").AsString(), "c");
+  EXPECT_EQ(twice.AsInteger(), 4);
+  EXPECT_EQ(t.RecordCount(), 4);
+
+  seen.clear();
+  t.ReadAllRows(read);
+  EXPECT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen.front().first, "a");
+  EXPECT_EQ(seen.back(), (std::pair<std::string, int>{"e", 8}));
+  EXPECT_EQ(t.FieldByName("NAME").AsString(), "c");
+  EXPECT_EQ(Walk(t), std::vector<int>({1, 2, 3, 4}));
+}
+
 TEST(MemTableNavigation, RecNoAfterAFilteredWalkRanOffEitherEnd) {
   // Hidden rows at both ends: the last Next (or Prior) scans past them and finds nothing, and the
   // table stays on the last visible row.
