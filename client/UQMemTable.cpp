@@ -463,14 +463,7 @@ bool TQMemTable::RecordFilter(int32_t row) {
   const uint8_t* previous = FFilterRecord;
   TDataSetState old = SetTempState(dsFilter);
   try {
-    if (FCalcCount > 0) {
-      // Calculated fields need a whole record buffer; plain tables are read in place.
-      if (!FFilterBuffer) FFilterBuffer = AllocRecordBuffer();
-      CopyRowToBuffer(row, FFilterBuffer);
-      FFilterRecord = FFilterBuffer;
-    } else {
-      FFilterRecord = FRows[static_cast<size_t>(row)];
-    }
+    PointFilterRecordAt(row);
     if (FFilterParser->HasTree()) {
       Variant verdict = Variant::Boolean(true);
       FFilterParser->Evalute(verdict);
@@ -483,14 +476,29 @@ bool TQMemTable::RecordFilter(int32_t row) {
     error = e.what();
     if (error.empty()) error = "Filter evaluation failed";
   }
+  RestoreFilterRecord(previous, old);
+  if (!error.empty()) ReportFilterError(error);
+  return accept;
+}
+
+void TQMemTable::PointFilterRecordAt(int32_t row) {
+  if (FCalcCount > 0) {
+    // Calculated fields need a whole record buffer; plain tables are read in place.
+    if (!FFilterBuffer) FFilterBuffer = AllocRecordBuffer();
+    CopyRowToBuffer(row, FFilterBuffer);
+    FFilterRecord = FFilterBuffer;
+  } else {
+    FFilterRecord = FRows[static_cast<size_t>(row)];
+  }
+}
+
+void TQMemTable::RestoreFilterRecord(const uint8_t* previous, TDataSetState old) {
   if (FFilterBuffer && FFilterRecord == FFilterBuffer) {
     ReleaseRecordStrings(FFilterBuffer);
     std::memset(FFilterBuffer, 0, FRecordSize + 5);
   }
   FFilterRecord = previous;
   RestoreState(old);
-  if (!error.empty()) ReportFilterError(error);
-  return accept;
 }
 
 template <class RowAt>
@@ -498,30 +506,17 @@ void TQMemTable::ReadStoredRows(size_t count, RowAt row, const std::function<voi
   CheckActive();
   const uint8_t* previous = FFilterRecord;
   const TDataSetState old = SetTempState(dsFilter);
+  // Restored also when read throws.
   struct Restore {
     TQMemTable& table;
     const uint8_t* previous;
     TDataSetState old;
-    ~Restore() {
-      if (table.FFilterBuffer && table.FFilterRecord == table.FFilterBuffer) {
-        table.ReleaseRecordStrings(table.FFilterBuffer);
-        std::memset(table.FFilterBuffer, 0, table.FRecordSize + 5);
-      }
-      table.FFilterRecord = previous;
-      table.RestoreState(old);
-    }
+    ~Restore() { table.RestoreFilterRecord(previous, old); }
   } restore{*this, previous, old};
   for (size_t k = 0; k < count; ++k) {
     const int32_t r = row(k);
     if (r < 0 || r >= FRecordCount) continue;
-    if (FCalcCount > 0) {
-      // Calculated fields need a whole record buffer; plain tables are read in place.
-      if (!FFilterBuffer) FFilterBuffer = AllocRecordBuffer();
-      CopyRowToBuffer(r, FFilterBuffer);
-      FFilterRecord = FFilterBuffer;
-    } else {
-      FFilterRecord = FRows[static_cast<size_t>(r)];
-    }
+    PointFilterRecordAt(r);
     read(r);
   }
 }

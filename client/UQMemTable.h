@@ -189,6 +189,10 @@ class TQMemTable : public platform::TDataSet, public IFilterDataSet {
   size_t GetFieldOffset(const platform::TField& field) const;
   uint8_t* GetActiveRecBuf() const;
   bool RecordFilter(int32_t row);
+  // Makes the fields read a stored row, as a filter reads it (with its calculated fields), and
+  // puts back the record and state that were current before.
+  void PointFilterRecordAt(int32_t row);
+  void RestoreFilterRecord(const uint8_t* previous, platform::TDataSetState old);
   // Reads rows in place (ReadRows), each number given by row(k) for k in [0, count).
   template <class RowAt>
   void ReadStoredRows(size_t count, RowAt row, const std::function<void(int32_t row)>& read);

@@ -55,6 +55,15 @@ void Fill(TQMemTable& t, const std::vector<std::pair<std::string, int>>& rows) {
   t.First();
 }
 
+// The IDs of the rows that pass the filter, in order.
+std::vector<int> FilteredIds(TQMemTable& t, const std::string& filter) {
+  t.SetFilter(filter);
+  t.SetFiltered(true);
+  std::vector<int> out;
+  for (t.First(); !t.Eof(); t.Next()) out.push_back(t.FieldByName("ID").AsInteger());
+  return out;
+}
+
 std::vector<int> Walk(TQMemTable& t) {
   std::vector<int> seen;
   for (t.First(); !t.Eof(); t.Next()) seen.push_back(t.FieldByName("N").AsInteger());
@@ -790,13 +799,7 @@ TEST(MemTableFilter, IdsQuotedIdsAndNullText) {
     if (r.x) t.FieldByName("X").SetAsString(r.x);
     t.Post();
   }
-  auto ids = [&](const std::string& filter) {
-    t.SetFilter(filter);
-    t.SetFiltered(true);
-    std::vector<int> out;
-    for (t.First(); !t.Eof(); t.Next()) out.push_back(t.FieldByName("ID").AsInteger());
-    return out;
-  };
+  auto ids = [&](const std::string& filter) { return FilteredIds(t, filter); };
   EXPECT_EQ(ids(Format("ID = %d", 2)), std::vector<int>({2}));
   EXPECT_EQ(ids(Format("EmployeeID = \"%d\"", 12)), std::vector<int>({1, 3, 4}));
   EXPECT_EQ(ids("X = NULL"), std::vector<int>({1, 3}));  // the empty text reads as Null
@@ -810,13 +813,7 @@ TEST(MemTableFilter, QuotedDatesAndEmptyMemos) {
                        {{Variant::Integer(1), Variant::DateTime(EncodeDate(2024, 2, 29)), Variant::String("")},
                         {Variant::Integer(2), Variant::DateTime(EncodeDate(2024, 3, 1)), Variant::String("a")},
                         {Variant::Integer(3), Variant::DateTime(EncodeDate(2024, 3, 2)), Variant()}});
-  auto ids = [&](const std::string& filter) {
-    t.SetFilter(filter);
-    t.SetFiltered(true);
-    std::vector<int> out;
-    for (t.First(); !t.Eof(); t.Next()) out.push_back(t.FieldByName("ID").AsInteger());
-    return out;
-  };
+  auto ids = [&](const std::string& filter) { return FilteredIds(t, filter); };
   // A quoted date against a date field compares as a date, in either quote.
   EXPECT_EQ(ids("DATESTART = '01.03.2024'"), std::vector<int>({2}));
   EXPECT_EQ(ids("DATESTART >= \"01.03.2024\""), std::vector<int>({2, 3}));
@@ -841,13 +838,7 @@ TEST(MemTableFilter, FieldsAgainstNumbersAndDatesByEveryOperator) {
         Variant::DateTime(march1 + EncodeTime(18, 30, 0, 0))},
        {Variant::Integer(3), Variant(), Variant::DateTime(march1), Variant()},
        {Variant::Integer(4), Variant::Integer(-2), Variant(), Variant::DateTime(march2)}});
-  auto ids = [&](const std::string& filter) {
-    t.SetFilter(filter);
-    t.SetFiltered(true);
-    std::vector<int> out;
-    for (t.First(); !t.Eof(); t.Next()) out.push_back(t.FieldByName("ID").AsInteger());
-    return out;
-  };
+  auto ids = [&](const std::string& filter) { return FilteredIds(t, filter); };
   const struct {
     const char* filter;
     std::vector<int> rows;
