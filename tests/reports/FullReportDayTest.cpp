@@ -69,24 +69,30 @@ class FullReportDay : public testing::Test {
  ('2026-03-11 08:00:00.000', 7, 1, 0, 32, 2, 0, NULL))");
 
     // 09:00-18:00 on every day of the week; the calendar goes by the weekday.
-    model::TTimeWindow& window = h.Domain.TimeWindows.Add();
-    window.ID = 1;
-    window.Calendar.fill(15);
-    model::TTimeIntervalData& interval = window.Add();
-    interval.TimeID = 1;
-    interval.Start = platform::EncodeTime(9, 0, 0, 0);
-    interval.Finish = platform::EncodeTime(18, 0, 0, 0);
-    interval.SetDays(0x7F);
-    model::TAccessGroup& group = h.Domain.AccessGroups.Add();
-    group.ID = 1;
-    model::TAccessZone& zone = group.Zones.Add();
-    zone.Index = 5;
-    zone.Name = "Офис";
-    zone.TimeID = 1;
+    AddOfficeGroup(1, 9);
     auto employee = MakeEmployee(7, "Иванов И. И.", 1);
     h.Domain.Employees.Add(employee);
 
     params.MaximumHoursAllowed = 24;
+  }
+
+  // Access group `id` whose zone 5 ("Офис") keeps startHour:00-18:00 on every day; its time
+  // window has the same ID.
+  void AddOfficeGroup(int32_t id, int startHour) {
+    model::TTimeWindow& window = h.Domain.TimeWindows.Add();
+    window.ID = id;
+    window.Calendar.fill(15);
+    model::TTimeIntervalData& interval = window.Add();
+    interval.TimeID = id;
+    interval.Start = platform::EncodeTime(startHour, 0, 0, 0);
+    interval.Finish = platform::EncodeTime(18, 0, 0, 0);
+    interval.SetDays(0x7F);
+    model::TAccessGroup& group = h.Domain.AccessGroups.Add();
+    group.ID = id;
+    model::TAccessZone& zone = group.Zones.Add();
+    zone.Index = 5;
+    zone.Name = "Офис";
+    zone.TimeID = id;
   }
 
   void AddReasons(const std::string& columns, const std::string& rows) {
@@ -197,20 +203,7 @@ TEST_F(FullReportDay, ReasonsOfATableWithoutTimeColumns) {
 // employee's own schedule, though the other's was worked out for the same date before.
 TEST_F(FullReportDay, EveryEmployeeKeepsHisOwnScheduleForTheSameDate) {
   // A second group whose zone keeps 10:00-18:00; Петров (8) has no passes.
-  model::TTimeWindow& window = h.Domain.TimeWindows.Add();
-  window.ID = 2;
-  window.Calendar.fill(15);
-  model::TTimeIntervalData& interval = window.Add();
-  interval.TimeID = 2;
-  interval.Start = platform::EncodeTime(10, 0, 0, 0);
-  interval.Finish = platform::EncodeTime(18, 0, 0, 0);
-  interval.SetDays(0x7F);
-  model::TAccessGroup& group = h.Domain.AccessGroups.Add();
-  group.ID = 2;
-  model::TAccessZone& zone = group.Zones.Add();
-  zone.Index = 5;
-  zone.Name = "Офис";
-  zone.TimeID = 2;
+  AddOfficeGroup(2, 10);
   server->Exec("INSERT INTO PLIST (ID, SECTION) VALUES (8, 1)");
   const std::shared_ptr<model::TEmployee> ivanov = h.Domain.Employees.ItemPtr(0);
   const auto petrov = MakeEmployee(8, "Петров П. П.", 2);
