@@ -67,7 +67,9 @@ struct TDayOptions {
 
 // The schedule of one date. A date without planned minutes is a date without planned work,
 // whatever the start and end of its intervals say (a public holiday, an interval that wraps
-// over midnight): Start and End are then -1.
+// over midnight): Start and End are then -1. A date with planned minutes always has a working
+// day that holds them: where the intervals give no start or end, or an end before the start,
+// it runs from the first to the last planned minute.
 struct TDayPlan {
   int32_t Start = -1;  // first minute of the planned working day, -1 none
   int32_t End = -1;    // last minute of the planned working day, -1 none

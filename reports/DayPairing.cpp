@@ -96,6 +96,13 @@ TDayPlan MakeDayPlan(int32_t start, int32_t end, const TWorkMinutes& minutes) {
   // Without a planned minute there is no working day to be late for or absent from, even
   // where an interval gives a start and an end (a holiday, an interval over midnight).
   if (minutes.any()) {
+    // Bounds that miss or run backwards (a zone of night intervals beside a day zone, a holiday
+    // whose weekday no interval plans) would count presence as overtime on both sides and
+    // absence backwards: the working day then runs from its first to its last planned minute.
+    if (start == -1 || end == -1 || start > end) {
+      start = plan.Blocks.front().first;
+      end = plan.Blocks.back().second;
+    }
     plan.Start = start;
     plan.End = end;
   }

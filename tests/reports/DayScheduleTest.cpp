@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DayTestSupport.h"
+#include "model/ServerDatabase.h"
 #include "resources/ReportStrings.h"
 
 using namespace daytest;
@@ -18,25 +19,31 @@ constexpr int32_t kWeekdays = 0x7F;   // day bits 1..7, no work on holidays
 constexpr uint8_t kHolidaySlot = 14;  // day type 15
 constexpr uint8_t kWeekdaySlot = 15;  // day type 16: by the weekday
 
-// A group with one zone (5) governed by one time window with the given intervals.
+// A group with one zone (5) governed by one time window with the given intervals; more zones,
+// each with a window of its own, may follow.
 struct Schedule {
   model::TTimeWindows windows;
   model::TAccessGroup group;
 
-  explicit Schedule(std::vector<std::pair<int, int>> intervals) {
+  explicit Schedule(std::vector<std::pair<int, int>> intervals, int32_t days = kWeekdays) {
+    AddZone(5, intervals, days);
+  }
+  // Zone `index` under a new window (ID 1, 2, ...) whose calendar goes by the weekday.
+  void AddZone(int32_t index, std::vector<std::pair<int, int>> intervals,
+               int32_t days = kWeekdays) {
     model::TTimeWindow& w = windows.Add();
-    w.ID = 1;
+    w.ID = windows.Count();
     w.Calendar.fill(kWeekdaySlot);
     for (auto [from, to] : intervals) {
       model::TTimeIntervalData& d = w.Add();
-      d.TimeID = 1;
+      d.TimeID = w.ID;
       d.Start = EncodeTime(from / 60, from % 60, 0, 0);
       d.Finish = EncodeTime(to / 60, to % 60, 0, 0);
-      d.SetDays(kWeekdays);
+      d.SetDays(days);
     }
     model::TAccessZone& z = group.Zones.Add();
-    z.Index = 5;
-    z.TimeID = 1;
+    z.Index = index;
+    z.TimeID = w.ID;
   }
   TDayPlan On(TDateTime date) const { return DayPlanOf(&group, date, windows); }
 };
@@ -112,4 +119,89 @@ TEST(DaySchedule, NightShiftAsTwoIntervals) {
   h.options.NotDinnerAsUptime = false;
   h.Run({Pass(0, 360), Pass(5, 1320)});
   EXPECT_EQ(h.day, (Values{.perfected = 480, .overtime = 1, .missed = 960}.Array()));
+}
+
+// Where the intervals give a start after the end, or none, while minutes are planned, the
+// working day runs from the first to the last planned minute; the group's own start and end
+// stay as the intervals give them.
+TEST(DaySchedule, AWorkingDayHoldsItsPlannedMinutes) {
+  const TDateTime tuesday = EncodeDate(2024, 3, 5);
+  const TDateTime friday = EncodeDate(2024, 3, 8);
+
+  // A day zone 09:00-18:00 and, after it, a night zone 22:00-06:00 that plans no minute.
+  Schedule dayAndNight({{540, 1080}});
+  dayAndNight.AddZone(6, {{1320, 360}});
+  // One window 08:00-12:00 and 22:00-06:00.
+  Schedule morningAndNight({{480, 720}, {1320, 360}});
+  // 09:00-18:00 Monday to Thursday with work on holidays, and Friday a holiday.
+  Schedule holiday({{540, 1080}}, 0x0F | model::serverdb::kDaysHolidayWork);
+  holiday.windows.Items(0).SetDayType(2, 8, kHolidaySlot);
+
+  struct Case {
+    const char* name;
+    const Schedule& schedule;
+    TDateTime date;
+    int groupStart, groupEnd;  // what the intervals give
+    int start, end;            // the working day
+  };
+  const Case cases[] = {
+      {"a day zone and a night zone", dayAndNight, tuesday, 1320, 360, 540, 1080},
+      {"a morning and a night in one window", morningAndNight, tuesday, 480, 360, 480, 720},
+      {"a holiday with holiday work on a weekday without it", holiday, friday, -1, -1, 540, 1080},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.schedule.group.GetDayStartMinute(c.date, c.schedule.windows), c.groupStart);
+    EXPECT_EQ(c.schedule.group.GetDayEndMinute(c.date, c.schedule.windows), c.groupEnd);
+    const TDayPlan plan = c.schedule.On(c.date);
+    EXPECT_EQ(plan.Start, c.start);
+    EXPECT_EQ(plan.End, c.end);
+  }
+}
+
+// The days of those schedules, worked out by hand against the working day.
+TEST(DaySchedule, DaysOnSchedulesWhoseIntervalsGiveNoSoundBounds) {
+  const TDateTime tuesday = EncodeDate(2024, 3, 5);
+  Schedule dayAndNight({{540, 1080}});
+  dayAndNight.AddZone(6, {{1320, 360}});
+  Schedule morningAndNight({{480, 720}, {1320, 360}});
+  Schedule holiday({{540, 1080}}, 0x0F | model::serverdb::kDaysHolidayWork);
+  holiday.windows.Items(0).SetDayType(2, 8, kHolidaySlot);
+  const TDayPlan holidayPlan = holiday.On(EncodeDate(2024, 3, 8));
+
+  struct Case {
+    const char* name;
+    TDayPlan plan;
+    bool includeOvertime;
+    std::vector<TDayPass> passes;
+    Values values;
+  };
+  const Case cases[] = {
+      // The whole working day present; with overtime apart nothing is taken out of it.
+      {"09:00-18:00 beside a night zone, overtime apart", dayAndNight.On(tuesday), false,
+       Presence({{540, 1080}}), {.perfected = 540}},
+      // In at 22:30 for the night: evening overtime 90; absent for the whole day 540..1080.
+      {"in at 22:30 beside a night zone", dayAndNight.On(tuesday), true, {Pass(5, 1350)},
+       {.perfected = 90, .overtime = 90, .missed = 540}},
+      {"08:00-12:00 of a morning and a night, overtime apart", morningAndNight.On(tuesday), false,
+       Presence({{480, 720}}), {.perfected = 240}},
+      // An hour late (09:00 against 08:00): the gap 480..540 is absent.
+      {"09:00-12:00 of a morning and a night", morningAndNight.On(tuesday), true,
+       Presence({{540, 720}}), {.perfected = 180, .tardiness = 60, .missed = 60}},
+      // The holiday with holiday work is a working day for everybody: 541 planned minutes.
+      {"away on a holiday with holiday work", holidayPlan, true, {}, {.missed = 541}},
+      // 10:00-14:00: an hour late, four hours early; gaps 540..600 and 840..1080.
+      {"10:00-14:00 on a holiday with holiday work", holidayPlan, true, Presence({{600, 840}}),
+       {.perfected = 240, .tardiness = 60, .rundown = 240, .missed = 300, .dayRundown = 240}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DayHarness h;
+    h.AddZone(6);
+    h.plan = c.plan;
+    h.options.IncludeOvertimeInAll = c.includeOvertime;
+    h.Run(c.passes);
+    EXPECT_EQ(h.day, c.values.Array());
+    EXPECT_TRUE(h.Warnings().empty());
+  }
 }
