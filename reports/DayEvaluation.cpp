@@ -1,4 +1,5 @@
 // Evaluation of a day: planned breaks, soft absences and the nine day values.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -22,6 +23,22 @@ bool AllPlanned(const TDayPlan& plan, int32_t from, int32_t to) {
     if (!plan.Planned(m)) return false;
   }
   return true;
+}
+
+// The minutes of the excused intervals made from reasons that the day's worked time will hold:
+// all of them with overtime inside the worked time, else their part inside the working day.
+int32_t ReasonMinutes(const TTimeIntervalList& intervals, const TDayPlan& plan,
+                      bool includeOvertime) {
+  int32_t minutes = 0;
+  for (const auto& interval : intervals) {
+    if (!interval->Counted || !interval->FromReason) continue;
+    const int32_t from = includeOvertime ? interval->StartMinute
+                                         : std::max(interval->StartMinute, plan.Start);
+    const int32_t to =
+        includeOvertime ? interval->EndMinute : std::min(interval->EndMinute, plan.End);
+    if (to > from) minutes += to - from;
+  }
+  return minutes;
 }
 
 // Interval i takes over the end of interval i + 1, which goes.
@@ -249,6 +266,8 @@ void CalcDayWithIntervals(const TDayOptions& options, const TDayPlan& plan,
                           int32_t& continuousMinutes, IDayMessages& messages) {
   const int32_t s = plan.Start;
   const int32_t e = plan.End;
+  // Taken before soft absences may merge reason time into presence.
+  const int32_t excused = ReasonMinutes(intervals, plan, options.IncludeOvertimeInAll);
   if (options.SoftAbsencesMethod != 0) {
     CalcSoftAbsences(options.SoftAbsencesMethod, options.SmokeTime, plan, intervals, day);
   }
@@ -317,7 +336,8 @@ void CalcDayWithIntervals(const TDayOptions& options, const TDayPlan& plan,
   day[dvRundown] = CalcRunDown(intervals, e);
   day[dvMissed] =
       CalcMissed(absenceGaps, options.NotDinnerAsUptime && !breaks.Empty() ? &breaks : nullptr, s);
-  continuousMinutes += day[dvPerfected];
+  // Only real presence is a stay: excused time counts as worked, not as time on the site.
+  continuousMinutes += day[dvPerfected] - excused;
 }
 
 void CalcDayWithoutIntervals(const TDayOptions& options, const TDayPlan& plan, int32_t positionZone,

@@ -320,7 +320,8 @@ void ProcessDay(std::span<const TDayPass> passes, const TDayEmployee& employee,
     steps.CalcDayWithoutIntervals();
   }
 
-  if (positionZone == 0) continuousMinutes = 0;
+  // The count is of one stay: a day that ends outside, by an exit or a limit, ends it.
+  if (positionZone <= 0) continuousMinutes = 0;
   LimitContinuousPresence(options.MaximumHoursAllowed, employee.FullFIO, positionZone,
                           continuousMinutes, messages);
 

@@ -106,7 +106,7 @@ TEST(DayEvaluation, DaysWithPresence) {
     h.Run(Presence(c.presence));
     EXPECT_EQ(Minutes(h.intervals), c.intervals);
     EXPECT_EQ(h.day, c.values.Array());
-    EXPECT_EQ(h.continuousMinutes, c.plan.HasWork() ? c.values.perfected : 0);
+    EXPECT_EQ(h.continuousMinutes, 0);  // every day ends with an exit
   }
 }
 

@@ -191,7 +191,7 @@ TEST(DayProcess, PresenceFromTheEveningCarriesOverMidnight) {
                            .dayRundown = 600}
                         .Array()));
   EXPECT_EQ(h.positionZone, -1);
-  EXPECT_EQ(h.continuousMinutes, 480);  // counted anew from the exit
+  EXPECT_EQ(h.continuousMinutes, 0);  // the stay ended with the exit
 }
 
 TEST(DayProcess, ContinuousPresenceFromMondayToWednesday) {
@@ -219,18 +219,96 @@ TEST(DayProcess, ContinuousPresenceFromMondayToWednesday) {
   EXPECT_EQ(h.continuousMinutes, 0);
 }
 
-TEST(DayProcess, ZeroHoursAllowedWarnsAfterEveryDayWithPresence) {
+TEST(DayProcess, ZeroHoursAllowedWarnsAfterEveryDayThatEndsInside) {
   DayHarness h;
   h.options.MaximumHoursAllowed = 0;
-  h.Run(Presence({{540, 1080}}));
+  h.Run(Presence({{540, 1080}}));  // gone home at 18:00: the stay is over
+  EXPECT_TRUE(h.Warnings().empty());
+  EXPECT_EQ(h.positionZone, -1);
+  EXPECT_EQ(h.continuousMinutes, 0);
+
+  h.Run({Pass(5, 540)});  // in at 09:00 and still inside at midnight
   EXPECT_EQ(h.Warnings(), (std::vector<std::string>{
                               Format(res::kContinuousPresenceExceeded, {"Иванов Иван Иванович"}),
-                              Format(res::kContinuousPresenceStopped, {0, "9:00"})}));
+                              Format(res::kContinuousPresenceStopped, {0, "15:00"})}));
   EXPECT_EQ(h.positionZone, 0);
   EXPECT_EQ(h.continuousMinutes, 0);
 
   h.Run({});  // outside all day: nothing counted, nothing to warn about
   EXPECT_TRUE(h.Warnings().empty());
+}
+
+// The count of continuous presence is one stay: a day that ends with the employee gone home
+// ends it, so an evening's arrival after a day at work is counted from that arrival.
+TEST(DayProcess, AStayIsCountedFromTheLastArrival) {
+  DayHarness h;
+  h.Run(Presence({{540, 1080}}));  // Monday 09:00-18:00
+  EXPECT_EQ(h.continuousMinutes, 0);
+  EXPECT_EQ(h.positionZone, -1);
+
+  h.Run({Pass(5, 480)});  // Tuesday: in at 08:00 and inside at midnight, 960 minutes
+  EXPECT_EQ(h.day, (Values{.perfected = 960, .overtime = 360, .matutinal = 60}.Array()));
+  EXPECT_TRUE(h.Warnings().empty());
+  EXPECT_EQ(h.continuousMinutes, 960);
+  EXPECT_EQ(h.positionZone, 5);
+
+  // Wednesday: out at 07:00 after 23 hours; the early leaving and the absence are the working
+  // day after 07:00 (660 and 540).
+  h.Run({Pass(0, 420)});
+  EXPECT_TRUE(h.Warnings().empty());
+  EXPECT_EQ(Spans(h.intervals), (std::vector<Span>{{0, 420, 5, 0}}));
+  EXPECT_EQ(h.day, (Values{.perfected = 420, .rundown = 660, .missed = 540, .matutinal = 420,
+                           .dayRundown = 660}
+                        .Array()));
+  EXPECT_EQ(h.continuousMinutes, 0);
+}
+
+// Time excused by a reason counts as worked but is no time on the site.
+TEST(DayProcess, ReasonTimeAddsNothingToTheStay) {
+  DayHarness h;
+  // A leave from Monday to Wednesday, excused and counted, nobody there: 540 worked a day.
+  h.reasons = {{h.date, h.date + 2, 0, 0, "Отпуск", true, false}};
+  for (int day = 0; day < 3; ++day) {
+    SCOPED_TRACE(day);
+    h.date = platform::EncodeDate(2024, 3, 4) + day;
+    h.Run({});
+    EXPECT_EQ(h.day, (Values{.perfected = 540}.Array()));
+    EXPECT_TRUE(h.Warnings().empty());
+    EXPECT_EQ(h.continuousMinutes, 0);
+  }
+
+  // At the doctor's 09:00-12:00 (excused), then in at 12:00 for the night: 900 worked, of which
+  // 720 on the site, under a limit of 14 hours (840).
+  h.options.MaximumHoursAllowed = 14;
+  h.date = platform::EncodeDate(2024, 3, 7);
+  h.reasons = {{h.date, h.date, platform::EncodeTime(9, 0, 0, 0),
+                platform::EncodeTime(12, 0, 0, 0), "Врач", true, false}};
+  h.Run({Pass(5, 720)});
+  EXPECT_EQ(h.day, (Values{.perfected = 900, .overtime = 360}.Array()));
+  EXPECT_TRUE(h.Warnings().empty());
+  EXPECT_EQ(h.continuousMinutes, 720);
+  EXPECT_EQ(h.positionZone, 5);
+
+  // Out at 08:00 the next morning: still inside, so the exit counts.
+  h.date += 1;
+  h.Run({Pass(0, 480)});
+  EXPECT_TRUE(h.Warnings().empty());
+  EXPECT_EQ(h.day[dvPerfected], 480);
+
+  // With overtime apart, only the excused part inside the working day was worked time: an
+  // excused 07:00-09:00 before the start (gap 420..540 between early presence and the return)
+  // adds nothing, and nothing is taken off for it.
+  h.options.IncludeOvertimeInAll = false;
+  h.options.MaximumHoursAllowed = 24;
+  h.date += 1;
+  h.reasons = {{h.date, h.date, platform::EncodeTime(7, 0, 0, 0),
+                platform::EncodeTime(9, 0, 0, 0), "Врач", true, false}};
+  h.Run({Pass(5, 360), Pass(0, 420), Pass(5, 540)});
+  EXPECT_EQ(Spans(h.intervals), (std::vector<Span>{{360, 420, 5, 0},
+                                                   {420, 540, -1, -1, true, true},
+                                                   {540, 1440, 5, 5}}));
+  EXPECT_EQ(h.day, (Values{.perfected = 540, .overtime = 360, .matutinal = 180}.Array()));
+  EXPECT_EQ(h.continuousMinutes, 540);
 }
 
 // The protocol of a day at the most detailed message level, every text written out.

@@ -231,16 +231,11 @@ class ReportKindsEndToEnd : public testing::Test {
 
 testcommon::Loopback* ReportKindsEndToEnd::server_ = nullptr;
 
-// The limit of continuous presence, as the count is kept: an exit restarts it, but then the day's
-// worked minutes are added, and a day that ends outside keeps the count. Борисова: 540 from
-// Monday, kept over Tuesday, then her two sick days add 540 each: over 24 hours at the end of
-// Thursday. Then the refused passes of Дмитриев, and his limit at the end of Saturday: 540 kept
-// from Tuesday (his last exit), 240 from Friday evening and the whole Saturday.
+// The refused passes of Дмитриев, and the limit of continuous presence at the end of his
+// Saturday: the stay counts from his arrival on Friday evening, 240 and the whole Saturday. A
+// day that ends outside ends a stay, and excused time is none: Борисова's Monday and her two
+// sick days after it count nothing towards the limit.
 const std::vector<Message> kDayWarnings = {
-    {1,
-     "Борисова Богдана Борисовна превысил(а) максимально допустимое количество часов "
-     "нахождения на объекте"},
-    {1, "Разрешённый максимум 24, отработано непрерывно 27:00 Расчёт прекрашён."},
     {1,
      "8:50:00 пытается войти в зону \"Неопределенная зона 4. Ошибка программы!\", не имея прав "
      "на это. Запись игнорируется."},
@@ -253,7 +248,7 @@ const std::vector<Message> kDayWarnings = {
     {1,
      "Дмитриев Дмитрий Дмитриевич превысил(а) максимально допустимое количество часов "
      "нахождения на объекте"},
-    {1, "Разрешённый максимум 24, отработано непрерывно 37:00 Расчёт прекрашён."},
+    {1, "Разрешённый максимум 24, отработано непрерывно 28:00 Расчёт прекрашён."},
 };
 
 }  // namespace
@@ -441,7 +436,7 @@ TEST_F(ReportKindsEndToEnd, AboutEmployeeSimpleTakesTheFirstEntry) {
       "7:30:00 пытается войти в зону \"Внешний мир\", не имея прав на это. Запись игнорируется.";
   EXPECT_EQ(Warnings(),
             (std::vector<Message>{
-                {1, outside}, {1, outside}, kDayWarnings[2], kDayWarnings[3], kDayWarnings[4]}));
+                {1, outside}, {1, outside}, kDayWarnings[0], kDayWarnings[1], kDayWarnings[2]}));
 }
 
 // Kind 6: the days late or early, within the threshold too; the kind calculates lateness even
