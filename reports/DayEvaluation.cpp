@@ -360,7 +360,9 @@ void CalcDayWithoutIntervals(const TDayOptions& options, const TDayPlan& plan, i
     if (trace) messages.DayMessage(TDayMessageKind::Trace, std::string(res::kPresentWholeDay));
   } else if (groupHasZones) {
     day[dvMissed] = static_cast<int32_t>(plan.Minutes.count());
-    if (trace) messages.DayMessage(TDayMessageKind::Trace, std::string(res::kAbsentWholeDay));
+    // Staying away from a day off is no truancy.
+    if (trace && plan.Minutes.any())
+      messages.DayMessage(TDayMessageKind::Trace, std::string(res::kAbsentWholeDay));
   }
 }
 

@@ -131,6 +131,8 @@ TEST(DayEvaluation, TardinessPartNeedsItsOption) {
 }
 
 TEST(DayEvaluation, DaysWithoutIntervals) {
+  const std::vector<std::string> present = {std::string(res::kPresentWholeDay)};
+  const std::vector<std::string> absent = {std::string(res::kAbsentWholeDay)};
   struct Case {
     const char* name;
     TDayPlan plan;
@@ -138,34 +140,48 @@ TEST(DayEvaluation, DaysWithoutIntervals) {
     int zone;
     bool groupHasZones;
     Values values;
+    std::vector<std::string> traces;
   };
   const Case cases[] = {
       {"inside all day on a working day", WithLunch(), kDefaults, 5, true,
-       {.perfected = 1440, .overtime = 360, .matutinal = 540}},
+       {.perfected = 1440, .overtime = 360, .matutinal = 540}, present},
       {"the same without overtime in the worked time", WithLunch(), kOvertimeApart, 5, true,
-       {.perfected = 540, .overtime = 360, .matutinal = 540}},
+       {.perfected = 540, .overtime = 360, .matutinal = 540}, present},
       {"inside all day without planned work", NoWork(), kDefaults, 5, true,
-       {.perfected = 1440, .overtime = 1440}},
+       {.perfected = 1440, .overtime = 1440}, present},
       {"the same without overtime in the worked time", NoWork(), kOvertimeApart, 5, true,
-       {.overtime = 1440}},
+       {.overtime = 1440}, present},
       // Both ends of each block are planned: 241 + 241.
-      {"outside all day on a working day", WithLunch(), kDefaults, -1, true, {.missed = 482}},
-      {"outside all day without planned work", NoWork(), kDefaults, -1, true, {}},
+      {"outside all day on a working day", WithLunch(), kDefaults, -1, true, {.missed = 482},
+       absent},
+      // A day off stayed away from is nobody's truancy.
+      {"outside all day without planned work", NoWork(), kDefaults, -1, true, {}, {}},
       {"outside all day, a group without zones counts nothing", WithLunch(), kDefaults, -1,
-       false, {}},
-      {"position 0 is outside", NineToSix(), kDefaults, 0, true, {.missed = 541}},
+       false, {}, {}},
+      {"position 0 is outside", NineToSix(), kDefaults, 0, true, {.missed = 541}, absent},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Recorder rec;
     TDayOptions options;
+    options.MessagesLevel = 0;
     c.options(options);
     TDayValues day{};
     int32_t continuous = 10;
     CalcDayWithoutIntervals(options, c.plan, c.zone, c.groupHasZones, day, continuous, rec);
     EXPECT_EQ(day, c.values.Array());
     EXPECT_EQ(continuous, 10 + c.values.perfected);
+    EXPECT_EQ(rec.Texts(TDayMessageKind::Trace), c.traces);
+    EXPECT_TRUE(rec.Warnings().empty());
   }
+  // Above level 0 no trace is built.
+  Recorder rec;
+  TDayOptions options;
+  options.MessagesLevel = 1;
+  TDayValues day{};
+  int32_t continuous = 0;
+  CalcDayWithoutIntervals(options, NineToSix(), -1, true, day, continuous, rec);
+  EXPECT_TRUE(rec.messages.empty());
 }
 
 TEST(DayEvaluation, InsideAllDayWithoutPassThroughTheWholeDay) {
