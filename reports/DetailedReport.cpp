@@ -43,7 +43,7 @@ struct TPassRow {
   std::string Door;
   std::string Remark;
   int32_t Mode = 0;
-  int32_t Sign = 0;
+  std::optional<int32_t> Sign;  // none for a pass without one
 };
 
 const TReportKindRegistration kDetailed(5, [] {
@@ -86,9 +86,12 @@ void TDetayledReport::ProcessEmployee() {
   const platform::TField& remark = PassEvents->FieldByName(std::string(col::kRemark));
   const platform::TField& sign = PassEvents->FieldByName(std::string(col::kSign));
   const auto current = [&] {
-    return TPassRow{date.AsDateTime(), platform::TimeOf(time.AsDateTime()),
-                    door.AsString(),   remark.AsString(),
-                    mode.AsInteger(),  sign.AsInteger()};
+    return TPassRow{date.AsDateTime(),
+                    platform::TimeOf(time.AsDateTime()),
+                    door.AsString(),
+                    remark.AsString(),
+                    mode.AsInteger(),
+                    sign.IsNull() ? std::nullopt : std::optional<int32_t>(sign.AsInteger())};
   };
   // A row with the employee part and the pass part; the sign only where every pass is listed.
   const auto append = [&](const TPassRow& pass, std::string_view direction, bool withSign) {
@@ -99,7 +102,7 @@ void TDetayledReport::ProcessEmployee() {
     SetText(col::kDirection, direction);
     SetText(col::kDoor, pass.Door);
     SetText(col::kRemark, pass.Remark);
-    if (withSign) ResultField(col::kSign).SetAsInteger(pass.Sign);
+    if (withSign && pass.Sign) ResultField(col::kSign).SetAsInteger(*pass.Sign);
     Table->Post();
   };
 

@@ -63,7 +63,7 @@ INSERT INTO "pLogData" ("TimeVal", "HozOrgan", "DoorIndex", "AccessZoneIndex", "
  ('2026-03-03 08:40:00.000', 11, 1, 1, 32, 1, 7, NULL),
  ('2026-03-03 10:00:00.000', 11, 1, -1, 32, 1, 0, 'вне зон'),
  ('2026-03-03 12:00:00.000', 11, 1, 0, 32, 2, 8, 'обед'),
- ('2026-03-03 12:45:00.000', 11, 1, 1, 32, 1, 9, NULL),
+ ('2026-03-03 12:45:00.000', 11, 1, 1, 32, 1, NULL, NULL),
  ('2026-03-03 17:30:00.000', 11, 1, 0, 32, 2, 10, NULL),
  ('2026-03-04 08:55:00.000', 11, 1, 1, 32, 1, 0, NULL),
  ('2026-03-04 13:10:00.000', 11, 1, 0, 32, 2, 0, NULL),
@@ -503,13 +503,13 @@ TEST_F(ReportKindsEndToEnd, DetailedListsThePassesOfEachDay) {
                          {kIdentity15, "06.03.2026|7:00:00|Выход|Главный вход||", none}});
   }
   {
-    SCOPED_TRACE("every pass");
+    SCOPED_TRACE("every pass; the one without a sign shows none");
     h.log.clear();
     auto report = Make(5, EncodeDate(2026, 3, 3), EncodeDate(2026, 3, 3), {11});
     dynamic_cast<TDetayledReport&>(*report).FullDetail = true;
     ExpectRows(*report, {{kIdentity11, "03.03.2026|8:40:00|Вход|Главный вход||7", none},
                          {kIdentity11, "03.03.2026|12:00:00|Выход|Главный вход|обед|8", none},
-                         {kIdentity11, "03.03.2026|12:45:00|Вход|Главный вход||9", none},
+                         {kIdentity11, "03.03.2026|12:45:00|Вход|Главный вход||", none},
                          {kIdentity11, "03.03.2026|17:30:00|Выход|Главный вход||10", none}});
   }
 }
