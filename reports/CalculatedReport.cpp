@@ -149,13 +149,7 @@ void TCalculatedReport::FillHiddenColumns() {
 
 std::string TCalculatedReport::BuildReasonsSQL() const {
   std::string sql(res::kReasonsSQL);
-  if (!WholeSelection) {
-    sql += res::kEmployeeRestrictionOpenSQL;
-    for (const auto& employee : ReportEmployees)
-      sql += Format(res::kReasonsRestrictionTermSQL, {employee->ID});
-    sql.resize(sql.size() - 3);  // the last "OR "
-    sql += res::kReasonsRestrictionCloseSQL;
-  }
+  if (!WholeSelection) sql += Format(res::kReasonsRestrictionSQL, {EmployeeIdList()});
   return sql + std::string(res::kReasonsOrderSQL);
 }
 

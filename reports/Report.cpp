@@ -210,20 +210,26 @@ void TReport::Run() {
 // ---------------------------------------------------------------------------------------------
 // Data
 
-std::string TReport::PersonRestrictionSQL(std::string_view& from) const {
-  if (WholeSelection && DepartmentId == -1) {
-    from = {};  // every employee: no extra table, no restriction
-    return {};
+std::string TReport::EmployeeIdList() const {
+  std::string ids;
+  for (const auto& employee : ReportEmployees) {
+    if (!ids.empty()) ids += res::kIdListSeparator;
+    ids += std::to_string(employee->ID);
   }
-  from = res::kPersonTableSQL;
-  if (WholeSelection) return Format(res::kDepartmentRestrictionSQL, {DepartmentId});
-  // Chosen by hand: pList stays in the FROM list without a join; DISTINCT folds the repeats.
-  std::string restriction(res::kEmployeeRestrictionOpenSQL);
-  for (const auto& employee : ReportEmployees)
-    restriction += Format(res::kEmployeeRestrictionTermSQL, {employee->ID});
-  restriction.resize(restriction.size() - 3);  // the last " OR"
-  restriction += res::kEmployeeRestrictionCloseSQL;
-  return restriction;
+  return ids;
+}
+
+std::string TReport::PersonRestrictionSQL(std::string_view& from) const {
+  from = {};
+  if (WholeSelection && DepartmentId == -1) return {};  // every employee: no restriction
+  if (WholeSelection) {
+    from = res::kPersonTableSQL;
+    return Format(res::kDepartmentRestrictionSQL, {DepartmentId});
+  }
+  // Chosen by hand: one list of ids on the pass table's own column. A chain of comparisons joined
+  // by OR, one per employee, grows past the server's expression depth at about a thousand, and
+  // the person table in the FROM list without a join crossed every pass with every employee.
+  return Format(res::kEmployeeRestrictionSQL, {EmployeeIdList()});
 }
 
 std::string TReport::BuildEventsSQL() const {

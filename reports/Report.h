@@ -141,6 +141,8 @@ class TReport {
   // The selection part shared by the pass-event and the positions statements: the restriction to
   // the department or to the employees chosen by hand, and in from the extra table it needs.
   std::string PersonRestrictionSQL(std::string_view& from) const;
+  // The ids of ReportEmployees in order, separated by ", ".
+  std::string EmployeeIdList() const;
 
   // The progress bar and the status label of the domain; calls without them do nothing.
   model::IProgressBar* ProgressBar() const;

@@ -33,13 +33,14 @@ inline constexpr std::string_view kEventsPassCondition =
     "(pLogData.Mode = 2))";
 inline constexpr std::string_view kEventsOrderSQL = " ORDER BY pLogData.HozOrgan, pLogData.TimeVal";
 
-// Shared by the pass-event, the positions and (the opening) the reasons statements.
+// Shared by the pass-event and the positions statements: a department's employees join the person
+// table; employees chosen by hand are named by their ids (%s: the ids separated by ", ").
 inline constexpr std::string_view kPersonTableSQL = ",pList ";
 inline constexpr std::string_view kDepartmentRestrictionSQL =
     " AND ((PLOGDATA.HOZORGAN = PLIST.ID) AND (PLIST.SECTION = %d)) ";
-inline constexpr std::string_view kEmployeeRestrictionOpenSQL = " AND (";
-inline constexpr std::string_view kEmployeeRestrictionTermSQL = " (PLOGDATA.HOZORGAN = %d) OR";
-inline constexpr std::string_view kEmployeeRestrictionCloseSQL = ") ";
+inline constexpr std::string_view kEmployeeRestrictionSQL = " AND (PLOGDATA.HOZORGAN IN (%s)) ";
+// Separates the ids of a list of employees chosen by hand.
+inline constexpr std::string_view kIdListSeparator = ", ";
 // Parameter names of the pass-event and the positions statements.
 inline constexpr std::string_view kStartParam = "Start";
 inline constexpr std::string_view kFinishParam = "Finish";
@@ -73,8 +74,8 @@ inline constexpr std::string_view kNoPositionWarning =
 inline constexpr std::string_view kReasonsSQL =
     "SELECT * FROM REASON WHERE  (CAST(DateStart as Date) <= :DateTo ) AND (CAST(DateEnd AS Date) "
     ">= :DateFrom)";
-inline constexpr std::string_view kReasonsRestrictionTermSQL = " (EmployeeID = %d) OR ";
-inline constexpr std::string_view kReasonsRestrictionCloseSQL = ")";
+// %s: the ids of the employees chosen by hand, separated by ", ".
+inline constexpr std::string_view kReasonsRestrictionSQL = " AND (EmployeeID IN (%s))";
 inline constexpr std::string_view kReasonsOrderSQL = " ORDER BY EmployeeID, DateStart";
 inline constexpr std::string_view kReasonsDateFromParam = "DateFrom";
 inline constexpr std::string_view kReasonsDateToParam = "DateTo";

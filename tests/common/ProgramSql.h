@@ -18,44 +18,46 @@ namespace testcommon {
 // What a remote table sends: every line of its SQL ends with CR LF.
 inline std::string Sent(std::string_view sql) { return std::string(sql) + "\r\n"; }
 
-// --- Report statements. A selection restricted to a department or to employees chosen by hand
-// adds the person table to the FROM list and its restriction after the conditions.
+// --- Report statements. A selection restricted to a department adds the person table to the FROM
+// list and its restriction after the conditions; employees chosen by hand add only the list of
+// their ids.
 
-inline std::string DepartmentRestriction(int department) {
-  return platform::Format(res::kDepartmentRestrictionSQL, {department});
+struct Selection {
+  std::string_view from;  // the extra table of the FROM list
+  std::string restriction;
+};
+
+inline std::string IdList(const std::vector<int>& ids) {
+  std::string list;
+  for (int id : ids) list += (list.empty() ? "" : std::string(res::kIdListSeparator)) + std::to_string(id);
+  return list;
 }
 
-inline std::string EmployeesRestriction(const std::vector<int>& ids) {
-  std::string restriction(res::kEmployeeRestrictionOpenSQL);
-  for (int id : ids) restriction += platform::Format(res::kEmployeeRestrictionTermSQL, {id});
-  restriction.resize(restriction.size() - 3);  // the last " OR"
-  return restriction + std::string(res::kEmployeeRestrictionCloseSQL);
+inline Selection DepartmentRestriction(int department) {
+  return {res::kPersonTableSQL, platform::Format(res::kDepartmentRestrictionSQL, {department})};
 }
 
-// The pass events of a period (":Start", ":Finish"); restriction from the two functions above.
-inline std::string EventsSql(std::string_view restriction = {}) {
-  const std::string_view from = restriction.empty() ? std::string_view() : res::kPersonTableSQL;
-  return platform::Format(res::kEventsSelectSQL, {from}) +
-         platform::Format(res::kEventsWhereSQL, {res::kEventsPassCondition}) + std::string(restriction) +
+inline Selection EmployeesRestriction(const std::vector<int>& ids) {
+  return {{}, platform::Format(res::kEmployeeRestrictionSQL, {IdList(ids)})};
+}
+
+// The pass events of a period (":Start", ":Finish"); the selection from the two functions above.
+inline std::string EventsSql(const Selection& selection = {}) {
+  return platform::Format(res::kEventsSelectSQL, {selection.from}) +
+         platform::Format(res::kEventsWhereSQL, {res::kEventsPassCondition}) + selection.restriction +
          std::string(res::kEventsOrderSQL);
 }
 
 // Where the employees were in the days before a period (":Start", ":Finish").
-inline std::string PositionsSql(std::string_view restriction = {}) {
-  const std::string_view from = restriction.empty() ? std::string_view() : res::kPersonTableSQL;
-  return platform::Format(res::kPositionsSQL, {from}) + std::string(restriction) +
+inline std::string PositionsSql(const Selection& selection = {}) {
+  return platform::Format(res::kPositionsSQL, {selection.from}) + selection.restriction +
          std::string(res::kPositionsOrderSQL);
 }
 
 // The legitimate reasons of a period (":DateTo", ":DateFrom"), of everybody or of these employees.
 inline std::string ReasonsSql(const std::vector<int>& ids = {}) {
   std::string sql(res::kReasonsSQL);
-  if (!ids.empty()) {
-    sql += res::kEmployeeRestrictionOpenSQL;
-    for (int id : ids) sql += platform::Format(res::kReasonsRestrictionTermSQL, {id});
-    sql.resize(sql.size() - 3);  // the last "OR "
-    sql += res::kReasonsRestrictionCloseSQL;
-  }
+  if (!ids.empty()) sql += platform::Format(res::kReasonsRestrictionSQL, {IdList(ids)});
   return sql + std::string(res::kReasonsOrderSQL);
 }
 

@@ -73,15 +73,20 @@ TEST(ReportSql, EventsPositionsAndReasonsInEachSelectionForm) {
        false,
        7,
        {5, 9},
-       // pList stays in the FROM list without a join; one OR, none before the bracket.
-       S({kSelect, ",pList  ", kWhere,
-          " AND ( (PLOGDATA.HOZORGAN = 5) OR (PLOGDATA.HOZORGAN = 9))  ORDER BY "
-          "pLogData.HozOrgan, pLogData.TimeVal"}),
-       S({kPositions, ",pList ", kPositionsWhere,
-          " AND ( (PLOGDATA.HOZORGAN = 5) OR (PLOGDATA.HOZORGAN = 9)) ORDER BY HozOrgan, TimeVal"}),
-       // Two blanks between the OR and the second comparison, one before the bracket.
-       S({kReasons,
-          " AND ( (EmployeeID = 5) OR  (EmployeeID = 9) ) ORDER BY EmployeeID, DateStart"})},
+       // One list of ids on the pass table's column; no person table in the FROM list.
+       S({kSelect, " ", kWhere,
+          " AND (PLOGDATA.HOZORGAN IN (5, 9))  ORDER BY pLogData.HozOrgan, pLogData.TimeVal"}),
+       S({kPositions, kPositionsWhere,
+          " AND (PLOGDATA.HOZORGAN IN (5, 9)) ORDER BY HozOrgan, TimeVal"}),
+       S({kReasons, " AND (EmployeeID IN (5, 9)) ORDER BY EmployeeID, DateStart"})},
+      {"one employee chosen by hand",
+       false,
+       -1,
+       {12},
+       S({kSelect, " ", kWhere,
+          " AND (PLOGDATA.HOZORGAN IN (12))  ORDER BY pLogData.HozOrgan, pLogData.TimeVal"}),
+       S({kPositions, kPositionsWhere, " AND (PLOGDATA.HOZORGAN IN (12)) ORDER BY HozOrgan, TimeVal"}),
+       S({kReasons, " AND (EmployeeID IN (12)) ORDER BY EmployeeID, DateStart"})},
   };
   for (const SqlCase& c : cases) {
     SCOPED_TRACE(c.name);
