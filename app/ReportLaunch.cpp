@@ -25,6 +25,7 @@
 #include "reports/Report.h"
 #include "reports/StandardFormReport.h"
 #include "resources/AppStrings.h"
+#include "resources/ReportStrings.h"
 
 namespace app {
 
@@ -69,6 +70,11 @@ void TFormZentrixMain::RunButtonClick() {
   report = kinds.Create(kind);
   if (!report) {
     ShowErrorBox(this, std::string(res::kReportNotAvailable));
+    return;
+  }
+  // A period of centuries would make a table of hundreds of thousands of columns.
+  if (reports::PeriodTooLong(DateOfPicker(DateFrom), DateOfPicker(DateOn))) {
+    ShowErrorBox(this, platform::Format(res::kReportPeriodTooLong, {reports::kMaxPeriodYears}));
     return;
   }
 

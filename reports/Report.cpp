@@ -1,5 +1,6 @@
 #include "reports/Report.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 
@@ -32,6 +33,17 @@ const std::array<RReportColumnVisualInfo, 5> kIdentityLooks = {{
     {clMoneyGreen, clBlack, col::kDepartment, 90},
     {clMoneyGreen, clBlack, col::kFirm, 90},
 }};
+
+bool PeriodTooLong(TDateTime from, TDateTime to) {
+  int year = 0, month = 0, day = 0;
+  platform::DecodeDate(from, year, month, day);
+  const int endYear = year + kMaxPeriodYears;
+  if (endYear > 9999) return false;  // no date reaches that far
+  // The same day that many years on, or the end of its month (29 February in a common year).
+  const TDateTime end =
+      platform::EncodeDate(endYear, month, std::min(day, platform::DaysInMonth(endYear, month)));
+  return platform::DateOf(to) >= end;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Kinds

@@ -31,6 +31,12 @@ inline constexpr uint8_t kMessageInfo = 0;  // a trace
 inline constexpr uint8_t kMessageWarning = 1;
 inline constexpr uint8_t kMessageError = 2;
 
+// The longest period a report is made for; its launchers refuse a longer one before the run.
+inline constexpr int kMaxPeriodYears = 100;
+// Whether the calendar days from the date of from to the date of to are more than kMaxPeriodYears
+// years: to falls on or after the same day kMaxPeriodYears years after from.
+bool PeriodTooLong(TDateTime from, TDateTime to);
+
 // The five columns that begin the result table of every calculated kind, and their looks.
 extern const std::array<RTableInfo, 5> kIdentityColumns;
 extern const std::array<RReportColumnVisualInfo, 5> kIdentityLooks;

@@ -92,7 +92,34 @@ bool TStandardFormFullReportReport::CheckParams(std::string& err) {
   return result;
 }
 
+void TStandardFormFullReportReport::FindDayFields() {
+  dayFieldsOf_ = Table.get();
+  dayFields_.clear();
+  const int n = DayCount();
+  dayFields_.reserve(n);
+  // The day columns follow the identity columns in day order; a look-up by name compares the names
+  // one by one, which over the days of a long period would cost the square of their number.
+  const int first = static_cast<int>(kIdentityColumns.size());
+  for (int k = 1; k <= n; ++k) {
+    const std::string name = Format(col::kDayColumn, {k});
+    const int index = first + k - 1;
+    platform::TField* field = index < Table->FieldCount() ? &Table->Fields(index) : nullptr;
+    if (!field || field->FieldName() != name) field = &Table->FieldByName(name);
+    dayFields_.push_back(field);
+  }
+}
+
+void TStandardFormFullReportReport::ProcessEmployee() {
+  try {
+    TCalculatedFullReport::ProcessEmployee();
+  } catch (...) {
+    if (Table && Table->State() == platform::dsEdit) Table->Post();
+    throw;
+  }
+}
+
 void TStandardFormFullReportReport::BeginEmployee() {
+  if (dayFieldsOf_ != Table.get()) FindDayFields();
   // The row stays the table's current row for the employee's days.
   Table->Append();
   FillIdentityColumns();
@@ -100,17 +127,18 @@ void TStandardFormFullReportReport::BeginEmployee() {
 }
 
 void TStandardFormFullReportReport::EndDay() {
-  // Both dates carry the same time of day, so the difference is the whole number of days.
+  // Both dates carry the same time of day, so the difference is the whole number of days. The row
+  // stays in edit until the employee's last day: storing it copies every column, which once a day
+  // would make the cost grow with the square of the period.
   const int k = static_cast<int>(CurrentDate - DateFrom + 0.5) + 1;
-  Table->Edit();
-  SetText(Format(col::kDayColumn, {k}), model::MinutesToStr(Day[dvPerfected]));
-  Table->Post();
+  if (Table->State() != platform::dsEdit) Table->Edit();
+  dayFields_[static_cast<size_t>(k - 1)]->SetAsString(model::MinutesToStr(Day[dvPerfected]));
 }
 
 void TStandardFormFullReportReport::EndEmployee() {
   // The sum of the day values written. Reading the day cells back as times of day would lose
   // every whole day (24:00) and everything past it.
-  Table->Edit();
+  if (Table->State() != platform::dsEdit) Table->Edit();
   SetText(col::kSum, model::MinutesToStr(Totals[dvPerfected]));
   Table->Post();
 }

@@ -4,6 +4,7 @@
 // asks before a run over any other period when the warning is on.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "reports/CalculatedFullReport.h"
 
@@ -30,10 +31,20 @@ class TStandardFormFullReportReport : public TCalculatedFullReport {
   // The number of days of the period.
   int DayCount() const;
 
+ // The day loop; an error inside it still stores the days of the employee written so far.
+  void ProcessEmployee() override;
+
  protected:
   void BeginEmployee() override;
   void EndDay() override;
   void EndEmployee() override;
+
+ private:
+  // The day columns of Table in day order, found once per table.
+  void FindDayFields();
+
+  const client::TQMemTable* dayFieldsOf_ = nullptr;
+  std::vector<platform::TField*> dayFields_;
 };
 
 }  // namespace reports

@@ -11,6 +11,9 @@ namespace res {
 
 inline constexpr std::string_view kErrorCaption = "Ошибка";
 inline constexpr std::string_view kReportParamsError = "Не все параметры отчета заданы верно!";
+// A period longer than the launchers allow; %d: the most years.
+inline constexpr std::string_view kReportPeriodTooLong =
+    "Период отчёта не может быть длиннее %d лет. Выберите период короче.";
 // The opening trace of every run: the report's caption, then the current date and time.
 inline constexpr std::string_view kReportStartTrace = "=== %s === %s ===";
 inline constexpr std::string_view kPreparingWindowStatus = "Подготовка окна отчёта";

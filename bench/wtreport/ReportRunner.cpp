@@ -20,6 +20,7 @@
 #include "model/uparams.h"
 #include "platform/Dispatcher.h"
 #include "platform/FormatSettings.h"
+#include "platform/TextFormat.h"
 #include "reports/CalculatedReport.h"
 #include "reports/DetailedReport.h"
 #include "reports/Report.h"
@@ -426,6 +427,8 @@ bool ParseArguments(std::span<const std::string_view> args, TRunOptions& o, std:
     error = "--from and --to are required";
   } else if (o.From > o.To) {
     error = "--from is after --to";
+  } else if (reports::PeriodTooLong(o.From, o.To)) {
+    error = platform::Format(res::kReportPeriodTooLong, {reports::kMaxPeriodYears});
   }
   return error.empty();
 }

@@ -295,6 +295,30 @@ TEST_F(ReportLaunchTest, AKindWithoutAClassOrAThresholdThatIsNoNumberRunsNothing
   ExpectGlobalsRestored();
 }
 
+// A hundred years is the longest period: one day more is refused before any report is made.
+TEST_F(ReportLaunchTest, APeriodOfMoreThanAHundredYearsIsRefused) {
+  BoxRecorder boxes;
+  gSetUp = [](TLocalReport& r) {
+    r.BeforeRun = [](TLocalReport& report) { gCaptured.Take(report); };
+    r.StopBeforeRun = true;
+  };
+  w->DateFrom->setDate(QDate(1926, 3, 1));
+  w->DateOn->setDate(QDate(2026, 3, 1));
+  RunReport();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Text,
+            "Период отчёта не может быть длиннее 100 лет. Выберите период короче.");
+  EXPECT_EQ(boxes.boxes[0].Caption, res::kCaptionError);
+  EXPECT_FALSE(gCaptured.checked) << "no report ran";
+  ExpectGlobalsRestored();
+
+  w->DateOn->setDate(QDate(2026, 2, 28));
+  RunReport();
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_TRUE(gCaptured.checked) << "a hundred years run";
+  ExpectGlobalsRestored();
+}
+
 TEST_F(ReportLaunchTest, StoppingDuringTheRunGivesThePartialWindowAndTheStoppedSound) {
   struct Case {
     const char* name;

@@ -21,7 +21,9 @@
 #include "common/MemTableRows.h"
 #include "common/TempDir.h"
 #include "platform/DateTime.h"
+#include "platform/TextFormat.h"
 #include "reports/Report.h"
+#include "resources/ReportStrings.h"
 #include "testserver/DemoDatabase.h"
 
 using namespace wtreport;
@@ -101,7 +103,7 @@ TEST(WtReportArguments, EveryArgumentIsReadAndBadOnesAreNamed) {
 
   struct Case {
     std::vector<std::string_view> change;  // appended to a good command line
-    const char* error;
+    std::string error;
   };
   const Case cases[] = {
       {{"--kind", "8"}, "--kind takes a number 0..7"},
@@ -109,6 +111,8 @@ TEST(WtReportArguments, EveryArgumentIsReadAndBadOnesAreNamed) {
       {{"--from", "2026-02-30"}, "--from takes a date YYYY-MM-DD"},
       {{"--to", "1.3.2026"}, "--to takes a date YYYY-MM-DD"},
       {{"--from", "2026-04-01"}, "--from is after --to"},
+      {{"--to", "2126-03-01"},
+       platform::Format(res::kReportPeriodTooLong, {reports::kMaxPeriodYears})},
       {{"--employees", "1,,2"}, "--employees takes all or ids separated by commas"},
       {{"--employees", "1,x"}, "--employees takes all or ids separated by commas"},
       {{"--option", "Tardiness=5"},

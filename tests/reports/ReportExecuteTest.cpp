@@ -440,3 +440,27 @@ TEST(ReportKinds, KindsAreCreatedByNumberAndUnknownNumbersGiveNothing) {
   EXPECT_EQ(report->MessagesLevel, 2);
   EXPECT_EQ(kinds.Create(4), nullptr);
 }
+
+// The longest period the launchers take: a hundred years, the last day included, counted from the
+// calendar date of the first day (29 February on to the end of February).
+TEST(ReportPeriod, MoreThanAHundredYearsIsTooLong) {
+  using platform::EncodeDate;
+  struct Case {
+    TDateTime from, to;
+    bool tooLong;
+  };
+  const Case cases[] = {
+      {EncodeDate(2000, 1, 1), EncodeDate(2099, 12, 31), false},
+      {EncodeDate(2000, 1, 1), EncodeDate(2100, 1, 1), true},
+      {EncodeDateTime(2000, 1, 1, 0, 0, 1, 1), EncodeDateTime(2099, 12, 31, 23, 59, 59, 59), false},
+      {EncodeDate(2000, 2, 29), EncodeDate(2100, 2, 27), false},
+      {EncodeDate(2000, 2, 29), EncodeDate(2100, 2, 28), true},
+      {EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 31), false},
+      {EncodeDate(9950, 1, 1), EncodeDate(9999, 12, 31), false},
+      {EncodeDate(1, 1, 1), EncodeDate(9999, 12, 31), true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PeriodTooLong(c.from, c.to), c.tooLong)
+        << platform::DateToStr(c.from) << " - " << platform::DateToStr(c.to);
+  }
+}

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -390,6 +391,31 @@ TEST_F(ReportKindsEndToEnd, StandardFormSheetsTheWeekAfterTheQuestion) {
   EXPECT_EQ(h.log.front(),
             "MessageBox Внимание!: Обычно этот отчет генерируют с первого по последнее число "
             "одного месяца.\r\n\r\nПродолжить генерацию отчета?");
+}
+
+// The time sheet keeps a row open over an employee's days; a failure on a day still leaves the
+// days before it in the row, stored.
+TEST_F(ReportKindsEndToEnd, AFailureInTheTimeSheetKeepsTheDaysBeforeIt) {
+  struct TFailingSheet : TStandardFormFullReportReport {
+    void ProcessDay(int32_t positionIndex) override {
+      if (CurrentDate >= EncodeDate(2026, 3, 4)) throw std::runtime_error("сбой");
+      TStandardFormFullReportReport::ProcessDay(positionIndex);
+    }
+  };
+  auto report = std::make_unique<TFailingSheet>();
+  h.Wire(*report);
+  report->QDBCommand = &server_->Command();
+  report->Params = &params;
+  report->DateFrom = EncodeDate(2026, 3, 2) + platform::EncodeTime(0, 0, 1, 1);
+  report->DateTo = EncodeDate(2026, 3, 8) + platform::EncodeTime(23, 59, 59, 59);
+  report->WholeSelection = true;
+  report->ReportEmployees = h.Domain.Employees;
+  report->TardinessThreshold = 5;
+  report->OvertimeThreshold = 30;
+  report->Execute();
+  ASSERT_NE(std::find(h.log.begin(), h.log.end(), "OnError"), h.log.end());
+  EXPECT_EQ(report->Table->State(), platform::dsBrowse);
+  EXPECT_EQ(TableRows(*report->Table), std::vector<std::string>{kIdentity11 + "9:28|8:05|||||||"});
 }
 
 // Kind 4: only the first entry into one of the employee's zones counts, and positions never move:
