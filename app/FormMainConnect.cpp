@@ -354,7 +354,13 @@ void TFormZentrixMain::LoadTimeWindows() {
       interval->SetDays(intervals->FieldByName("DAYS").AsInteger());
       window->Add(std::move(interval));
     }
-    if (!window->Empty()) windows.Add(std::move(window));
+    if (window->Empty()) continue;
+    // Every date of a window without a calendar reads as day type 1: its Monday rule plans
+    // the weekends too, which the user must hear of.
+    if (read == 0)
+      AddProtocolMessage(mkWarning,
+                         platform::Format(res::kTimeWindowWithoutCalendar, {window->Name}));
+    windows.Add(std::move(window));
   }
 }
 

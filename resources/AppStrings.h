@@ -159,6 +159,9 @@ inline constexpr Text kStageUnknown = kUnknownException;
 // The reason, kNoTimeWindows.
 inline constexpr Text kTimeWindowsFailed = "Не смогли получить временные окна\r\nОписание ошибки:%s";
 inline constexpr Text kNoTimeWindows = "Временные окна отсутствуют";
+// A kept time window whose CALENDAR holds nothing; the window's name.
+inline constexpr Text kTimeWindowWithoutCalendar =
+    "Временное окно \"%s\" не имеет календаря: все дни считаются по правилу понедельника";
 // Why a loader's query left its table without rows to read.
 inline constexpr Text kQueryNotSent = "Запрос не отправлен: нет соединения с сервером";
 inline constexpr Text kQueryAborted = "Ответ на запрос не получен: соединение с сервером потеряно";

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 #include "client/UQTable.h"
@@ -27,16 +28,20 @@ int32_t Integer(const platform::TField& field, int32_t null) {
   return field.IsNull() ? null : field.AsInteger();
 }
 
-void LoadTimeWindows(client::TQDBCommand& command, model::TDomain& domain) {
+void LoadTimeWindows(client::TQDBCommand& command, model::TDomain& domain,
+                     std::vector<std::string>& warnings) {
   auto windows = Open(command, res::kSqlTimeWindows);
   auto intervals = Open(command, res::kSqlTimeIntervals);
   std::map<int32_t, std::unique_ptr<model::TTimeWindow>> byId;
   std::vector<int32_t> order;
+  std::set<int32_t> withoutCalendar;
   for (windows->First(); !windows->Eof(); windows->Next()) {
     auto window = std::make_unique<model::TTimeWindow>();
     window->ID = windows->FieldByName("ID").AsInteger();
     window->Name = windows->FieldByName("NAME").AsString();
-    model::DecodeCalendar(windows->FieldByName("CALENDAR").AsString(), *window);
+    const std::string calendar = windows->FieldByName("CALENDAR").AsString();
+    model::DecodeCalendar(calendar, *window);
+    if (calendar.empty()) withoutCalendar.insert(window->ID);
     order.push_back(window->ID);
     byId[window->ID] = std::move(window);
   }
@@ -52,9 +57,14 @@ void LoadTimeWindows(client::TQDBCommand& command, model::TDomain& domain) {
     interval->Days = intervals->FieldByName("DAYS").AsInteger();
     it->second->Add(std::move(interval));
   }
-  // A window without intervals plans nothing and is left out.
-  for (int32_t id : order)
-    if (!byId[id]->Empty()) domain.TimeWindows.Add(std::move(byId[id]));
+  // A window without intervals plans nothing and is left out; one kept without a calendar reads
+  // every date by its Monday rule, as the program warns.
+  for (int32_t id : order) {
+    if (byId[id]->Empty()) continue;
+    if (withoutCalendar.contains(id))
+      warnings.push_back(platform::Format(res::kTimeWindowWithoutCalendar, {byId[id]->Name}));
+    domain.TimeWindows.Add(std::move(byId[id]));
+  }
 }
 
 void LoadAccessGroups(client::TQDBCommand& command, model::TDomain& domain) {
@@ -133,9 +143,9 @@ TLoadedDomain LoadDomain(client::TQDBCommand& command, model::TDomain& domain) {
   domain.TimeWindows.Clear();
   domain.AccessGroups.Clear();
   domain.Employees.Clear();
-  LoadTimeWindows(command, domain);
-  LoadAccessGroups(command, domain);
   TLoadedDomain loaded;
+  LoadTimeWindows(command, domain, loaded.Warnings);
+  LoadAccessGroups(command, domain);
   loaded.Departments = LoadDepartments(command);
   loaded.SkippedEmployees = LoadEmployees(command, loaded.Departments, domain);
   return loaded;

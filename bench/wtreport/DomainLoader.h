@@ -21,6 +21,7 @@ struct TDepartment {
 struct TLoadedDomain {
   std::vector<TDepartment> Departments;  // in the order the statement gives them
   int SkippedEmployees = 0;              // without a schedule or with a schedule without zones
+  std::vector<std::string> Warnings;     // the loading's warnings for the protocol, in order
 };
 
 // Fills domain's lists (time windows, access groups, employees). Throws std::runtime_error when

@@ -529,7 +529,12 @@ int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks) {
     FillKindFields(*report, settings);
 
     bool ready = false, error = false;
-    int counts[3] = {0, 0, 0};
+    // The loading's warnings come first, as in the program's protocol.
+    int counts[3] = {0, static_cast<int>(loaded.Warnings.size()), 0};
+    if (messages.is_open()) {
+      for (const std::string& warning : loaded.Warnings)
+        messages << MessageLine(reports::kMessageWarning, warning);
+    }
     report->OnReady = [&](reports::IDataInterface*) { ready = true; };
     report->OnTerminated = [&](reports::IDataInterface*) {};
     report->OnError = [&] { error = true; };

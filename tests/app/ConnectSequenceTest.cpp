@@ -206,6 +206,34 @@ TEST_F(ConnectSequence, AShortCalendarGivesTheDaysItHoldsAndLeavesTheRest) {
   EXPECT_TRUE(std::all_of(calendar.begin() + 4, calendar.end(), [](uint8_t v) { return v == 0; }));
 }
 
+// A window kept without a calendar reads every date by its Monday rule, and the protocol says
+// so once for each such window; a window without intervals is not kept and says nothing.
+TEST_F(ConnectSequence, AWindowWithoutACalendarIsKeptAndSaysSo) {
+  auto server = OpenServer();
+  server->Exec("UPDATE \"TIME.DB\" SET CALENDAR = NULL WHERE ID IN (1, 5)");
+  server->Exec("UPDATE \"TIME.DB\" SET CALENDAR = X'' WHERE ID = 3");
+  Connect(*server);
+  ASSERT_TRUE(w->ProgramParams().GetConnected());
+
+  for (int32_t id : {1, 3}) {
+    const int index = Domain().TimeWindows.IndexOfID(id);
+    ASSERT_GE(index, 0) << id;
+    const auto& calendar = Domain().TimeWindows.Items(index).Calendar;
+    EXPECT_TRUE(std::all_of(calendar.begin(), calendar.end(), [](uint8_t v) { return v == 0; }));
+  }
+  EXPECT_EQ(Domain().TimeWindows.IndexOfID(5), -1);
+  const auto texts = ProtocolTexts();
+  std::vector<std::string> warnings;
+  std::copy_if(texts.begin(), texts.end(), std::back_inserter(warnings),
+               [](const std::string& t) { return t.find("не имеет календаря") != t.npos; });
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{
+                "Временное окно \"Пятидневка 9:00-18:00, обед 13:00-14:00\" не имеет календаря: "
+                "все дни считаются по правилу понедельника",
+                "Временное окно \"Пятидневка 8:00-17:00, суббота 9:00-14:00\" не имеет "
+                "календаря: все дни считаются по правилу понедельника"}));
+}
+
 TEST_F(ConnectSequence, AFailingStageShowsItsBoxAndLeavesTheClientDeactivated) {
   struct Case {
     const char* name;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
 #include "reports/Report.h"
+#include "resources/AppStrings.h"
 #include "resources/ReportStrings.h"
 #include "testserver/DemoDatabase.h"
 
@@ -286,6 +288,36 @@ TEST_F(WtReportRuns, TheOrganisationIsLoadedAsTheProgramLoadsIt) {
   EXPECT_EQ(byWire.Employees.Count(), direct.Employees.Count());
   EXPECT_EQ(loaded.Departments.size(), 7u);
   EXPECT_GT(loaded.SkippedEmployees, 0);  // the demo has staff without a usable schedule
+  EXPECT_TRUE(loaded.Warnings.empty());   // every window has its calendar
+}
+
+// A kept window without a calendar is named among the messages, before the report's own, once;
+// a window without intervals is not kept and not named.
+TEST_F(WtReportRuns, AWindowWithoutACalendarIsNamedInTheMessages) {
+  const std::string database = dir_->File("without-calendar.db");
+  std::filesystem::copy_file(Database(), database,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::string name;
+  {
+    testcommon::StandInServer server(database, false);
+    server.Exec("UPDATE \"TIME.DB\" SET CALENDAR = NULL WHERE ID IN (3, 5)");
+    testcommon::detail::ForEachRow(server.Engine().Handle(),
+                                   "SELECT NAME FROM \"TIME.DB\" WHERE ID = 3",
+                                   [&](sqlite3_stmt* s) { name = testcommon::detail::Text(s, 0); });
+  }
+  TRunOptions o;
+  o.Database = database;
+  o.Kind = 0;
+  o.From = o.To = EncodeDate(2026, 3, 2);
+  o.MessagesPath = dir_->File("without-calendar.txt");
+  std::ostringstream log;
+  ASSERT_EQ(wtreport::Run(o, log), kExitOk) << log.str();
+  const std::string warning =
+      "1\t" + platform::Format(res::kTimeWindowWithoutCalendar, {name}) + "\n";
+  const std::string messages = ReadAll(o.MessagesPath);
+  EXPECT_EQ(messages.substr(0, warning.size()), warning);
+  EXPECT_EQ(messages.find(warning, 1), std::string::npos);
+  EXPECT_EQ(messages.find("\"Резерв\""), std::string::npos);
 }
 
 // Every kind runs without error, and the filters and the index give the same CSV and the same
