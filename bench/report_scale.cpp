@@ -34,16 +34,13 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/scale/ScaleServers.h"
 #include "bench/wtreport/ReportRunner.h"
 #include "client/UQMemPool.h"
 #include "client/UQTable.h"
 #include "platform/DateTime.h"
 #include "reports/Report.h"
 #include "reports/ReportColumns.h"
-#include "testserver/DemoDatabase.h"
-#include "testserver/QueryHandler.h"
-#include "testserver/Server.h"
-#include "testserver/SqlEngine.h"
 #include "testserver/ToolArguments.h"
 
 namespace {
@@ -123,123 +120,10 @@ bool ParseOptions(int argc, char** argv, TOptions& o, std::string& error) {
   return true;
 }
 
-std::string Grouped(int64_t n) {
-  std::string digits = std::to_string(n < 0 ? -n : n);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, ",");
-  return (n < 0 ? "-" : "") + digits;
-}
-
-std::string Fixed(double value, int decimals) {
-  if (value < 0) return "-";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  return buf;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The organisations and their servers
-
-const platform::TDateTime kFirstDay = platform::EncodeDate(2026, 3, 1);
-
-// The organisation's database in the cache, generated when it is not there yet.
-fs::path Organisation(const TOptions& o, int employees) {
-  fs::create_directories(o.Cache);
-  const fs::path path =
-      o.Cache / ("org-" + std::to_string(employees) + "x" + std::to_string(o.Days) + ".db");
-  if (fs::exists(path)) return path;
-  testserver::DemoOptions demo;
-  demo.Employees = employees;
-  demo.Days = o.Days;
-  demo.From = kFirstDay;
-  // Written beside and renamed, so a run stopped midway leaves no half database in the cache.
-  const fs::path part = path.string() + ".part";
-  fs::remove(part);
-  const Clock::time_point start = Clock::now();
-  const testserver::DemoSummary summary = testserver::WriteDemoDatabase(part.string(), demo);
-  fs::rename(part, path);
-  std::cout << "generated " << path.string() << ": " << Grouped(summary.Employees) << " employees, "
-            << Grouped(summary.Passes) << " pass log rows ("
-            << Fixed(std::chrono::duration<double>(Clock::now() - start).count(), 1) << " s)\n";
-  return path;
-}
-
-// The stand-in server on a database in a child process, so that its work shows neither in the
-// client's CPU time nor in its memory.
-struct TServerProcess {
-  pid_t Pid = -1;
-  uint16_t Port = 0;
-  int Hold = -1;  // the child serves until this pipe closes
-};
-
-// The servers already started: a new child lets go of their hold pipes, so that each server ends
-// when the bench closes its own.
-TServerProcess StartServer(const fs::path& database, const std::vector<TServerProcess>& others) {
-  int portPipe[2], holdPipe[2];
-  if (pipe(portPipe) != 0 || pipe(holdPipe) != 0) throw std::runtime_error("pipe failed");
-  std::cout.flush();
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    close(portPipe[0]);
-    close(holdPipe[1]);
-    for (const TServerProcess& other : others) close(other.Hold);
-    int status = 1;
-    {
-      testserver::SqlEngine engine;
-      engine.Recorder().SetEnabled(false);
-      std::string error;
-      uint16_t port = 0;
-      if (engine.Open(database.string(), error)) {
-        testserver::ServerOptions serverOptions;
-        serverOptions.Record = false;
-        testserver::Server server(serverOptions);
-        testserver::InstallQueryHandler(server, engine);
-        if (server.Start()) {
-          port = server.Port();
-          (void)!write(portPipe[1], &port, sizeof port);
-          char c;
-          while (read(holdPipe[0], &c, 1) > 0) {
-          }
-          server.Stop();
-          status = 0;
-        }
-      }
-      if (!port) (void)!write(portPipe[1], &port, sizeof port);
-    }
-    _exit(status);
-  }
-  close(portPipe[1]);
-  close(holdPipe[0]);
-  TServerProcess server;
-  server.Pid = pid;
-  server.Hold = holdPipe[1];
-  if (read(portPipe[0], &server.Port, sizeof server.Port) != sizeof server.Port || !server.Port) {
-    close(portPipe[0]);
-    throw std::runtime_error("the server on " + database.string() + " did not start");
-  }
-  close(portPipe[0]);
-  return server;
-}
-
-void StopServer(TServerProcess& server) {
-  if (server.Pid < 0) return;
-  close(server.Hold);
-  int status = 0;
-  waitpid(server.Pid, &status, 0);
-  server.Pid = -1;
-}
-
-// CPU time of every thread of a process, in seconds.
-double ProcessCpuSeconds(pid_t pid) {
-  double total = 0;
-  std::error_code ec;
-  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream in(task.path() / "schedstat");
-    unsigned long long ns = 0;
-    if (in >> ns) total += static_cast<double>(ns) * 1e-9;
-  }
-  return total;
-}
+using benchscale::Fixed;
+using benchscale::Grouped;
+using benchscale::ProcessCpuSeconds;
+using benchscale::TServerProcess;
 
 // ---------------------------------------------------------------------------------------------
 // Samples
@@ -366,13 +250,10 @@ double PlainPass(platform::TDataSet& passes) {
 }
 
 TRunFigures RunKind(const TOptions& o, const TServerProcess& server, int kind) {
-  int y = 0, m = 0, d = 0;
-  platform::DecodeDate(kFirstDay + o.Days - 1, y, m, d);
-  char last[16];
-  std::snprintf(last, sizeof last, "%04d-%02d-%02d", y, m, d);
+  const std::string last = benchscale::IsoDate(benchscale::FirstDay() + o.Days - 1);
   std::vector<std::string> args = {"--server", "127.0.0.1:" + std::to_string(server.Port),
                                    "--kind",   std::to_string(kind),
-                                   "--from",   "2026-03-01",
+                                   "--from",   benchscale::IsoDate(benchscale::FirstDay()),
                                    "--to",     last};
   for (const std::string& option : o.Options) {
     args.emplace_back("--option");
@@ -493,8 +374,8 @@ int main(int argc, char** argv) {
     // Every organisation and its server first: the servers are forked before the client starts
     // any thread.
     std::vector<fs::path> databases;
-    for (int employees : o.Employees) databases.push_back(Organisation(o, employees));
-    for (const fs::path& database : databases) servers.push_back(StartServer(database, servers));
+    for (int employees : o.Employees) databases.push_back(benchscale::Organisation(o.Cache, employees, o.Days));
+    for (const fs::path& database : databases) servers.push_back(benchscale::StartServer(database, servers));
 
     TInstructionCounter probe;
     std::cout << "client time: CPU of every client thread; the server runs in a process of its "
@@ -557,6 +438,6 @@ int main(int argc, char** argv) {
     std::cerr << "bench_report_scale: " << e.what() << "\n";
     status = 1;
   }
-  for (TServerProcess& server : servers) StopServer(server);
+  for (TServerProcess& server : servers) benchscale::StopServer(server);
   return status;
 }
