@@ -346,6 +346,33 @@ std::string Utf8ToCp1251(std::string_view text) {
   return out;
 }
 
+std::optional<size_t> Utf8ToCp1251Lossless(std::string_view text, char* out) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  size_t n = 0, pos = 0;
+  while (pos < text.size()) {
+    const unsigned char b = bytes[pos];
+    if (b < 0x80) {
+      out[n++] = static_cast<char>(b);
+      ++pos;
+      continue;
+    }
+    // The letters А..я (U+0410..U+044F), most of what the program writes, without a search.
+    if (pos + 1 < text.size()) {
+      const unsigned char c = bytes[pos + 1];
+      if ((b == 0xD0 && c >= 0x90 && c <= 0xBF) || (b == 0xD1 && c >= 0x80 && c <= 0x8F)) {
+        out[n++] = static_cast<char>(b == 0xD0 ? c + 0x30 : c + 0x70);
+        pos += 2;
+        continue;
+      }
+    }
+    const char32_t cp = Utf8Next(text, pos);
+    const int c = cp == 0xFFFD ? -1 : UnicodeToCp1251(cp);
+    if (c < 0) return std::nullopt;
+    out[n++] = static_cast<char>(c);
+  }
+  return n;
+}
+
 size_t Utf8Length(std::string_view text) {
   size_t n = 0, pos = 0;
   while (pos < text.size()) {

@@ -2,6 +2,7 @@
 // Code page 1251 at the program's boundaries (wire, exported files); UTF-8 everywhere inside.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,10 @@ namespace platform {
 std::string Cp1251ToUtf8(std::string_view bytes);
 // A character without a 1251 form, and every byte of malformed UTF-8, becomes '?'.
 std::string Utf8ToCp1251(std::string_view text);
+// The 1251 form of a text written at out (text.size() bytes of room are enough), for callers that
+// keep texts compactly and must lose nothing: its size, or nothing of use when a character has no
+// 1251 form or the UTF-8 is malformed.
+std::optional<size_t> Utf8ToCp1251Lossless(std::string_view text, char* out);
 
 // Bulk decoding for callers that convert many values into memory of their own (the result
 // decoder writes row texts straight into its value arena). Cp1251ToUtf8Into needs

@@ -47,6 +47,22 @@ TEST(Cp1251, UnmappableAndMalformedBecomeQuestionMarks) {
   EXPECT_EQ(Utf8ToCp1251("\xC0\xAF"), "??");   // overlong form
 }
 
+TEST(Cp1251, TheLosslessFormIsTheBytesOrNothing) {
+  // Every 1251 byte, the letters' short way included, comes back as the plain conversion gives it.
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  const std::string utf8 = Cp1251ToUtf8(all);
+  std::string out(utf8.size(), '\0');
+  const std::optional<size_t> size = Utf8ToCp1251Lossless(utf8, out.data());
+  ASSERT_TRUE(size.has_value());
+  EXPECT_EQ(out.substr(0, *size), all);
+  // Where the plain conversion would write '?', there is nothing.
+  for (const char* lossy : {"a\u4e2db", "Иван \U0001F600", "x\xC3", "\xFF\xFE", "\xC0\xAF",
+                            "\xD0", "\xEF\xBF\xBD"})
+    EXPECT_FALSE(Utf8ToCp1251Lossless(lossy, out.data()).has_value()) << lossy;
+  EXPECT_EQ(Utf8ToCp1251Lossless("", out.data()), 0u);
+}
+
 TEST(Cp1251, CharacterCountsAndCuts) {
   EXPECT_EQ(Utf8Length("Иванов"), 6u);
   EXPECT_EQ(Utf8Left("Иванов", 3), "Ива");
