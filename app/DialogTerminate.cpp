@@ -41,12 +41,21 @@ TDialogGenerateReport::TDialogGenerateReport(QWidget* owner)
   progress_ = TQtProgressBar(ProgressBar1);
   status_ = TQtStatusLabel(ProcessInfo);
 
-  // Running from the dialog's own loop lets it be painted before the run takes the thread.
+  // Running from the dialog's own loop lets it be painted before the run takes the thread: the
+  // first painting starts the run at once, the timer only when no painting comes.
   Timer1 = new QTimer(this);
   Timer1->setSingleShot(true);
   Timer1->setInterval(kStartDelayMs);
   connect(Timer1, &QTimer::timeout, this, &TDialogGenerateReport::Timer1Timer);
   Timer1->start();
+}
+
+void TDialogGenerateReport::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  if (painted_) return;
+  painted_ = true;
+  // Queued, so that this painting reaches the screen before the run takes the thread.
+  if (Timer1->isActive()) Timer1->start(0);
 }
 
 void TDialogGenerateReport::Timer1Timer() {
@@ -62,6 +71,8 @@ void TDialogGenerateReport::Timer1Timer() {
       ShowExceptionBox(std::string(res::kUnknownException));
     }
     running_ = false;
+    progress_.Flush();
+    status_.Flush();
   }
   done(QDialog::Accepted);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The small modal dialog a report runs under: it shows the run's current step and progress, starts
-// the run half a second after it is up (so that it is painted first), and stops the run on
-// "Прервать", Esc or Enter.
+// the run as soon as it has been painted once (or half a second after it is up, should no painting
+// come), and stops the run on "Прервать", Esc or Enter.
 #include <QDialog>
 
 #include "app/QtProgress.h"
@@ -20,6 +20,7 @@ namespace app {
 class TDialogGenerateReport : public QDialog {
   Q_OBJECT
  public:
+  // The latest start of the run when the dialog is not painted.
   static constexpr int kStartDelayMs = 500;
 
   explicit TDialogGenerateReport(QWidget* owner);
@@ -46,11 +47,13 @@ class TDialogGenerateReport : public QDialog {
  protected:
   void reject() override;  // Esc
   void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   TQtProgressBar progress_;
   TQtStatusLabel status_;
   bool running_ = false;
+  bool painted_ = false;
 };
 
 }  // namespace app

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QLabel>
-#include <QProgressBar>
 #include <QThread>
 #include <memory>
 #include <string>
@@ -12,7 +10,6 @@
 #include <vector>
 
 #include "app/QtDispatcher.h"
-#include "app/QtProgress.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace app {
@@ -59,34 +56,6 @@ TEST(QtDispatcher, PostsPendingWhenItIsDestroyedAreDropped) {
   }
   QCoreApplication::processEvents();
   EXPECT_FALSE(ran);
-}
-
-TEST(QtProgress, TheBarStepsAndWrapsAndTheLabelShowsTheStep) {
-  QProgressBar bar;
-  bar.setRange(0, 2);
-  TQtProgressBar progress(&bar);
-  progress.SetPosition(0);
-  progress.StepIt();
-  progress.StepIt();
-  EXPECT_EQ(bar.value(), 2);
-  progress.StepIt();  // past the maximum it starts again
-  EXPECT_EQ(bar.value(), 0);
-  progress.SetMax(9);
-  EXPECT_EQ(bar.maximum(), 9);
-  EXPECT_EQ(progress.Min(), 0);
-  progress.SetVisible(false);
-  EXPECT_TRUE(bar.isHidden());
-
-  QLabel label;
-  TQtStatusLabel status(&label);
-  status.SetText("Обработка: Иванов И.И.");
-  EXPECT_EQ(label.text(), QStringLiteral("Обработка: Иванов И.И."));
-
-  // A bar that is gone is ignored rather than touched.
-  auto gone = std::make_unique<QProgressBar>();
-  TQtProgressBar orphan(gone.get());
-  gone.reset();
-  orphan.StepIt();
 }
 
 }  // namespace

@@ -225,11 +225,15 @@ TEST_F(ReportKindsWindowTest, TheChooserOfADayReportShowsOneEmployeesDaysAndRigh
 }
 
 TEST_F(ReportKindsWindowTest, StoppingARunInTheMiddleKeepsThePartOfTheWindowMadeSoFar) {
-  // "Прервать" as soon as the dialog says it works on the first employee's days.
+  // "Прервать" as soon as the dialog says it works on the first employee's days. Its clock runs
+  // so fast that every step is painted.
   struct StopAtFirstEmployee : QObject {
     QString working;
     bool pressed = false;
+    int64_t now = 0;
     bool eventFilter(QObject* o, QEvent* e) override {
+      if (auto* dialog = qobject_cast<TDialogGenerateReport*>(o); dialog && e->type() == QEvent::Show)
+        dialog->Status().Pace().SetClock([this] { return now += TPaintPace::kIntervalMs; });
       if (pressed || e->type() != QEvent::Paint) return false;
       auto* label = qobject_cast<QLabel*>(o);
       auto* dialog = label ? qobject_cast<TDialogGenerateReport*>(label->parentWidget()) : nullptr;

@@ -131,20 +131,26 @@ class ReportLaunchTest : public ReportRunTest {
 TEST_F(ReportLaunchTest, TheDialogComesUpFirstAndTheRunShowsItsProgressThere) {
   TLocalReport* report = nullptr;
   bool executedWhenShown = true;
-  int shows = 0;
-  // The moment the dialog is shown, the report has not started.
+  int shows = 0, paints = 0;
+  // The moment the dialog is shown, the report has not started; it starts once the dialog has
+  // been painted.
   struct ShowWatch : QObject {
     std::function<void(TDialogGenerateReport*)> onShow;
+    int* paints = nullptr;
     bool eventFilter(QObject* o, QEvent* e) override {
-      if (e->type() == QEvent::Show)
-        if (auto* dialog = qobject_cast<TDialogGenerateReport*>(o)) onShow(dialog);
+      if (auto* dialog = qobject_cast<TDialogGenerateReport*>(o)) {
+        if (e->type() == QEvent::Show) onShow(dialog);
+        if (e->type() == QEvent::Paint) ++*paints;
+      }
       return false;
     }
   } watch;
+  watch.paints = &paints;
   watch.onShow = [&](TDialogGenerateReport* dialog) {
     ++shows;
     executedWhenShown = report && report->Executed;
     EXPECT_EQ(dialog->windowTitle(), "Генерация отчёта...");
+    // Should no painting come, the run starts after half a second all the same.
     EXPECT_TRUE(dialog->Timer1->isActive());
     EXPECT_TRUE(dialog->Timer1->isSingleShot());
     EXPECT_EQ(dialog->Timer1->interval(), 500);
@@ -153,16 +159,21 @@ TEST_F(ReportLaunchTest, TheDialogComesUpFirstAndTheRunShowsItsProgressThere) {
 
   w->DateFrom->setDate(QDate(2026, 3, 2));
   w->DateOn->setDate(QDate(2026, 3, 3));
-  std::vector<QString> steps;
+  std::vector<std::string> steps;
+  int paintsAtStart = -1, intervalAtStart = -1;
   gSetUp = [&](TLocalReport& r) {
     report = &r;
+    r.BeforeRun = [&](TLocalReport&) {
+      paintsAtStart = paints;
+      intervalAtStart = ProgressDialog() ? ProgressDialog()->Timer1->interval() : -1;
+    };
     r.AfterEmployee = [&](TLocalReport&, int) {
       TDialogGenerateReport* dialog = ProgressDialog();
       ASSERT_NE(dialog, nullptr);
       EXPECT_EQ(Domain().CurrentProgressBar, &dialog->Progress());
       EXPECT_EQ(Domain().CurrentStatusLabel, &dialog->Status());
       EXPECT_EQ(dialog->ProgressBar1->maximum(), 6) << "two days of three employees";
-      steps.push_back(dialog->ProcessInfo->text());
+      steps.push_back(dialog->Status().Text());
     };
   };
   RunReport();
@@ -170,11 +181,13 @@ TEST_F(ReportLaunchTest, TheDialogComesUpFirstAndTheRunShowsItsProgressThere) {
 
   EXPECT_EQ(shows, 1);
   EXPECT_FALSE(executedWhenShown);
+  EXPECT_GE(paintsAtStart, 1) << "the run waits for the dialog's first painting";
+  EXPECT_EQ(intervalAtStart, 0) << "and starts at once after it, not after the half second";
   const auto status = [](const char* fio) {
-    return ToQt(platform::Format(res::kProcessingEmployeeStatus, {fio}));
+    return platform::Format(res::kProcessingEmployeeStatus, {fio});
   };
-  EXPECT_EQ(steps, (std::vector<QString>{status("Иванов И.И."), status("Ивашкина Е.П."),
-                                         status("Петров П.П.")}));
+  EXPECT_EQ(steps, (std::vector<std::string>{status("Иванов И.И."), status("Ивашкина Е.П."),
+                                             status("Петров П.П.")}));
   EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(0)});
   TAbsractReportForm* form = OnlyWindow();
   ASSERT_NE(form, nullptr);
