@@ -8,55 +8,36 @@
 #include <QMenu>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTimer>
-#include <QHeaderView>
-#include <QTableWidget>
 
 #include "app/Images.h"
 #include "app/MessageBox.h"
+#include "app/ProtocolModel.h"
 #include "app/QtText.h"
+#include "app/UniformListView.h"
 #include "platform/Cp1251.h"
 #include "platform/TextFormat.h"
 #include "resources/AppStrings.h"
 
 namespace app {
 
-namespace {
-
-constexpr int kKindRole = Qt::UserRole;
-constexpr qint64 kPaintIntervalMs = 50;
-
-const QIcon& KindIcon(uint8_t kind) {
-  static const QIcon icons[] = {ResourceIcon("protocol_info"), ResourceIcon("protocol_warning"),
-                                ResourceIcon("protocol_error")};
-  static const QIcon none;
-  return kind < std::size(icons) ? icons[kind] : none;
-}
-
-}  // namespace
-
-TFormProtocol::TFormProtocol(QWidget* parent) : TMdiChildForm(parent) {
+TFormProtocol::TFormProtocol(QWidget* parent)
+    : TMdiChildForm(parent), model_(new TProtocolModel(this)) {
   setWindowTitle(ToQt(res::kProtocolCaption));
   setWindowIcon(ResourceIcon("protocol"));
   resize(706, 331);
   SetInterfaceFont(this);
 
-  // One column of lines without headers. Rows of one fixed height keep adding and scrolling
-  // cheap however long the log grows (a tree or list view lays out every line again).
-  LogView = new QTableWidget(0, 1, this);
-  LogView->setHorizontalHeaderLabels({ToQt(res::kProtocolColumn)});
-  LogView->horizontalHeader()->hide();
-  LogView->horizontalHeader()->setStretchLastSection(true);
-  LogView->verticalHeader()->hide();
-  LogView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  LogView->verticalHeader()->setDefaultSectionSize(LogView->fontMetrics().height() + 4);
-  LogView->setShowGrid(false);
-  LogView->setWordWrap(false);
-  LogView->setIconSize(QSize(16, 16));
+  // One column of lines without headers, each with the icon of its kind.
+  LogView = new TUniformListView(this);
+  LogView->setModel(model_);
   LogView->setEditTriggers(QAbstractItemView::NoEditTriggers);
   LogView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  LogView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   LogView->setContextMenuPolicy(Qt::CustomContextMenu);
   setWidget(LogView);
+
+  showTimer_.setSingleShot(true);
+  connect(&showTimer_, &QTimer::timeout, this, &TFormProtocol::ShowLines);
 
   PopupMenu = new QMenu(this);
   SaveLogPopUpMenuItem = PopupMenu->addAction(ToQt(res::kSaveLogItem));
@@ -66,52 +47,47 @@ TFormProtocol::TFormProtocol(QWidget* parent) : TMdiChildForm(parent) {
   connect(SaveLogPopUpMenuItem, &QAction::triggered, this,
           &TFormProtocol::SaveLogPopUpMenuItemClick);
   connect(ClearLog, &QAction::triggered, this, &TFormProtocol::ClearLogClick);
-  connect(LogView, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+  connect(LogView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
     PopupMenu->popup(LogView->viewport()->mapToGlobal(pos));
   });
 }
 
 void TFormProtocol::AddMessage(uint8_t kind, const std::string& text) {
-  auto* item = new QTableWidgetItem(KindIcon(kind), ToQt(text));
-  item->setData(kKindRole, kind);
-  const int row = LogView->rowCount();
-  LogView->insertRow(row);
-  LogView->setItem(row, 0, item);
-  // A report at the lowest message level logs several lines per employee and day; painting the
-  // window for each of them would take most of the run. A few times a second is at once to the
-  // eye, and the last line is shown as soon as the program is idle again.
-  if (sincePainted_.isValid() && sincePainted_.elapsed() < kPaintIntervalMs) {
-    if (!showPending_) {
-      showPending_ = true;
-      QTimer::singleShot(0, this, &TFormProtocol::ShowLastLine);
-    }
+  model_->Add(kind, text);
+  // A report at the lowest message level logs several lines per employee and day: they are
+  // shown together a few times a second, which is at once to the eye. The report's own pauses
+  // for pending events run the timer; the last lines show when the program is idle again.
+  if (!pace_.Due()) {
+    if (!showTimer_.isActive()) showTimer_.start(static_cast<int>(TPaintPace::kIntervalMs));
     return;
   }
-  ShowLastLine();
+  ShowLines();
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  sincePainted_.restart();
 }
 
-void TFormProtocol::ShowLastLine() {
-  showPending_ = false;
-  LogView->scrollToBottom();
+void TFormProtocol::ShowLines() {
+  showTimer_.stop();
+  pace_.Painted();
+  if (model_->Publish()) LogView->scrollToBottom();
 }
 
-int TFormProtocol::LineCount() const { return LogView->rowCount(); }
+int TFormProtocol::LineCount() const { return static_cast<int>(model_->Lines().Count()); }
 
 uint8_t TFormProtocol::LineKind(int index) const {
-  return static_cast<uint8_t>(LogView->item(index, 0)->data(kKindRole).toUInt());
+  return model_->Lines().Kind(static_cast<size_t>(index));
 }
 
 std::string TFormProtocol::LineText(int index) const {
-  return FromQt(LogView->item(index, 0)->text());
+  return model_->Lines().Text(static_cast<size_t>(index));
 }
 
 void TFormProtocol::ClearLogClick() {
   const TBoxResult answer =
       MessageBox(this, {std::string(res::kClearLogQuestion), std::string(res::kClearLogCaption),
                         TBoxIcon::Question, TBoxButtons::YesNo, true});
-  if (answer != TBoxResult::No) LogView->setRowCount(0);
+  if (answer == TBoxResult::No) return;
+  showTimer_.stop();
+  model_->Clear();
 }
 
 void TFormProtocol::SaveLogPopUpMenuItemClick() {
@@ -129,19 +105,26 @@ void TFormProtocol::SaveLogPopUpMenuItemClick() {
 }
 
 bool TFormProtocol::SaveLog(const QString& fileName) {
-  std::string bytes;
-  for (int i = 0; i < LineCount(); ++i) {
-    const uint8_t kind = LineKind(i);
-    const res::Text format =
-        res::kProtocolLineFormats[std::min<size_t>(kind, res::kProtocolLineFormats.size() - 1)];
-    bytes += platform::Utf8ToCp1251(platform::Format(format, {LineText(i)}));
-    bytes += "\r\n";
-  }
+  const TProtocolLines& lines = model_->Lines();
   QSaveFile file(fileName);
-  const bool written = file.open(QIODevice::WriteOnly) &&
-                       file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                           static_cast<qint64>(bytes.size()) &&
-                       file.commit();
+  // Written a piece at a time: a report's log can hold millions of lines.
+  constexpr size_t kPiece = 1 << 20;
+  std::string bytes;
+  const auto write = [&file, &bytes] {
+    const bool ok = file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+                    static_cast<qint64>(bytes.size());
+    bytes.clear();
+    return ok;
+  };
+  bool written = file.open(QIODevice::WriteOnly);
+  for (size_t i = 0; written && i < lines.Count(); ++i) {
+    const res::Text format = res::kProtocolLineFormats[std::min<size_t>(
+        lines.Kind(i), res::kProtocolLineFormats.size() - 1)];
+    bytes += platform::Utf8ToCp1251(platform::Format(format, {lines.Text(i)}));
+    bytes += "\r\n";
+    if (bytes.size() >= kPiece) written = write();
+  }
+  written = written && write() && file.commit();
   if (!written) {
     const QString reason = file.errorString();
     file.cancelWriting();

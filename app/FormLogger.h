@@ -3,29 +3,33 @@
 // per message with the icon of its kind. The main window creates it on the first message that
 // passes the level filter. It can be cleared; a routine to save it as a text file exists, but the
 // program offers it nowhere (its menu item is hidden).
-#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <string>
 
 #include "app/AppGlobals.h"
 #include "app/MdiChildForm.h"
+#include "app/PaintPace.h"
 
 class QAction;
 class QMenu;
-class QTableWidget;
 
 namespace app {
+
+class TProtocolModel;
+class TUniformListView;
 
 class TFormProtocol : public TMdiChildForm, public IProtocolInterface {
   Q_OBJECT
  public:
   explicit TFormProtocol(QWidget* parent = nullptr);
 
-  // Appends the line and lets it paint at once, even while a long operation runs (a line that
-  // comes within a few milliseconds of the last painting waits for the next one).
+  // Keeps the line and shows it at once, even while a long operation runs; lines that come
+  // faster than the eye can follow are shown together at the next painting.
   void AddMessage(uint8_t kind, const std::string& text) override;
 
+  // Every line kept, shown yet or not.
   int LineCount() const;
   uint8_t LineKind(int index) const;
   std::string LineText(int index) const;
@@ -39,16 +43,21 @@ class TFormProtocol : public TMdiChildForm, public IProtocolInterface {
   // as it was.
   bool SaveLog(const QString& fileName);
 
-  QTableWidget* LogView;
+  TProtocolModel* Model() const { return model_; }
+  TPaintPace& Pace() { return pace_; }
+
+  TUniformListView* LogView;
   QMenu* PopupMenu;
   QAction* SaveLogPopUpMenuItem;
   QAction* ClearLog;
 
  private:
-  void ShowLastLine();
+  // Hands the kept lines to the view and scrolls to the last one.
+  void ShowLines();
 
-  QElapsedTimer sincePainted_;
-  bool showPending_ = false;
+  TProtocolModel* model_;
+  TPaintPace pace_;
+  QTimer showTimer_;  // a painting due later
 };
 
 }  // namespace app

@@ -1,15 +1,17 @@
 // The protocol: the level filter, the window made on first use along the bottom of the MDI area,
-// a new window after closing, clearing, and the saved file.
+// lines that come faster than the eye, a new window after closing, clearing, and the saved file.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QMdiArea>
-#include <QTreeWidget>
+#include <QSignalSpy>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/FormMainUnit.h"
+#include "app/ProtocolModel.h"
+#include "app/UniformListView.h"
 #include "platform/Cp1251.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -45,6 +47,25 @@ TEST_F(ProtocolWindow, TheLevelDropsMessagesBeforeAWindowIsMade) {
   EXPECT_EQ(protocol->geometry(), QRect(0, area.height() - 150, area.width(), 150));
   EXPECT_FALSE(protocol->SaveLogPopUpMenuItem->isVisible()) << "saving is offered nowhere";
   SaveScreenshot(w.get(), QStringLiteral("protocol_window"));
+}
+
+TEST_F(ProtocolWindow, LinesFasterThanTheEyeKeepEveryLineAndShowTogetherScrolledToTheLast) {
+  w->AddProtocolMessage(mkInformation, "первая");
+  TFormProtocol* protocol = w->ProtocolWindow();
+  ASSERT_NE(protocol, nullptr);
+  EXPECT_EQ(protocol->Model()->rowCount(), 1) << "the first line shows at once";
+  // A report logging at full speed: the window's clock stands still.
+  protocol->Pace().SetClock([] { return int64_t{0}; });
+  QSignalSpy inserted(protocol->Model(), &QAbstractItemModel::rowsInserted);
+  for (int i = 1; i < 1000; ++i) w->AddProtocolMessage(mkWarning, "строка " + std::to_string(i));
+  EXPECT_EQ(protocol->LineCount(), 1000) << "every line is kept";
+  EXPECT_EQ(protocol->LineText(999), "строка 999");
+  EXPECT_EQ(protocol->Model()->rowCount(), 1) << "but shown at the next painting";
+  // The next painting comes when the program next looks at its events.
+  ASSERT_TRUE(WaitFor([&] { return protocol->Model()->rowCount() == 1000; }));
+  EXPECT_EQ(inserted.size(), 1) << "in one insert";
+  TUniformListView* view = protocol->LogView;
+  EXPECT_EQ(view->FirstVisibleRow() + view->VisibleRows(), 1000) << "scrolled to the last line";
 }
 
 TEST_F(ProtocolWindow, ClosingItAndLoggingAgainOpensANewEmptyWindow) {

@@ -1,0 +1,39 @@
+#pragma once
+// The protocol's lines as an item model: one column, the text with the icon of its kind. Lines
+// are kept as they come; the model announces them to its view in one insert when Publish is
+// called, so a view lays out and scrolls once per painting, not once per line.
+#include <QAbstractListModel>
+#include <cstdint>
+#include <string_view>
+
+#include "app/ProtocolLines.h"
+
+namespace app {
+
+class TProtocolModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  static constexpr int kKindRole = Qt::UserRole;
+
+  explicit TProtocolModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
+
+  // Keeps a line; the view learns of it at the next Publish.
+  void Add(uint8_t kind, std::string_view text) { lines_.Add(kind, text); }
+  // Announces the lines kept since the last call; false when there were none.
+  bool Publish();
+  void Clear();
+
+  // Every line kept, announced or not.
+  const TProtocolLines& Lines() const { return lines_; }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+
+ private:
+  TProtocolLines lines_;
+  int shown_ = 0;  // lines announced to the views
+};
+
+}  // namespace app
