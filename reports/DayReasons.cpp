@@ -46,7 +46,9 @@ TTimeIntervalList BuildAbsenceGaps(const TTimeIntervalList& intervals, int32_t s
   for (int i = 0; i + 1 < intervals.Count(); ++i) {
     const int32_t leave = intervals.Items(i).EndMinute;
     const int32_t back = intervals.Items(i + 1).StartMinute;
-    if (back - leave > 1 && back <= end) gaps.Add(MakeGap(leave, back));  // 1 minute is no gap
+    // 1 minute is no gap. A return right at the end of the working day leaves its gap to the
+    // last gap below, which would otherwise count it a second time.
+    if (back - leave > 1 && back < end) gaps.Add(MakeGap(leave, back));
   }
   const int k = LastIntervalBefore(intervals, end);
   if (k != -1) gaps.Add(MakeGap(intervals.Items(k).EndMinute, end));

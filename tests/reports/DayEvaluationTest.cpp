@@ -92,6 +92,10 @@ TEST(DayEvaluation, DaysWithPresence) {
       {"a break inside one block and an early leaving", NineToSix(), kDefaults,
        {{540, 720}, {750, 1020}}, {{540, 720}, {750, 1020}},
        {.perfected = 450, .rundown = 60, .missed = 90, .dayRundown = 60}},
+      // Out at 17:00, back at 18:00 sharp for the evening: the hour away is absent once.
+      {"a return right at the end of the working day", NineToSix(), kDefaults,
+       {{540, 1020}, {1080, 1200}}, {{540, 1020}, {1080, 1200}},
+       {.perfected = 600, .overtime = 120, .rundown = 60, .missed = 60, .dayRundown = 60}},
       // Present 07:00-08:00 only before a late arrival at 09:30: late both at the start and as
       // a late return after the block start.
       {"early presence before the day and a late arrival", NineToSix(), kDefaults,
