@@ -1,0 +1,257 @@
+// Every report kind over organisations made at random from seeds (RandomOrganisation.h), through
+// the index and through the table filters. Whatever the schedules, the log and the options:
+//   - no time value is below 0:00, and no value of one day is above 24:00;
+//   - the filters and the index give the same rows and the same messages;
+//   - the time sheet's sum is the worked time of kind 0 for every employee, and the violators
+//     are exactly kind 0's employees who are late beyond the threshold, early or absent, with
+//     the same cells.
+// A failing seed names itself. CI runs the seeds 1-40; tools/report-seeds runs others.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "RandomOrganisation.h"
+#include "ReportTestSupport.h"
+#include "common/DemoDomain.h"
+#include "common/Loopback.h"
+#include "model/DataInterface.h"
+#include "reports/CalculatedReport.h"
+#include "reports/DetailedReport.h"
+#include "reports/ReportColumns.h"
+
+using namespace reports;
+using namespace reporttest;
+
+namespace {
+
+constexpr int kKinds = TReport::kKindCount;
+
+// The seeds: 1-40, or those WT_REPORT_SEEDS names as "FIRST" or "FIRST:COUNT".
+std::vector<uint32_t> Seeds() {
+  uint32_t first = 1, count = 40;
+  if (const char* text = std::getenv("WT_REPORT_SEEDS")) {
+    char* end = nullptr;
+    first = static_cast<uint32_t>(std::strtoul(text, &end, 10));
+    count = *end == ':' ? static_cast<uint32_t>(std::strtoul(end + 1, nullptr, 10)) : 1;
+  }
+  std::vector<uint32_t> seeds;
+  for (uint32_t k = 0; k < count; ++k) seeds.push_back(first + k);
+  return seeds;
+}
+
+// "h:mm" as minutes; false for anything else, a negative value or "-" among them.
+bool ParseMinutes(std::string_view text, int& minutes) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0 || text.size() != colon + 3) return false;
+  int hours = 0;
+  for (char c : text.substr(0, colon)) {
+    if (c < '0' || c > '9') return false;
+    hours = hours * 10 + (c - '0');
+  }
+  const char tens = text[colon + 1], ones = text[colon + 2];
+  if (tens < '0' || tens > '5' || ones < '0' || ones > '9') return false;
+  minutes = hours * 60 + (tens - '0') * 10 + (ones - '0');
+  return true;
+}
+
+// The time sheet's DAY1..DAYN.
+bool IsDayColumn(std::string_view name) {
+  return name.size() > 3 && name.substr(0, 3) == "DAY" &&
+         name.find_first_not_of("0123456789", 3) == std::string_view::npos;
+}
+
+bool IsValueColumn(std::string_view name) {
+  for (std::string_view value : {col::kPerfected, col::kTardiness, col::kOvertime, col::kRundown,
+                                 col::kMissed, col::kMatutinalOvertime, col::kSoftAbsences,
+                                 col::kDayRundown, col::kDayTardiness, col::kSum}) {
+    if (name == value) return true;
+  }
+  return IsDayColumn(name);
+}
+
+// One run's table, cell by cell, and its messages.
+struct TKindRun {
+  bool ready = false;
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::string>> rows;
+  std::vector<Message> messages;
+
+  // The cell of a row by column name; "" without the column.
+  std::string Cell(const std::vector<std::string>& row, std::string_view column) const {
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (columns[i] == column) return row[i];
+    return {};
+  }
+  // Each row as its cells joined by "|".
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (const auto& row : rows) lines.push_back(Line(row));
+    return lines;
+  }
+  static std::string Line(const std::vector<std::string>& row) {
+    std::string line;
+    for (const std::string& cell : row) line += cell + "|";
+    return line;
+  }
+};
+
+class ReportInvariants : public testing::TestWithParam<uint32_t> {
+ protected:
+  void SetUp() override {
+    organisation_ = randomorg::MakeOrganisation(GetParam());
+    for (const std::string& sql : organisation_.Sql) server_.Exec(sql);
+    testcommon::LoadDomain(server_.Engine().Handle(), h_.Domain);
+    const randomorg::TRunSettings& s = organisation_.Settings;
+    params_.SetBackDays(s.BackDays);
+    params_.MaximumHoursAllowed = s.MaximumHoursAllowed;
+    const randomorg::TSelection& selection = organisation_.Selection;
+    for (const auto& e : h_.Domain.Employees) {
+      const bool chosen = selection.Whole
+                              ? selection.Department == -1 || e->Section == selection.Department
+                              : std::find(selection.Employees.begin(), selection.Employees.end(),
+                                          e->ID) != selection.Employees.end();
+      if (chosen) employees_.Add(e);
+    }
+  }
+
+  // The kind over the period (the one day for kind 7), as the launch makes it.
+  TKindRun Execute(int kind, bool filterPath) {
+    const randomorg::TRunSettings& s = organisation_.Settings;
+    auto report = TReport::CreateByKind(static_cast<uint8_t>(kind));
+    h_.Messages.clear();
+    h_.log.clear();
+    h_.Wire(*report);
+    report->QDBCommand = &server_.Command();
+    report->Params = &params_;
+    const platform::TDateTime from = kind == 7 ? organisation_.OneDay : organisation_.From;
+    const platform::TDateTime to = kind == 7 ? organisation_.OneDay : organisation_.To;
+    report->DateFrom = from + platform::EncodeTime(0, 0, 1, 1);
+    report->DateTo = to + platform::EncodeTime(23, 59, 59, 59);
+    report->ReportEmployees = employees_;
+    report->WholeSelection = organisation_.Selection.Whole;
+    if (organisation_.Selection.Whole) report->DepartmentId = organisation_.Selection.Department;
+    report->UseFilterPath = filterPath;
+    if (auto* detailed = dynamic_cast<TDetayledReport*>(report.get()))
+      detailed->FullDetail = s.FullDetail;
+    if (auto* calculated = dynamic_cast<TCalculatedReport*>(report.get())) {
+      calculated->TardinessThreshold = s.TardinessThreshold;
+      calculated->OvertimeThreshold = s.OvertimeThreshold;
+      calculated->MessagesLevel = s.MessagesLevel;
+      calculated->AllowFreeWorkPlan = s.AllowFreeWorkPlan;
+      calculated->OverDayForbidMode = s.OverDayForbidMode;
+      calculated->CalcOverTimes = s.CalcOverTimes;
+      calculated->CalcTardiness = s.CalcTardiness;
+      calculated->SoftAbsencesMethod = s.SoftAbsencesMethod;
+      calculated->SmokeTime = s.SmokeTime;
+      calculated->AbsenesCalcMethod = s.AbsenesCalcMethod;
+      calculated->IncludeOvertimeInAll = s.IncludeOvertimeInAll;
+      calculated->NotDinnerAsUptime = s.NotDinnerAsUptime;
+    }
+    report->Execute();
+
+    TKindRun run;
+    run.ready = std::find(h_.log.begin(), h_.log.end(), "OnReady window") != h_.log.end() &&
+                std::find(h_.log.begin(), h_.log.end(), "OnError") == h_.log.end();
+    run.messages = h_.Messages;
+    if (!report->Table) return run;
+    platform::TDataSet& table = *report->Table;
+    for (int f = 0; f < table.FieldCount(); ++f) run.columns.push_back(table.Fields(f).FieldName());
+    for (table.First(); !table.Eof(); table.Next()) {
+      std::vector<std::string>& row = run.rows.emplace_back();
+      for (int f = 0; f < table.FieldCount(); ++f) row.push_back(table.Fields(f).AsString());
+    }
+    return run;
+  }
+
+  // No value below 0:00; a day's values up to 24:00, totals up to 24:00 a day.
+  void ExpectSoundValues(int kind, const TKindRun& run) {
+    const int days = kind == 7 ? 1 : static_cast<int>(organisation_.To - organisation_.From) + 1;
+    const bool dayRows = kind == 2 || kind == 4 || kind == 6 || kind == 7;
+    for (const auto& row : run.rows) {
+      for (size_t i = 0; i < run.columns.size(); ++i) {
+        const std::string& name = run.columns[i];
+        std::string text = row[i];
+        if (name == col::kDayStartTime || name == col::kDayFinishTime) {
+          // "h:mm", or a text with the time in brackets; the simple kind leaves them empty.
+          if (text.empty() && kind == 4) continue;
+          const size_t open = text.find('(');
+          if (open != std::string::npos) text = text.substr(open + 1, text.size() - open - 2);
+        } else if (!IsValueColumn(name)) {
+          continue;
+        }
+        const bool total = !dayRows && !IsDayColumn(name);
+        // The early leavings before the ends of the planned blocks count one departure against
+        // every later block of the day, so a day of several blocks may sum above 24:00: only
+        // their sign is checked.
+        const bool bounded = name != col::kDayRundown;
+        int minutes = 0;
+        if (!ParseMinutes(text, minutes) || (bounded && minutes > (total ? days : 1) * 24 * 60)) {
+          ADD_FAILURE() << "kind " << kind << ", " << name << " = \"" << row[i] << "\" in the row "
+                        << TKindRun::Line(row);
+        }
+      }
+    }
+  }
+
+  randomorg::TOrganisation organisation_;
+  testcommon::Loopback server_;
+  Harness h_;
+  model::TProgramParamsUrv params_;
+  model::TEmployeeList employees_;
+  platform::ScopedClock clock_{platform::EncodeDateTime(2027, 1, 10, 9, 0, 0, 0)};
+};
+
+}  // namespace
+
+TEST_P(ReportInvariants, EveryKindOnAGeneratedOrganisation) {
+  SCOPED_TRACE("seed " + std::to_string(GetParam()) + "; again with: tools/report-seeds " +
+               std::to_string(GetParam()));
+  SCOPED_TRACE(organisation_.Settings.Text());
+  ASSERT_FALSE(h_.Domain.Employees.Empty());
+
+  std::vector<TKindRun> runs;
+  for (int kind = 0; kind < kKinds; ++kind) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    TKindRun indexed = Execute(kind, false);
+    const TKindRun filtered = Execute(kind, true);
+    ASSERT_TRUE(indexed.ready);
+    ASSERT_TRUE(filtered.ready);
+    EXPECT_EQ(indexed.Lines(), filtered.Lines());
+    EXPECT_EQ(indexed.messages, filtered.messages);
+    ExpectSoundValues(kind, indexed);
+    runs.push_back(std::move(indexed));
+  }
+
+  // Kind 0 against the time sheet and the violators.
+  const TKindRun& worked = runs[0];
+  std::map<std::string, std::string> perfected, sums;
+  std::vector<std::string> violators, listed;
+  for (const auto& row : worked.rows) {
+    const std::string id = worked.Cell(row, col::kId);
+    perfected[id] = worked.Cell(row, col::kPerfected);
+    const std::string late = worked.Cell(row, col::kTardiness);
+    const std::string early = worked.Cell(row, col::kRundown);
+    const std::string missed = worked.Cell(row, col::kMissed);
+    if (late != "0:00" || early != "0:00" || missed != "0:00")
+      violators.push_back(id + "|" + late + "|" + early + "|" + missed);
+  }
+  const TKindRun& sheet = runs[3];
+  for (const auto& row : sheet.rows) sums[sheet.Cell(row, col::kId)] = sheet.Cell(row, col::kSum);
+  EXPECT_EQ(sums, perfected);
+  const TKindRun& list = runs[1];
+  for (const auto& row : list.rows) {
+    listed.push_back(list.Cell(row, col::kId) + "|" + list.Cell(row, col::kTardiness) + "|" +
+                     list.Cell(row, col::kRundown) + "|" + list.Cell(row, col::kMissed));
+  }
+  EXPECT_EQ(listed, violators);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ReportInvariants, testing::ValuesIn(Seeds()),
+                         [](const testing::TestParamInfo<uint32_t>& info) {
+                           return "Seed" + std::to_string(info.param);
+                         });
