@@ -11,7 +11,7 @@
 // 0 the desktop's extra time per protocol line.
 //
 //   bench_desktop_scale [--cache DIR] [--employees N,N,...] [--days N] [--kinds K,K,...]
-//                       [--levels L,L,...]
+//                       [--levels L,L,...] [--repeat N]
 //
 // The organisations are kept in the cache folder (by default report-scale under the system's
 // temporary folder, shared with bench_report_scale), so reruns skip the generation.
@@ -64,6 +64,7 @@ struct TOptions {
   int Days = 31;
   std::vector<int> Kinds = {0, 2};
   std::vector<int> Levels = {2, 0};
+  int Repeat = 1;
 };
 
 // The panel's thresholds of every run, wt-report's alike; the other settings keep the program's
@@ -73,13 +74,15 @@ constexpr int kOvertimeThreshold = 30;
 
 constexpr std::string_view kUsage =
     "usage: bench_desktop_scale [--cache DIR] [--employees N,N,...] [--days N] [--kinds K,K,...]\n"
-    "                           [--levels L,L,...]\n"
+    "                           [--levels L,L,...] [--repeat N]\n"
     "  --cache DIR      where the generated organisations are kept (default: report-scale in\n"
     "                   the temporary folder)\n"
     "  --employees      sizes of the organisations (default 1000,3000,10000)\n"
     "  --days           days of passes, from 1 March 2026 (default 31)\n"
     "  --kinds          report kinds run over each (default 0,2)\n"
-    "  --levels         message levels of the runs (default 2,0)\n";
+    "  --levels         message levels of the runs (default 2,0)\n"
+    "  --repeat N       runs of each; the fastest desktop and the fastest wt-report are shown\n"
+    "                   (default 1)\n";
 
 bool ParseList(std::string_view text, int64_t lo, int64_t hi, std::vector<int>& out) {
   out.clear();
@@ -116,6 +119,9 @@ bool ParseOptions(int argc, char** argv, TOptions& o, std::string& error) {
       if (!ParseList(value, 0, 7, o.Kinds)) error = "--kinds takes kinds 0..7";
     } else if (arg == "--levels") {
       if (!ParseList(value, 0, 2, o.Levels)) error = "--levels takes levels 0..2";
+    } else if (arg == "--repeat") {
+      if (!testserver::ParseNumberArgument(value, 1, 100, n)) error = "--repeat takes 1..100";
+      o.Repeat = static_cast<int>(n);
     } else {
       error = "unknown argument " + std::string(arg);
     }
@@ -375,8 +381,16 @@ int main(int argc, char** argv) {
       const uint16_t port = servers[i].Port;
       for (int kind : o.Kinds) {
         for (int level : o.Levels) {
-          const TMeasured desktop = Measure([&] { return RunDesktop(o, port, kind, level); });
-          const TMeasured engine = Measure([&] { return RunEngine(o, port, kind, level); });
+          TMeasured desktop, engine;
+          for (int r = 0; r < o.Repeat; ++r) {
+            const auto keepFastest = [](TMeasured& best, TMeasured run, int round) {
+              if (round == 0 || !run.Figures.Ok ||
+                  (best.Figures.Ok && run.Figures.Seconds < best.Figures.Seconds))
+                best = run;
+            };
+            keepFastest(desktop, Measure([&] { return RunDesktop(o, port, kind, level); }), r);
+            keepFastest(engine, Measure([&] { return RunEngine(o, port, kind, level); }), r);
+          }
           for (const TMeasured* m : {&desktop, &engine}) {
             if (!m->Figures.Ok) {
               std::cout << (m == &desktop ? "desktop" : "wt-report") << " failed ("
