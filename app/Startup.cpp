@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "app/AppGlobals.h"
 #include "app/DialogAboutUnit.h"
@@ -20,8 +22,24 @@ void InitResources() {
   (void)done;
 }
 
+void InstallQtTranslations() {
+  // The interface is Russian whatever the user's locale, so Qt's own dialogs, buttons and menus
+  // speak Russian too. Without the translations installed they stay as Qt wrote them.
+  static QTranslator* translator = [] {
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+      delete t;
+      return static_cast<QTranslator*>(nullptr);
+    }
+    QCoreApplication::installTranslator(t);
+    return t;
+  }();
+  (void)translator;
+}
+
 std::unique_ptr<TFormZentrixMain> StartProgram() {
   InitResources();
+  InstallQtTranslations();
   QApplication::setApplicationDisplayName(ToQt(res::kAppTitle));
   QApplication::setWindowIcon(ResourceIcon("MAINICON"));
 

@@ -10,6 +10,9 @@ class TFormZentrixMain;
 // Makes the compiled-in pictures and help pages available (once per process).
 void InitResources();
 
+// Makes Qt's own texts (file dialogs, standard buttons, edit menus) Russian, once per process.
+void InstallQtTranslations();
+
 // Runs the start-up sequence up to the message loop; the caller shows the window and runs the loop.
 std::unique_ptr<TFormZentrixMain> StartProgram();
 
