@@ -1114,7 +1114,10 @@ void TFormZentrixMain::HidePeopleSearch() {
 // Threshold edits take digits only; deleting works with the Delete key and by overtyping.
 bool TFormZentrixMain::ThresholdKeyPress(QKeyEvent* event) {
   if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-  if (event->key() == Qt::Key_Delete) return false;
+  // Delete deletes; Tab and Shift+Tab move between the fields, as in any dialog.
+  if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Tab ||
+      event->key() == Qt::Key_Backtab)
+    return false;
   const QString text = event->text();
   if (text.isEmpty()) return false;  // navigation keys
   if (text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9'))

@@ -226,6 +226,40 @@ TEST_F(MainWindowTest, ThresholdEditsTakeDigitsOnlyAndCheckTheirRangeOnLeaving) 
   }
 }
 
+TEST_F(MainWindowTest, TabAndShiftTabLeaveTheThresholdEditsWhoseRangeIsThenChecked) {
+  Connect();
+  w->ShowSmokeTimeControls(2);
+  BoxRecorder boxes;
+  struct Case {
+    QLineEdit* edit;
+    Qt::Key key;
+    QString typed;
+    bool box;
+  };
+  const Case cases[] = {
+      {w->OverTime, Qt::Key_Tab, "2000", true},      {w->Tardiness, Qt::Key_Tab, "15", false},
+      {w->SmokeTime, Qt::Key_Backtab, "1440", true}, {w->Tardiness, Qt::Key_Backtab, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit->objectName().toStdString() + " " + c.typed.toStdString());
+    boxes.boxes.clear();
+    c.edit->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(WaitFor([&] { return c.edit->hasFocus(); }));
+    c.edit->clear();
+    QTest::keyClicks(c.edit, c.typed);
+    EXPECT_EQ(c.edit->text().toStdString(), c.typed.toStdString());
+    QTest::keyClick(c.edit, c.key, c.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    EXPECT_FALSE(c.edit->hasFocus()) << "the key moved the focus on";
+    ProcessPending();
+    ASSERT_EQ(boxes.boxes.size(), c.box ? 1u : 0u);
+    if (c.box) {
+      EXPECT_EQ(boxes.boxes[0].Text, "Можно вводить только цифры в диапазоне от 0 до 1439");
+      EXPECT_TRUE(WaitFor([&] { return c.edit->hasFocus(); })) << "back to the edit to correct it";
+      c.edit->setText(QStringLiteral("0"));
+    }
+  }
+}
+
 TEST_F(MainWindowTest, AFutureDateIsResetToTodayButAPastDateStays) {
   Connect();
   BoxRecorder boxes;
