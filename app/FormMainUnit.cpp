@@ -517,6 +517,16 @@ void TFormZentrixMain::ReadSettings() {
     model::TReadRegEditParam reader;
     reader.SetRootKey(model::TRootKey::CurrentUser);
     const bool opened = reader.OpenKeyReadOnly(model::kSettingsKey);
+    if (!opened && !reader.LastError().empty()) {
+      // A damaged or unreadable file: the user's server, window places and options are gone
+      // for this run, and the first showing says why.
+      const std::string file = platform::SettingsStore::PathForKey(
+          platform::SettingsStore::DefaultConfigRoot(), model::kSettingsKey).string();
+      settingsWarning_ =
+          reader.DamagedCopy().empty()
+              ? platform::Format(res::kSettingsUnreadable, {file})
+              : platform::Format(res::kSettingsDamaged, {file, reader.DamagedCopy().string()});
+    }
     if (opened) {
       const QRect g = geometry();
       RestoreBounds(QRect(reader.ReadInteger(model::kWindowLeftValue, g.x()),
@@ -588,9 +598,9 @@ void TFormZentrixMain::FormShow() {
 
   platform::SettingsStore store(platform::SettingsStore::PathForKey(
       platform::SettingsStore::DefaultConfigRoot(), model::kSettingsKey));
-  if (store.Load() != platform::SettingsStore::LoadResult::Missing &&
+  if (store.Load() == platform::SettingsStore::LoadResult::Loaded &&
       !store.ValueExists(model::kNotFirstRunValue)) {
-    // Settings of an earlier version: say once what is new.
+    // Settings of an earlier version (not a file that could not be read): say once what is new.
     store.WriteBool(model::kNotFirstRunValue, true);
     store.Save();
     ShowHelp(kHelpShowTopic, std::string(res::kHelpVersionHistory), this);
@@ -599,6 +609,17 @@ void TFormZentrixMain::FormShow() {
   std::vector<TPendingMessage> pending;
   pending.swap(PendingMessages);
   for (const auto& m : pending) AddProtocolMessage(m.Kind, m.Text);
+
+  if (!settingsWarning_.empty()) {
+    AddProtocolMessage(mkWarning, settingsWarning_);
+    // Once the window stands, so that the box has it behind.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          MessageBox(this, {settingsWarning_, std::string(res::kCaptionWarning), TBoxIcon::Warning});
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 void TFormZentrixMain::ExitProgExecute() {

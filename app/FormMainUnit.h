@@ -329,6 +329,8 @@ class TFormZentrixMain : public QMainWindow,
   int gripAnchorX_ = 0;  // the pointer's screen x that the grip's present edge stands for
   bool shown_ = false;
   bool connecting_ = false;
+  // Why the stored settings could not be read; said once the window shows.
+  std::string settingsWarning_;
 };
 
 }  // namespace app

@@ -16,6 +16,7 @@ TReadRegEditParam::TReadRegEditParam(std::filesystem::path configRoot)
 bool TReadRegEditParam::OpenKeyReadOnly(std::string_view keyPath) {
   store_.reset();
   error_.clear();
+  damagedCopy_.clear();
   auto store = std::make_unique<platform::SettingsStore>(
       platform::SettingsStore::PathForKey(configRoot_, keyPath));
   switch (store->Load()) {
@@ -23,6 +24,7 @@ bool TReadRegEditParam::OpenKeyReadOnly(std::string_view keyPath) {
       return false;
     case platform::SettingsStore::LoadResult::Unreadable:
       error_ = store->LastError();
+      damagedCopy_ = store->DamagedCopy();
       return false;
     case platform::SettingsStore::LoadResult::Loaded:
       // Entries that could not be understood read as missing; say so all the same.

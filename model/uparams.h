@@ -51,6 +51,8 @@ class TReadRegEditParam : public ITextSettingReader {
   // nothing is created either way.
   bool OpenKeyReadOnly(std::string_view keyPath);
   const std::string& LastError() const { return error_; }
+  // When the key's file was damaged: the name it is kept under once the settings are saved.
+  const std::filesystem::path& DamagedCopy() const { return damagedCopy_; }
 
   int32_t ReadInteger(std::string_view name, int32_t def) const;
   std::string ReadString(std::string_view name, std::string def) const;
@@ -65,6 +67,7 @@ class TReadRegEditParam : public ITextSettingReader {
   TRootKey root_ = TRootKey::CurrentUser;
   std::unique_ptr<platform::SettingsStore> store_;  // the open key, none before OpenKeyReadOnly
   std::string error_;
+  std::filesystem::path damagedCopy_;
 };
 
 // The values of the options dialog's controls that the parameters fill and take back. The dialog

@@ -328,6 +328,7 @@ SettingsStore::LoadResult SettingsStore::Load() {
   foreign_.clear();
   changes_.clear();
   error_.clear();
+  damagedCopy_.clear();
 
   DiskFile disk = ReadDiskFile(file_);
   exists_ = disk.State != DiskState::Missing;
@@ -339,8 +340,9 @@ SettingsStore::LoadResult SettingsStore::Load() {
                "; it is left as it is, and the settings cannot be saved until it can be read";
       return LoadResult::Unreadable;
     case DiskState::Damaged:
-      error_ = disk.Error + "; it is read as empty and will be kept as " +
-               FirstFreeCopyName(file_).string() + " when the settings are saved";
+      damagedCopy_ = FirstFreeCopyName(file_);
+      error_ = disk.Error + "; it is read as empty and will be kept as " + damagedCopy_.string() +
+               " when the settings are saved";
       return LoadResult::Unreadable;
     case DiskState::Loaded:
       error_ = AdoptValues(disk.Doc["values"], values_, foreign_);

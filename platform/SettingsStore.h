@@ -91,6 +91,9 @@ class SettingsStore : public ISettingsReader {
   // the store is then empty but KeyExists() is true, and LastError() says why.
   LoadResult Load();
   const std::string& LastError() const { return error_; }
+  // After a Load() that found the file damaged: the name the next Save() keeps it under (the
+  // first free one at the time of loading); empty otherwise.
+  const std::filesystem::path& DamagedCopy() const { return damagedCopy_; }
 
   bool KeyExists() const override { return exists_; }
   bool ValueExists(std::string_view name) const override;
@@ -128,6 +131,7 @@ class SettingsStore : public ISettingsReader {
   std::filesystem::path file_;
   bool exists_ = false;
   std::string error_;
+  std::filesystem::path damagedCopy_;
   std::map<std::string, SettingValue, std::less<>> values_;
   std::set<std::string, std::less<>> foreign_;  // entries on disk that are not understood
   // This store's changes since it loaded or saved: a value written, or nullopt for a deletion.

@@ -15,6 +15,7 @@ using Text = std::string_view;
 
 inline constexpr Text kAppTitle = "Учёт рабочего времени";
 inline constexpr Text kCaptionError = "Ошибка";
+inline constexpr Text kCaptionWarning = "Предупреждение";
 inline constexpr Text kButtonOk = "Ok";
 inline constexpr Text kButtonYes = "Да";
 inline constexpr Text kButtonNo = "Нет";
@@ -56,6 +57,15 @@ inline constexpr Text kOperationDeptChange = "Выбор отдела в спи�
 inline constexpr Text kMainWindowName = "Основное окно приложения";
 inline constexpr Text kClosingConnections = "Закрытие сетевых подключений";
 inline constexpr Text kDefaultWindowBounds = "Размер и положение окна по умолчанию";
+// The settings file, then the name its damaged copy is kept under.
+inline constexpr Text kSettingsDamaged =
+    "Файл настроек \"%s\" повреждён, поэтому программа начала работу с настройками по "
+    "умолчанию: имя сервера, положение окна и параметры расчёта нужно задать заново. "
+    "Повреждённый файл будет сохранён как \"%s\", когда программа запишет свои настройки.";
+// The settings file.
+inline constexpr Text kSettingsUnreadable =
+    "Файл настроек \"%s\" не удаётся прочитать, поэтому программа начала работу с настройками "
+    "по умолчанию. Пока файл недоступен, настройки не будут сохранены.";
 
 // Menus: caption and hint.
 struct MenuText {

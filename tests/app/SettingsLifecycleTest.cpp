@@ -91,6 +91,55 @@ TEST_F(SettingsLifecycle, AFirstStartWritesAtExitAndTheNextStartReadsBackAndShow
   EXPECT_EQ(opened.urls.size(), 1u) << "shown once only";
 }
 
+TEST_F(SettingsLifecycle, ATruncatedSettingsFileIsKeptAsideAndTheUserIsToldOnce) {
+  {
+    platform::SettingsStore s(SettingsFile());
+    s.WriteText("Сервер:Имя", "10.0.0.5");
+    s.WriteNumber("Окно:Слева", 60);
+    s.WriteBool("Программа:НеПервыйЗапуск", true);
+    ASSERT_TRUE(s.Save());
+  }
+  const std::string whole = FileText(SettingsFile());
+  const std::string truncated = whole.substr(0, whole.size() / 2);
+  std::ofstream(SettingsFile(), std::ios::binary | std::ios::trunc) << truncated;
+  const std::string copy = SettingsFile().string() + ".bad";
+
+  OpenedUrls opened;
+  auto w = std::make_unique<TFormZentrixMain>();
+  {
+    BoxRecorder boxes;
+    w->show();
+    ProcessPending();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const std::string said =
+        "Файл настроек \"" + SettingsFile().string() +
+        "\" повреждён, поэтому программа начала работу с настройками по умолчанию: имя сервера, "
+        "положение окна и параметры расчёта нужно задать заново. Повреждённый файл будет "
+        "сохранён как \"" + copy + "\", когда программа запишет свои настройки.";
+    EXPECT_EQ(boxes.boxes[0].Text, said);
+    EXPECT_EQ(boxes.boxes[0].Caption, "Предупреждение");
+    EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Warning);
+    ASSERT_NE(w->ProtocolWindow(), nullptr);
+    ASSERT_EQ(w->ProtocolWindow()->LineCount(), 1);
+    EXPECT_EQ(w->ProtocolWindow()->LineText(0), said);
+  }
+  EXPECT_TRUE(opened.urls.empty()) << "a damaged file is no earlier version";
+  EXPECT_EQ(w->ProgramParams().GetServerName(), "127.0.0.1") << "the defaults stand";
+  EXPECT_EQ(FileText(SettingsFile()), truncated) << "nothing written before the end";
+
+  w->ProgramParams().SetServerName("10.0.0.9");
+  w.reset();
+  EXPECT_EQ(FileText(copy), truncated);
+  EXPECT_EQ(Stored().ReadText("Сервер:Имя"), "10.0.0.9");
+
+  // The next start reads the new file and has nothing to say.
+  BoxRecorder boxes;
+  w = Start();
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(w->ProtocolWindow(), nullptr);
+  EXPECT_EQ(w->ProgramParams().GetServerName(), "10.0.0.9");
+}
+
 TEST_F(SettingsLifecycle, ARestrictedOperatorLeavesTheSettingsAsTheyWere) {
   auto w = Start();
   w.reset();

@@ -327,6 +327,7 @@ TEST_F(ParamsTest, ADamagedStoreDoesNotOpenAndSaysWhy) {
   TReadRegEditParam reader(root_);
   EXPECT_FALSE(reader.OpenKeyReadOnly(kSettingsKey));
   EXPECT_FALSE(reader.LastError().empty());
+  EXPECT_EQ(reader.DamagedCopy(), fs::path(file_.string() + ".bad"));
   TProgramParamsUrv params;
   params.LoadFromRegistry(reader);
   for (const auto& c : Params()) EXPECT_EQ(c.Get(params), c.Default) << c.Name;

@@ -287,6 +287,7 @@ TEST_F(SettingsStoreTest, EveryDamagedFileIsKeptAsACopyOfItsOwn) {
     if (c.afterLoad) {
       ASSERT_EQ(store.Load(), SettingsStore::LoadResult::Loaded);
       WriteFile(c.damaged);
+      EXPECT_TRUE(store.DamagedCopy().empty());
     } else {
       WriteFile(c.damaged);
       EXPECT_EQ(store.Load(), SettingsStore::LoadResult::Unreadable);
@@ -295,6 +296,7 @@ TEST_F(SettingsStoreTest, EveryDamagedFileIsKeptAsACopyOfItsOwn) {
       EXPECT_TRUE(Contains(store.LastError(), "damaged")) << store.LastError();
       // The message names the copy the next save will make.
       EXPECT_TRUE(Contains(store.LastError(), Beside(c.copy).string())) << store.LastError();
+      EXPECT_EQ(store.DamagedCopy(), Beside(c.copy));
     }
     store.WriteText("Сервер:Имя", c.copy);
     ASSERT_TRUE(store.Save()) << store.LastError();
@@ -363,6 +365,7 @@ TEST_F(SettingsStoreTest, AFolderInPlaceOfTheFileIsNeverMovedOrReplaced) {
   SettingsStore store(file_);
   EXPECT_EQ(store.Load(), SettingsStore::LoadResult::Unreadable);
   EXPECT_NE(store.LastError().find("not a regular file"), std::string::npos);
+  EXPECT_TRUE(store.DamagedCopy().empty()) << "nothing is moved aside";
   store.WriteNumber("x", 1);
   EXPECT_FALSE(store.Save());
   EXPECT_TRUE(fs::is_directory(file_));
