@@ -144,6 +144,9 @@ void TFormZentrixMain::ReportReady(QMdiSubWindow* window) {
 }
 
 void TFormZentrixMain::ReportTerminated(QMdiSubWindow* window) {
+  // The rows made so far stay; the caption and the protocol say that they are not all.
+  if (window) window->setWindowTitle(window->windowTitle() + ToQt(res::kReportStoppedCaption));
+  AddProtocolMessage(mkWarning, std::string(res::kReportStoppedMessage));
   if (window) AddChildWindow(window);
   PlaySoundEvent(kSoundReportStopped);
   if (window && params_->GetAutoHideParamsPanel() && LeftPanelWidth() != kCollapsedPanelWidth)

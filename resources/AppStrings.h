@@ -336,6 +336,10 @@ inline constexpr Text kEmployeeChooserLabel = "&Сотрудник";
 inline constexpr Text kAllEmployees = "(--- Все сотрудники ---)";
 // The filter of the result table that shows one employee's rows.
 inline constexpr Text kEmployeeRowsFilter = "ID = %d";
+// A window whose run the user stopped keeps its rows: its caption ends so, and the protocol says
+// why they are not all.
+inline constexpr Text kReportStoppedCaption = " (прерван)";
+inline constexpr Text kReportStoppedMessage = "Формирование отчёта прервано пользователем";
 
 // ---------------------------------------------------------------------------------------------
 // Sound events

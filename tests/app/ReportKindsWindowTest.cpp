@@ -255,6 +255,15 @@ TEST_F(ReportKindsWindowTest, StoppingARunInTheMiddleKeepsThePartOfTheWindowMade
   EXPECT_LT(form->ResultsGrid->Model()->rowCount(), Domain().Employees.Count() * 5);
   EXPECT_TRUE(form->DataCompleteFlag);
   EXPECT_TRUE(w->ChildWindows().contains(form));
+  // The window and the protocol say that the rows are not all.
+  EXPECT_EQ(form->windowTitle().toStdString(),
+            Caption(res::kAboutEmployeeCaption, 2, 6).toStdString() + " (прерван)");
+  const TFormProtocol* protocol = w->ProtocolWindow();
+  ASSERT_NE(protocol, nullptr);
+  const int last = protocol->LineCount() - 1;
+  ASSERT_GE(last, 0);
+  EXPECT_EQ(protocol->LineText(last), "Формирование отчёта прервано пользователем");
+  EXPECT_EQ(protocol->LineKind(last), mkWarning);
 }
 
 TEST_F(ReportKindsWindowTest, AFailingQueryPlaysTheErrorThenTheReadySound) {
