@@ -95,8 +95,14 @@ void TDialogAuthorize::FormShow() {
 void TDialogAuthorize::PassWordChange() { Authorize->setEnabled(!PassWord->text().isEmpty()); }
 
 void TDialogAuthorize::AuthorizeClick() {
-  // A wrong password leaves the dialog open, without a word.
-  if (CheckPassword(FromQt(PassWord->text()))) accept();
+  // A wrong password leaves the dialog open, without a word, ready for the next try: the text
+  // stays selected in the field, so typing replaces it.
+  if (CheckPassword(FromQt(PassWord->text()))) {
+    accept();
+    return;
+  }
+  PassWord->setFocus(Qt::OtherFocusReason);
+  PassWord->selectAll();
 }
 
 std::optional<std::string> TDialogAuthorize::DecodeCode(std::span<const uint8_t> code,

@@ -4,8 +4,11 @@
 // protocol lines.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include "common/DemoDomain.h"
@@ -160,6 +163,39 @@ TEST_F(PasswordCheck, OkIsOfferedOnlyWithAPasswordTyped) {
   EXPECT_TRUE(dialog.Authorize->isEnabled());
   dialog.PassWord->clear();
   EXPECT_FALSE(dialog.Authorize->isEnabled());
+}
+
+TEST_F(PasswordCheck, AWrongPasswordLeavesItSelectedInTheFocusedFieldForTheNextTry) {
+  TDialogAuthorize dialog;
+  dialog.Command = &server.Command();
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  dialog.activateWindow();
+  dialog.PassWord->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return dialog.PassWord->hasFocus(); }));
+  struct Case {
+    const char* name;
+    std::function<void()> press;
+  };
+  const Case cases[] = {
+      {"Ok clicked", [&] { QTest::mouseClick(dialog.Authorize, Qt::LeftButton); }},
+      {"Enter", [&] { QTest::keyClick(dialog.PassWord, Qt::Key_Return); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TypeText(QApplication::focusWidget(), QStringLiteral("неверный"));
+    c.press();
+    ProcessPending();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.PassWord->hasFocus());
+    EXPECT_EQ(dialog.PassWord->selectedText().toStdString(), "неверный");
+  }
+  // Typing over the selection replaces the wrong password.
+  TypeText(dialog.PassWord, QStringLiteral("Ключ-1"));
+  EXPECT_EQ(dialog.PassWord->text().toStdString(), "Ключ-1");
+  QTest::keyClick(dialog.PassWord, Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.SecurityInfo->OwnerID, 1);
 }
 
 // ---- The login stage of the connect sequence
