@@ -72,6 +72,23 @@ class ConnectSequence : public ConnectTest {
     w->ConnectPollInterval = std::chrono::milliseconds(10);
     w->ProgramParams().SetServerName(address);
   }
+
+  // A calculated report over the employees for the two days up to yesterday, through the
+  // window's command; the harness keeps its events and its window.
+  void RunLastTwoDays(reporttest::Harness& h, reporttest::TTestCalculatedReport& report,
+                      const model::TEmployeeList& employees) {
+    h.Wire(report);
+    report.Domain = &Domain();
+    report.QDBCommand = &w->QDBCommand();
+    report.Params = &w->ProgramParams();
+    report.ReportEmployees = employees;
+    report.TardinessThreshold = 0;
+    report.OvertimeThreshold = 0;
+    const platform::TDateTime yesterday = platform::Today() - 1;
+    report.DateFrom = yesterday - 1 + platform::EncodeTime(0, 0, 1, 1);
+    report.DateTo = yesterday + platform::EncodeTime(23, 59, 59, 59);
+    report.Execute();
+  }
 };
 
 TEST_F(ConnectSequence, TheWholeSequenceFillsTheListsOfTheOperatorsCompany) {
@@ -429,21 +446,65 @@ TEST_F(ConnectSequence, EmployeesHeldFromBeforeAReconnectStillServeAReport) {
 
   reporttest::Harness h;
   reporttest::TTestCalculatedReport report;
-  h.Wire(report);
-  report.Domain = &Domain();
-  report.QDBCommand = &w->QDBCommand();
-  report.Params = &w->ProgramParams();
-  report.ReportEmployees = held;
-  report.TardinessThreshold = 0;
-  report.OvertimeThreshold = 0;
-  const platform::TDateTime yesterday = platform::Today() - 1;
-  report.DateFrom = yesterday - 1 + platform::EncodeTime(0, 0, 1, 1);
-  report.DateTo = yesterday + platform::EncodeTime(23, 59, 59, 59);
-  report.Execute();
+  RunLastTwoDays(h, report, held);
   ASSERT_NE(h.Window(), nullptr) << testing::PrintToString(h.log);
   EXPECT_EQ(std::count(h.log.begin(), h.log.end(), "OnError"), 0);
   EXPECT_EQ(reporttest::TableRows(*h.Window()->DataSet).size(), 4u) << "two employees, two days";
   for (const auto& e : held) EXPECT_NE(e->AccessGroup(Domain().AccessGroups), nullptr) << e->FIO;
+}
+
+TEST_F(ConnectSequence, EmployeesHeldFromBeforeAReconnectKeepTheirGroupsZonesForTheReport) {
+  auto server = OpenServer();
+  Connect(*server);
+  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  // Two employees of one group with zones, as a report window opened now keeps them.
+  model::TEmployeeList held;
+  int32_t group = -1;
+  for (const auto& e : Domain().Employees) {
+    const auto g = e->AccessGroup(Domain().AccessGroups);
+    if (!g || g->Zones.Empty() || (group != -1 && g->ID != group)) continue;
+    group = g->ID;
+    held.Add(e);
+    if (held.Count() == 2) break;
+  }
+  ASSERT_EQ(held.Count(), 2);
+
+  // The day values of a report over these employees for the last two days.
+  const auto dayValues = [&](const model::TEmployeeList& employees) {
+    reporttest::Harness h;
+    reporttest::TTestCalculatedReport report;
+    RunLastTwoDays(h, report, employees);
+    EXPECT_EQ(std::count(h.log.begin(), h.log.end(), "OnError"), 0);
+    return report.DayValues;
+  };
+  const std::vector<reports::TDayValues> before = dayValues(held);
+  ASSERT_EQ(before.size(), 4u) << "two employees, two days";
+
+  // Meanwhile the group's zones are put under the round-the-clock window on the server.
+  const int32_t oldWindow = held.Items(0).AccessGroup(Domain().AccessGroups)->Zones.Items(0).TimeID;
+  const int32_t newWindow = 4;
+  ASSERT_NE(oldWindow, newWindow);
+  w->ActionDisconnectFromServer->trigger();
+  ASSERT_TRUE(WaitDisconnected());
+  server->Exec("UPDATE GrAccess SET TimeID = " + std::to_string(newWindow) +
+               " WHERE GroupID = " + std::to_string(group));
+  Connect(*server);
+  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  const int now = Domain().AccessGroups.IndexOfID(group);
+  ASSERT_GE(now, 0);
+  EXPECT_EQ(Domain().AccessGroups.Items(now).Zones.Items(0).TimeID, newWindow);
+
+  // The held employees still have the group they were computed with; the report over them gives
+  // the same days, while the same people as loaded now give other days.
+  for (const auto& e : held)
+    EXPECT_EQ(e->AccessGroup(Domain().AccessGroups)->Zones.Items(0).TimeID, oldWindow) << e->FIO;
+  EXPECT_EQ(dayValues(held), before);
+  model::TEmployeeList reloaded;
+  for (const auto& e : held)
+    for (const auto& n : Domain().Employees)
+      if (n->ID == e->ID) reloaded.Add(n);
+  ASSERT_EQ(reloaded.Count(), 2);
+  EXPECT_NE(dayValues(reloaded), before) << "the group's zones decide the days";
 }
 
 TEST_F(ConnectSequence, TheWindowDoesNotCloseWhileTheSequenceRuns) {

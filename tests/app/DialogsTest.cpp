@@ -21,6 +21,7 @@
 #include "app/Help.h"
 #include "app/MdiChildForm.h"
 #include "app/QtText.h"
+#include "model/WindowHelpers.h"
 #include "platform/TextFormat.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
@@ -259,13 +260,16 @@ TEST(Help, TopicsOpenAsPagesInTheBrowserAndAMissingOneSaysSo) {
   EXPECT_EQ(written.readAll(), shipped.readAll());
   EXPECT_TRUE(boxes.boxes.empty());
 
-  for (const char* missing : {"Nothing.htm", "../index.htm"}) {
+  // A topic is a page name: one that reaches out of the help (to a picture the program ships)
+  // is refused like a missing one.
+  for (const char* missing : {"Nothing.htm", "../index.htm", "../icons/MAINICON.svg"}) {
     ShowHelp(kHelpShowTopic, missing);
   }
   EXPECT_EQ(opened.urls.size(), 2u);
-  ASSERT_EQ(boxes.boxes.size(), 2u);
+  ASSERT_EQ(boxes.boxes.size(), 3u);
   EXPECT_EQ(boxes.boxes[0].Text, "Невозможно отобразить справку. Файл \"Nothing.htm\" не найден");
   EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
+  EXPECT_EQ(boxes.boxes[2].Text, model::HelpFileNotFoundText("../icons/MAINICON.svg"));
 }
 
 TEST(Help, EveryTopicTheWindowsOpenIsShipped) {

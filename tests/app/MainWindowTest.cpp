@@ -215,6 +215,7 @@ TEST_F(MainWindowTest, ThresholdEditsTakeDigitsOnlyAndCheckTheirRangeOnLeaving) 
       {"1439", "1439", false},               // the maximum itself is fine
       {"-5", "5", true},                     // a negative number loses its sign, with the box
       {"99999999999", "99999999999", true},  // too long for a number: out of range, no crash
+      {"4294967296", "4294967296", true},    // 2^32 is no 0 in disguise
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());

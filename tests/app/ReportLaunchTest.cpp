@@ -306,6 +306,15 @@ TEST_F(ReportLaunchTest, AKindWithoutAClassOrAThresholdThatIsNoNumberRunsNothing
   EXPECT_FALSE(gCaptured.checked) << "no report ran";
   EXPECT_TRUE(w->ChildWindows().isEmpty());
   ExpectGlobalsRestored();
+
+  // 2^32 does not pass for 0.
+  w->OverTime->setText("0");
+  w->Tardiness->setText("4294967296");
+  RunReport();
+  ASSERT_EQ(boxes.boxes.size(), 3u);
+  EXPECT_EQ(boxes.boxes[2].Text, platform::Format(res::kNotAnInteger, {"4294967296"}));
+  EXPECT_FALSE(gCaptured.checked) << "no report ran";
+  EXPECT_TRUE(w->ChildWindows().isEmpty());
 }
 
 // A hundred years is the longest period: one day more is refused before any report is made.

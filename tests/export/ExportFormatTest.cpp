@@ -81,7 +81,7 @@ class ExactBytesTest : public ::testing::Test {
   void SetUp() override {
     testcommon::LoadRows(*window.Table,
                          {{"A", platform::ftString, 20}, {"B", platform::ftString, 20}},
-                         {{S("Ток \"А\""), S("x<y & z")}, {S("  "), S(" 1 ")}});
+                         {{S("Ток \"А\""), S("x<y & z>w")}, {S("  "), S(" 1 ")}});
     host.Columns = {{"A", true}, {"", true}};  // the user cleared the second header
     host.SaveAs = dir.File("out");
   }
@@ -102,7 +102,7 @@ TEST_F(ExactBytesTest, TextQuotesEveryValueAndDoublesInnerQuotes) {
   TExportToText filter(host);
   EXPECT_EQ(Export(filter), platform::Utf8ToCp1251("Заголовок\r\n"
                                                    "\"A\", \"\"\r\n"
-                                                   "\"Ток \"\"А\"\"\", \"x<y & z\"\r\n"
+                                                   "\"Ток \"\"А\"\"\", \"x<y & z>w\"\r\n"
                                                    "\"  \", \" 1 \"\r\n"));
   ASSERT_EQ(host.Dialogs.size(), 1u);
   EXPECT_EQ(host.Dialogs[0]->FileName, "report.txt");
@@ -123,7 +123,7 @@ TEST_F(ExactBytesTest, HtmlEscapesTextAndMarksEmptyCells) {
                 "<tr><th  align=\"center\" bgcolor=\"#66FF66\">A</th>"
                 "<th  align=\"center\" bgcolor=\"#66FF66\">&nbsp;</th>  </tr>\r\n\r\n"
                 "<tr><td align=\"center\" bgcolor=\"#FFFFCC\">Ток &quot;А&quot;</td>\r\n"
-                "<td align=\"center\" bgcolor=\"#FFFFCC\">x&lt;y &amp; z</td>\r\n  </tr>\r\n\r\n"
+                "<td align=\"center\" bgcolor=\"#FFFFCC\">x&lt;y &amp; z&gt;w</td>\r\n  </tr>\r\n\r\n"
                 "<tr><td align=\"center\" bgcolor=\"#FFFFCC\">&nbsp;</td>\r\n"
                 "<td align=\"center\" bgcolor=\"#FFFFCC\"> 1 </td>\r\n  </tr>\r\n\r\n"
                 "</table>\r\n</body>\r\n</html>\r\n"));
@@ -161,20 +161,29 @@ TEST(ExportReadBackTest, TextThroughPythonCsv) {
   ExpectReadBack(ReadExport("text", *host.SaveAs, "3"), kAwkwardExpected);
 }
 
-TEST(ExportReadBackTest, HtmlThroughPythonParserAndBrowser) {
+// The awkward report exported as a page into the folder; the page's path.
+std::string AwkwardPage(const TempDir& dir) {
   FakeReportData window;
   LoadAwkwardReport(window);
   FakeExportHost host;
-  TempDir dir;
   host.SaveAs = dir.File("Report.htm");
   RunExport<TExportToHTML>(window, host);
   EXPECT_TRUE(host.Boxes.empty());
-  ExpectReadBack(ReadExport("html", *host.SaveAs), kAwkwardExpected);
+  return *host.SaveAs;
+}
 
+TEST(ExportReadBackTest, HtmlThroughPythonParser) {
+  TempDir dir;
+  ExpectReadBack(ReadExport("html", AwkwardPage(dir)), kAwkwardExpected);
+}
+
+TEST(ExportReadBackTest, HtmlThroughBrowser) {
   const std::string browser = FindBrowser();
-  if (browser.empty()) GTEST_SKIP() << "no browser installed; the page was read by Python only";
+  if (browser.empty()) GTEST_SKIP() << "no browser installed";
+  TempDir dir;
+  const std::string page = AwkwardPage(dir);
   const std::string dom = dir.File("dom.html");
-  RunCommand(browser + " --headless --no-sandbox --disable-gpu --dump-dom 'file://" + *host.SaveAs +
+  RunCommand(browser + " --headless --no-sandbox --disable-gpu --dump-dom 'file://" + page +
              "' > '" + dom + "' 2>/dev/null");
   ExpectReadBack(ReadExport("dom", dom), kAwkwardExpected);
 }
