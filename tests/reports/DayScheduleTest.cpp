@@ -121,21 +121,29 @@ TEST(DaySchedule, NightShiftAsTwoIntervals) {
   EXPECT_EQ(h.day, (Values{.perfected = 480, .overtime = 1, .missed = 960}.Array()));
 }
 
+// Schedules whose intervals give no start, or an end before the start, while they plan minutes.
+struct UnsoundBounds {
+  const TDateTime tuesday = EncodeDate(2024, 3, 5);
+  const TDateTime friday = EncodeDate(2024, 3, 8);  // a holiday
+  // A day zone 09:00-18:00 and, after it, a night zone 22:00-06:00 that plans no minute.
+  Schedule dayAndNight{{{540, 1080}}};
+  // One window 08:00-12:00 and 22:00-06:00.
+  Schedule morningAndNight{{{480, 720}, {1320, 360}}};
+  // 09:00-18:00 Monday to Thursday with work on holidays.
+  Schedule holiday{{{540, 1080}}, 0x0F | model::serverdb::kDaysHolidayWork};
+
+  UnsoundBounds() {
+    dayAndNight.AddZone(6, {{1320, 360}});
+    holiday.windows.Items(0).SetDayType(2, 8, kHolidaySlot);
+  }
+};
+
 // Where the intervals give a start after the end, or none, while minutes are planned, the
 // working day runs from the first to the last planned minute; the group's own start and end
 // stay as the intervals give them.
 TEST(DaySchedule, AWorkingDayHoldsItsPlannedMinutes) {
-  const TDateTime tuesday = EncodeDate(2024, 3, 5);
-  const TDateTime friday = EncodeDate(2024, 3, 8);
-
-  // A day zone 09:00-18:00 and, after it, a night zone 22:00-06:00 that plans no minute.
-  Schedule dayAndNight({{540, 1080}});
-  dayAndNight.AddZone(6, {{1320, 360}});
-  // One window 08:00-12:00 and 22:00-06:00.
-  Schedule morningAndNight({{480, 720}, {1320, 360}});
-  // 09:00-18:00 Monday to Thursday with work on holidays, and Friday a holiday.
-  Schedule holiday({{540, 1080}}, 0x0F | model::serverdb::kDaysHolidayWork);
-  holiday.windows.Items(0).SetDayType(2, 8, kHolidaySlot);
+  const UnsoundBounds u;
+  const auto& [tuesday, friday, dayAndNight, morningAndNight, holiday] = u;
 
   struct Case {
     const char* name;
@@ -161,13 +169,8 @@ TEST(DaySchedule, AWorkingDayHoldsItsPlannedMinutes) {
 
 // The days of those schedules, worked out by hand against the working day.
 TEST(DaySchedule, DaysOnSchedulesWhoseIntervalsGiveNoSoundBounds) {
-  const TDateTime tuesday = EncodeDate(2024, 3, 5);
-  Schedule dayAndNight({{540, 1080}});
-  dayAndNight.AddZone(6, {{1320, 360}});
-  Schedule morningAndNight({{480, 720}, {1320, 360}});
-  Schedule holiday({{540, 1080}}, 0x0F | model::serverdb::kDaysHolidayWork);
-  holiday.windows.Items(0).SetDayType(2, 8, kHolidaySlot);
-  const TDayPlan holidayPlan = holiday.On(EncodeDate(2024, 3, 8));
+  const UnsoundBounds u;
+  const TDayPlan holidayPlan = u.holiday.On(u.friday);
 
   struct Case {
     const char* name;
@@ -178,15 +181,16 @@ TEST(DaySchedule, DaysOnSchedulesWhoseIntervalsGiveNoSoundBounds) {
   };
   const Case cases[] = {
       // The whole working day present; with overtime apart nothing is taken out of it.
-      {"09:00-18:00 beside a night zone, overtime apart", dayAndNight.On(tuesday), false,
+      {"09:00-18:00 beside a night zone, overtime apart", u.dayAndNight.On(u.tuesday), false,
        Presence({{540, 1080}}), {.perfected = 540}},
       // In at 22:30 for the night: evening overtime 90; absent for the whole day 540..1080.
-      {"in at 22:30 beside a night zone", dayAndNight.On(tuesday), true, {Pass(5, 1350)},
+      {"in at 22:30 beside a night zone", u.dayAndNight.On(u.tuesday), true, {Pass(5, 1350)},
        {.perfected = 90, .overtime = 90, .missed = 540}},
-      {"08:00-12:00 of a morning and a night, overtime apart", morningAndNight.On(tuesday), false,
+      {"08:00-12:00 of a morning and a night, overtime apart", u.morningAndNight.On(u.tuesday),
+       false,
        Presence({{480, 720}}), {.perfected = 240}},
       // An hour late (09:00 against 08:00): the gap 480..540 is absent.
-      {"09:00-12:00 of a morning and a night", morningAndNight.On(tuesday), true,
+      {"09:00-12:00 of a morning and a night", u.morningAndNight.On(u.tuesday), true,
        Presence({{540, 720}}), {.perfected = 180, .tardiness = 60, .missed = 60}},
       // The holiday with holiday work is a working day for everybody: 541 planned minutes.
       {"away on a holiday with holiday work", holidayPlan, true, {}, {.missed = 541}},

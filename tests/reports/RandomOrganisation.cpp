@@ -1,6 +1,7 @@
 #include "RandomOrganisation.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "model/ServerDatabase.h"
 
@@ -407,21 +408,25 @@ class Maker {
 }  // namespace
 
 std::string TRunSettings::Text() const {
-  return "TardinessThreshold=" + std::to_string(TardinessThreshold) +
-         " OvertimeThreshold=" + std::to_string(OvertimeThreshold) +
-         " AllowFreeWorkPlan=" + std::to_string(AllowFreeWorkPlan) +
-         " OverDayForbidMode=" + std::to_string(OverDayForbidMode) +
-         " CalcOverTimes=" + std::to_string(CalcOverTimes) +
-         " CalcTardiness=" + std::to_string(CalcTardiness) +
-         " SoftAbsencesMethod=" + std::to_string(SoftAbsencesMethod) +
-         " SmokeTime=" + std::to_string(SmokeTime) +
-         " AbsenesCalcMethod=" + std::to_string(AbsenesCalcMethod) +
-         " IncludeOvertimeInAll=" + std::to_string(IncludeOvertimeInAll) +
-         " NotDinnerAsUptime=" + std::to_string(NotDinnerAsUptime) +
-         " MaximumHoursAllowed=" + std::to_string(MaximumHoursAllowed) +
-         " BackDays=" + std::to_string(BackDays) +
-         " MessagesLevel=" + std::to_string(MessagesLevel) +
-         " FullDetail=" + std::to_string(FullDetail);
+  const std::pair<const char*, int32_t> values[] = {{"TardinessThreshold", TardinessThreshold},
+                                                    {"OvertimeThreshold", OvertimeThreshold},
+                                                    {"AllowFreeWorkPlan", AllowFreeWorkPlan},
+                                                    {"OverDayForbidMode", OverDayForbidMode},
+                                                    {"CalcOverTimes", CalcOverTimes},
+                                                    {"CalcTardiness", CalcTardiness},
+                                                    {"SoftAbsencesMethod", SoftAbsencesMethod},
+                                                    {"SmokeTime", SmokeTime},
+                                                    {"AbsenesCalcMethod", AbsenesCalcMethod},
+                                                    {"IncludeOvertimeInAll", IncludeOvertimeInAll},
+                                                    {"NotDinnerAsUptime", NotDinnerAsUptime},
+                                                    {"MaximumHoursAllowed", MaximumHoursAllowed},
+                                                    {"BackDays", BackDays},
+                                                    {"MessagesLevel", MessagesLevel},
+                                                    {"FullDetail", FullDetail}};
+  std::string text;
+  for (const auto& [name, value] : values)
+    text += (text.empty() ? "" : " ") + std::string(name) + "=" + std::to_string(value);
+  return text;
 }
 
 TOrganisation MakeOrganisation(uint32_t seed) { return Maker(seed).Make(); }
