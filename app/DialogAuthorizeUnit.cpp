@@ -13,7 +13,6 @@
 #include "app/Images.h"
 #include "app/MessageBox.h"
 #include "app/QtText.h"
-#include "app/RemoteQuery.h"
 #include "model/ServerDatabase.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
@@ -85,7 +84,7 @@ void TDialogAuthorize::FormShow() {
   Table->SetQDBCommand(Command);
   Table->SetSQL(res::kSqlCredentials);
   try {
-    OpenQuery(*Table);
+    client::OpenQuery(*Table);
   } catch (const std::exception& e) {
     // No password can match now; without this line nobody would learn why.
     ProtocolMessage(mkError, platform::Format(res::kCredentialsFailed, {std::string(e.what())}));

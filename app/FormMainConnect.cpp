@@ -16,10 +16,10 @@
 #include "app/HLImage.h"
 #include "app/Images.h"
 #include "app/MessageBox.h"
-#include "app/RemoteQuery.h"
 #include "model/ServerDatabase.h"
 #include "platform/TextFormat.h"
 #include "resources/AppStrings.h"
+#include "resources/ClientStrings.h"
 
 namespace app {
 
@@ -169,19 +169,25 @@ bool TFormZentrixMain::ConnectToServer() {
     tcpLink_.SetPort(address.Port);
     qclient_->SetActive(true);
 
+    // Gives up with a box that says why: no server, or a server that refused the password (a
+    // wrong password must not look like a server that is not there).
+    const auto giveUp = [this](res::Text text) {
+      qclient_->SetActive(false);
+      MessageBox(this, {std::string(text), std::string(res::kCaptionError), TBoxIcon::Error});
+      raise();
+      activateWindow();
+      return false;
+    };
     for (int waits = 0; !qclient_->Connected();) {
       WaitProcessingEvents(ConnectPollInterval);
-      if (++waits >= kConnectPolls && !qclient_->Connected()) {
-        qclient_->SetActive(false);
-        MessageBox(this, {std::string(res::kServerUnreachable), std::string(res::kCaptionError),
-                          TBoxIcon::Error});
-        raise();
-        activateWindow();
-        return false;
-      }
+      if (qclient_->LoginRefused()) return giveUp(res::kLoginRefused);
+      if (++waits >= kConnectPolls && !qclient_->Connected()) return giveUp(res::kServerUnreachable);
     }
 
-    if (client::PQPacket reply = qdbCommand_.Execute(client::pkServerVersion)) {
+    client::PQPacket reply = qdbCommand_.Execute(client::pkServerVersion);
+    // Connected counts from before the login: no answer may mean the login was refused.
+    if (!reply && qclient_->LoginRefused()) return giveUp(res::kLoginRefused);
+    if (reply) {
       // A reply too short to hold the version counts as none.
       const auto payload = reply->Payload();
       if (reply->Kind() == client::pkServerVersionReply && payload.size() >= kVersionReplyBytes) {
@@ -234,7 +240,7 @@ TServerAddress ParseServerAddress(const std::string& name) {
 
 bool TFormZentrixMain::IsAuthorizationNeeded() {
   auto table = NewQuery(qdbCommand_, res::kSqlLoginTrigger);
-  OpenQuery(*table);
+  client::OpenQuery(*table);
   if (table->IsEmpty()) return true;
   table->First();
   return (table->FieldByName("VALUE").AsInteger() & 0xFF) != serverdb::kSysParamNoLoginValue;
@@ -327,10 +333,10 @@ void TFormZentrixMain::LoadTimeWindows() {
   windows.Clear();
   const std::string none = platform::Format(res::kTimeWindowsFailed, {res::kNoTimeWindows});
   auto rows = NewQuery(qdbCommand_, res::kSqlTimeWindows);
-  OpenQuery(*rows);
+  client::OpenQuery(*rows);
   if (rows->IsEmpty()) throw std::runtime_error(none);
   auto intervals = NewQuery(qdbCommand_, res::kSqlTimeIntervals);
-  OpenQuery(*intervals);
+  client::OpenQuery(*intervals);
   if (intervals->IsEmpty()) throw std::runtime_error(none);
 
   platform::TField& calendar = rows->FieldByName("CALENDAR");
@@ -368,7 +374,7 @@ void TFormZentrixMain::LoadAccessGroups() {
   model::TAccessGroups& groups = Domain().AccessGroups;
   groups.Clear();
   auto rows = NewQuery(qdbCommand_, res::kSqlAccessGroups);
-  OpenQuery(*rows);
+  client::OpenQuery(*rows);
   for (rows->First(); !rows->Eof(); rows->Next()) {
     model::TAccessGroup& group = groups.Add();
     group.ID = rows->FieldByName("ID").AsInteger();
@@ -378,7 +384,7 @@ void TFormZentrixMain::LoadAccessGroups() {
 
 void TFormZentrixMain::LoadAccessZones() {
   auto rows = NewQuery(qdbCommand_, res::kSqlAccessZones);
-  OpenQuery(*rows);
+  client::OpenQuery(*rows);
   for (const auto& group : Domain().AccessGroups) {
     if (group->ID == serverdb::kGroupWithoutZones) continue;
     rows->SetFilter(platform::Format(res::kFilterGroupId, {group->ID}));
@@ -400,7 +406,7 @@ void TFormZentrixMain::LoadDepartments() {
                                           std::string(res::kSqlDepartmentsOfCompany)});
     SetQueryParam(*rows, std::string(res::kCompanyParam), info->Company, platform::ftString);
   }
-  OpenQuery(*rows);
+  client::OpenQuery(*rows);
   std::vector<TDepartmentItem> departments;
   for (rows->First(); !rows->Eof(); rows->Next())
     departments.push_back({rows->FieldByName("NAME").AsString(),
@@ -425,7 +431,7 @@ void TFormZentrixMain::LoadEmployees() {
   rows.SetSQL(platform::Format(res::kSqlEmployees, {where}));
   if (byCompany)
     SetQueryParam(rows, std::string(res::kCompanyParam), info->Company, platform::ftString);
-  OpenQuery(rows);
+  client::OpenQuery(rows);
 
   model::TEmployeeList& employees = Domain().Employees;
   employees.Clear();

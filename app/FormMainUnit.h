@@ -200,7 +200,8 @@ class TFormZentrixMain : public QMainWindow,
   void RunButtonClick();
   void ReportReady(QMdiSubWindow* window);
   void ReportTerminated(QMdiSubWindow* window);
-  void ReportError();
+  // Why the run failed (the report's ErrorText) and its window so far, or null.
+  void ReportError(const std::string& text, QMdiSubWindow* window);
   // The kinds the run button makes reports of; null: the program's own.
   reports::TReportKinds* ReportKinds = nullptr;
 

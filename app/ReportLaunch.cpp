@@ -84,7 +84,11 @@ void TFormZentrixMain::RunButtonClick() {
     report->OnReady = [this](reports::IDataInterface* window) {
       ReportReady(dynamic_cast<QMdiSubWindow*>(window));
     };
-    report->OnError = [this] { ReportError(); };
+    std::string failure;  // why the run failed, shown once the progress dialog is gone
+    report->OnError = [this, r = report.get(), &failure] {
+      failure = r->ErrorText;
+      ReportError(r->ErrorText, dynamic_cast<QMdiSubWindow*>(r->ReportForm));
+    };
     report->OnTerminated = [this](reports::IDataInterface* window) {
       ReportTerminated(dynamic_cast<QMdiSubWindow*>(window));
     };
@@ -130,6 +134,7 @@ void TFormZentrixMain::RunButtonClick() {
 
     dialog->Report = report.get();
     dialog->exec();
+    if (!failure.empty()) ShowErrorBox(this, platform::Format(res::kReportFailed, {failure}));
   } catch (const std::exception& e) {
     ShowErrorBox(this, e.what());
   }
@@ -154,6 +159,10 @@ void TFormZentrixMain::ReportTerminated(QMdiSubWindow* window) {
   if (params_->GetMaximizeReport() && window) window->showMaximized();
 }
 
-void TFormZentrixMain::ReportError() { PlaySoundEvent(kSoundReportError); }
+void TFormZentrixMain::ReportError(const std::string& text, QMdiSubWindow* window) {
+  PlaySoundEvent(kSoundReportError);
+  AddProtocolMessage(mkError, text);
+  if (window) window->setWindowTitle(window->windowTitle() + ToQt(res::kReportFailedCaption));
+}
 
 }  // namespace app

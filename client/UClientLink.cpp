@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "resources/ClientStrings.h"
+
 namespace client {
 
 bool LockUntil(std::mutex& mutex, std::chrono::steady_clock::time_point deadline) {
@@ -111,8 +113,16 @@ bool TClientLink::Login() {
   login.reset();
   PQPacket reply;
   if (!ReceivePacket(*connection_, reply, *this)) return false;
-  // A rejection brings the link down without a text.
-  return (reply->Kind() == pkLoginReply || reply->Kind() == pkLoginReplyAlt) && reply->Final() == kFinalMark;
+  const bool accepted =
+      (reply->Kind() == pkLoginReply || reply->Kind() == pkLoginReplyAlt) && reply->Final() == kFinalMark;
+  {
+    std::lock_guard lock(c.mutex_);
+    c.loginRefused_ = !accepted;
+  }
+  // A refusal brings the link down with a text of its own, before the drop it causes is told:
+  // a wrong password must not look like a server that is not there.
+  if (!accepted) PostError(std::string(res::kLoginRefused));
+  return accepted;
 }
 
 void TClientLink::ServeRequests() {

@@ -131,6 +131,11 @@ bool TQClient::Connected() const {
   return connected_;
 }
 
+bool TQClient::LoginRefused() const {
+  std::lock_guard lock(mutex_);
+  return loginRefused_;
+}
+
 void TQClient::SetTiming(TClientTiming timing) {
   std::lock_guard lock(mutex_);
   timing_ = timing;
@@ -159,6 +164,7 @@ void TQClient::Activate() {
     active_ = true;
     NewSessionLocked();
     connectSignalled_ = false;
+    loginRefused_ = false;
     connected_ = false;
     linkCount_ = 0;
     dropping_ = false;

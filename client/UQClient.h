@@ -157,6 +157,9 @@ class TQClient {
 
   // At least one link holds a connection (set before its login completes).
   bool Connected() const;
+  // The server refused the last login of this activation (OnError has said so with
+  // res::kLoginRefused); an accepted login or a new activation clears it.
+  bool LoginRefused() const;
 
   void SetTiming(TClientTiming timing);
   void SetEventBacklogLimits(TEventBacklogLimits limits);
@@ -240,6 +243,7 @@ class TQClient {
   std::vector<TQAbstractCommand*> commands_;
   bool connected_ = false;
   bool connectSignalled_ = false;  // the connect event of a synchronous activation
+  bool loginRefused_ = false;      // the last login of this activation was refused
   uint32_t linkCount_ = 0;         // links that hold a connection
   bool dropping_ = false;          // a whole-client drop is under way: links hold off reconnecting
   bool connecting_ = false;        // one link at a time asks the factory

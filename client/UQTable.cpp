@@ -255,6 +255,16 @@ void TQTable::ResultHeader(const std::vector<TResultColumn>& columns, const std:
   if (!same) throw EDatabaseError(std::string(res::kResultLayoutMismatch));
 }
 
+void OpenQuery(TQTable& table) {
+  table.Open();
+  if (table.Active()) return;
+  switch (table.LastQueryEnd()) {
+    case TQueryEnd::NotSent: throw EDatabaseError(std::string(res::kQueryNotSent));
+    case TQueryEnd::Aborted: throw EDatabaseError(std::string(res::kQueryAborted));
+    default: throw EDatabaseError(std::string(res::kQueryNoResult));
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // TQTable: field check
 

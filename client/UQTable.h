@@ -115,4 +115,10 @@ class TQTable : public TQMemTable, private IResultSink {
   bool FAborted = false;
 };
 
+// Opens the table so that a query that ran nowhere is never mistaken for one that found no rows:
+// a table left closed without an error (nothing sent, no answer because the link was lost, a
+// statement without a result set) raises platform::EDatabaseError with res::kQueryNotSent,
+// kQueryAborted or kQueryNoResult.
+void OpenQuery(TQTable& table);
+
 }  // namespace client

@@ -82,7 +82,7 @@ void TCalculatedReportWithPositions::LoadPositions() {
       .ParamByName(std::string(res::kStartParam))
       .SetAsDateTime(DateFrom - Params->GetBackDays());
   query.Params().ParamByName(std::string(res::kFinishParam)).SetAsDateTime(DateFrom - 1.0);
-  query.SetActive(true);
+  client::OpenQuery(query);
 
   Positions = std::make_unique<model::TEmployeePositionList>();
   TRowIndex index;
@@ -177,7 +177,7 @@ void TCalculatedReport::LoadReasons() {
   Reasons->Params().ParamByName(std::string(res::kReasonsDateFromParam)).SetAsDateTime(DateFrom);
   Reasons->Params().ParamByName(std::string(res::kReasonsDateToParam)).SetAsDateTime(DateTo);
   try {
-    Reasons->SetActive(true);
+    client::OpenQuery(*Reasons);
   } catch (const std::exception& e) {
     throw std::runtime_error(e.what());
   }

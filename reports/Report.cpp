@@ -8,6 +8,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"
 #include "reports/ReportColumns.h"
+#include "resources/ModelStrings.h"
 #include "resources/ReportStrings.h"
 
 namespace reports {
@@ -141,19 +142,27 @@ void TReport::Execute() {
     return;
   }
 
+  ErrorText.clear();
   Host->SetCursor(TCursor::crHourGlass);
   try {
+    // The run ends here; the window made so far is completed as after a normal run.
     try {
       Run();
+    } catch (const std::exception& e) {
+      Failed(e.what());
     } catch (...) {
-      // The run ends here; the window made so far is completed as after a normal run.
-      if (OnError) OnError();
+      Failed({});
     }
   } catch (...) {
     Finish();
     throw;
   }
   Finish();
+}
+
+void TReport::Failed(std::string_view text) {
+  ErrorText = text.empty() ? res::kUnknownException : text;
+  if (OnError) OnError();
 }
 
 void TReport::Finish() {
@@ -261,7 +270,7 @@ void TReport::OpenData() {
   model::SetParamsDateTime(*PassEvents);
   PassEvents->Params().ParamByName(std::string(res::kStartParam)).SetAsDateTime(DateFrom);
   PassEvents->Params().ParamByName(std::string(res::kFinishParam)).SetAsDateTime(DateTo);
-  PassEvents->SetActive(true);
+  client::OpenQuery(*PassEvents);
 }
 
 void TReport::CloseData() {

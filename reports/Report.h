@@ -71,7 +71,7 @@ class TReport {
   IDataInterface* ReportForm = nullptr;  // the window made by Execute; owned by the application
   client::TQDBCommand* QDBCommand = nullptr;  // not owned; every query of the report uses it
   TWindowEvent OnReady;                       // a run ended normally
-  std::function<void()> OnError;              // an exception occurred inside the run
+  std::function<void()> OnError;              // an exception occurred inside the run: see ErrorText
   TWindowEvent OnTerminated;                  // the run ended because Terminated was set
   TMessageEvent OnMessage;                    // protocol messages of the run
   bool Terminated = false;                    // stop request, polled by the loops
@@ -89,6 +89,9 @@ class TReport {
 
   // --- what this program adds
   IReportHost* Host = nullptr;       // the desktop; Execute needs one
+  // Why the run failed, set before OnError: the text of the error that ended it (a statement the
+  // server refused, a lost link, a table that is not there). Empty after a run without error.
+  std::string ErrorText;
   model::TDomain* Domain = nullptr;  // the loaded organisation, the progress bar and the label
   // Walk the selections of the queries (passes of an employee's day, the last pass before the
   // period, an employee's reasons) with the table filters instead of the index. Both give the
@@ -158,6 +161,8 @@ class TReport {
  private:
   // The run's steps between the busy cursor and the final part.
   void Run();
+  // Keeps why the run failed and tells OnError.
+  void Failed(std::string_view text);
   // The final part: complete the window, report the outcome, close the data, restore the cursor.
   void Finish();
 

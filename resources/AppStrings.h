@@ -23,8 +23,6 @@ inline constexpr Text kButtonCancel = "Отмена";
 inline constexpr Text kUnexpectedError =
     "При выполнении функции произошла неожиданная ошибка.\r\n\r\nДополнительная информация:\r\n"
     "ФУНКЦИЯ : %s\r\nФОРМА : %s\r\nОПИСАНИЕ: %s";
-// An exception that carries no message of its own.
-inline constexpr Text kUnknownException = "Неизвестная ошибка";
 
 // ---------------------------------------------------------------------------------------------
 // Main window
@@ -172,10 +170,6 @@ inline constexpr Text kNoTimeWindows = "Временные окна отсутс
 // A kept time window whose CALENDAR holds nothing; the window's name.
 inline constexpr Text kTimeWindowWithoutCalendar =
     "Временное окно \"%s\" не имеет календаря: все дни считаются по правилу понедельника";
-// Why a loader's query left its table without rows to read.
-inline constexpr Text kQueryNotSent = "Запрос не отправлен: нет соединения с сервером";
-inline constexpr Text kQueryAborted = "Ответ на запрос не получен: соединение с сервером потеряно";
-inline constexpr Text kQueryNoResult = "Сервер не вернул результат запроса";
 inline constexpr Text kReasonsUpgraded = "Обновлена структура таблицы уважительных причин";
 inline constexpr Text kReasonsOperatorConverted =
     "Столбец OPERATOR таблицы уважительных причин приведён к типу CHARACTER(32), его значения "
@@ -322,6 +316,9 @@ inline constexpr Text kForbidden = "запрещен";
 
 inline constexpr Text kReportNotAvailable =
     "Неожиданная ошибка при генерации отчета. Требуемый отчет не доступен!";
+// A run that failed: why (the report's own text). The window it made says so in its caption.
+inline constexpr Text kReportFailed = "Ошибка при формировании отчёта:\n%s";
+inline constexpr Text kReportFailedCaption = " (ошибка)";
 // A threshold edit whose text is no whole number.
 inline constexpr Text kNotAnInteger = "\"%s\" не является целым числом";
 inline constexpr Text kGenerateReportCaption = "Генерация отчёта...";

@@ -117,6 +117,8 @@ inline constexpr std::string_view kPacketChecksumError = "Ошибка конт�
 // ---------------------------------------------------------------------------------------------
 // Client
 
+// The server answered a login with a refusal (its password is not the one the client sent).
+inline constexpr std::string_view kLoginRefused = "Сервер отклонил подключение: неверный пароль";
 // The number of events dropped.
 inline constexpr std::string_view kEventsDropped =
     "Очередь событий сервера переполнена, пропущено событий: %d";
@@ -189,6 +191,11 @@ inline constexpr std::string_view kResultLayoutMismatch =
 // ---------------------------------------------------------------------------------------------
 // Remote table
 
+// Why an opened query left its table without rows to read.
+inline constexpr std::string_view kQueryNotSent = "Запрос не отправлен: нет соединения с сервером";
+inline constexpr std::string_view kQueryAborted =
+    "Ответ на запрос не получен: соединение с сервером потеряно";
+inline constexpr std::string_view kQueryNoResult = "Сервер не вернул результат запроса";
 // A non-null query parameter of a type the request cannot carry; the server answers a request
 // with such a type by the same text.
 inline constexpr std::string_view kUnknownParamType =

@@ -21,6 +21,8 @@ inline constexpr std::string_view kCalendarDateOutOfRange =
 inline constexpr std::string_view kCalendarTypeOutOfRange = "Тип дня календаря вне диапазона (%d)";
 inline constexpr std::string_view kBitNumberOutOfRange = "Номер бита вне диапазона 1..32 (%d)";
 inline constexpr std::string_view kNoEmployee = "Не указан сотрудник";
+// An error that carries no message of its own (the windows and the report runs say it).
+inline constexpr std::string_view kUnknownException = "Неизвестная ошибка";
 
 // The help file's name without its folder.
 inline constexpr std::string_view kHelpFileNotFound =

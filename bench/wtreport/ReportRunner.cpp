@@ -25,6 +25,7 @@
 #include "reports/DetailedReport.h"
 #include "reports/Report.h"
 #include "reports/StandardFormReport.h"
+#include "resources/ClientStrings.h"
 #include "resources/ReportStrings.h"
 #include "testserver/QueryHandler.h"
 #include "testserver/Server.h"
@@ -228,11 +229,20 @@ class TConnection {
     client_.SetConnectionFactory(&factory_);
     client_.SetClientName("WT/wt-report");
     client_.SetPassWord(options.Password);
-    client_.SetActive(true);
-    if (!dispatcher_.drainUntil([&] { return client_.Connected(); }, std::chrono::seconds(10)))
-      throw std::runtime_error("cannot connect to the server at " + host + ":" +
-                               std::to_string(port));
     command_.SetQClient(&client_);
+    client_.SetActive(true);
+    const std::string unreachable =
+        "cannot connect to the server at " + host + ":" + std::to_string(port);
+    if (!dispatcher_.drainUntil([&] { return client_.Connected() || client_.LoginRefused(); },
+                                std::chrono::seconds(10)))
+      throw std::runtime_error(unreachable);
+    // Connected counts from before the login: the version request is answered only after it.
+    if (!command_.Execute(client::pkServerVersion)) {
+      dispatcher_.drain();
+      if (!client_.LoginRefused()) throw std::runtime_error(unreachable);
+      errors.clear();  // the refusal is what they said
+      throw std::runtime_error(std::string(res::kLoginRefused));
+    }
   }
   ~TConnection() {
     command_.SetQClient(nullptr);
@@ -297,6 +307,43 @@ std::string Fixed(double value, int decimals) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
   return buf;
+}
+
+// The time of each phase of a run, from the moments its status texts were first shown. A phase
+// the run did not reach takes no time. A failed run ends with the phase it failed in, so named.
+std::string PhaseTimes(const TPhases& phases, Clock::time_point runStart,
+                       Clock::time_point runEnd, bool failed) {
+  struct Phase {
+    const char* name;
+    std::optional<Clock::time_point> start;
+  };
+  const Phase all[] = {{"fetch", runStart},
+                       {"positions", phases.At(res::kPositionsStatus)},
+                       {"reasons", phases.At(res::kReasonsStatus)},
+                       {"calculation", phases.At(res::kPreparingWindowStatus)}};
+  std::string text;
+  for (size_t i = 0; i < std::size(all); ++i) {
+    const bool reached = all[i].start.has_value();
+    // A later phase reached means this one is over; the last one reached is the one running.
+    Clock::time_point end = runEnd;
+    bool last = true;
+    for (size_t k = i + 1; k < std::size(all); ++k) {
+      if (all[k].start) {
+        end = *all[k].start;
+        last = false;
+        break;
+      }
+    }
+    if (failed && !reached) continue;
+    if (!text.empty()) text += ", ";
+    text += std::string(all[i].name) + " " +
+            Fixed(reached ? Seconds(*all[i].start, end) : 0.0, 3) + " s";
+    if (failed && last) {
+      text += " (failed here)";
+      break;
+    }
+  }
+  return text;
 }
 
 }  // namespace
@@ -557,31 +604,26 @@ int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks) {
     const Clock::time_point runStart = Clock::now();
     report->Execute();
     const Clock::time_point runEnd = Clock::now();
+    connection.Dispatcher().drain();  // the client's reports of the run, a lost link among them
     if (hooks.OnMark) hooks.OnMark(TRunMark::End, *report);
 
     // The phases by the steps' status texts: the pass events are fetched until the positions
     // begin (the window, for the detailed report), then positions, reasons, and the calculation
     // with the table from the window on.
-    const auto at = [&](std::string_view text, Clock::time_point otherwise) {
-      return phases.At(text).value_or(otherwise);
-    };
-    const Clock::time_point window = at(res::kPreparingWindowStatus, runEnd);
-    const Clock::time_point reasons = at(res::kReasonsStatus, window);
-    const Clock::time_point positions = at(res::kPositionsStatus, reasons);
     log << "rows fetched: " << passRows << " passes";
     if (reasonRows >= 0) log << ", " << reasonRows << " reasons";
     log << "\n";
-    log << "time: fetch " << Fixed(Seconds(runStart, positions), 3) << " s, positions "
-        << Fixed(Seconds(positions, reasons), 3) << " s, reasons "
-        << Fixed(Seconds(reasons, window), 3) << " s, calculation "
-        << Fixed(Seconds(window, runEnd), 3) << " s, total " << Fixed(Seconds(start, runEnd), 3)
-        << " s\n";
+    log << "time: " << PhaseTimes(phases, runStart, runEnd, error) << ", total "
+        << Fixed(Seconds(start, runEnd), 3) << " s\n";
     log << "messages: " << counts[0] << " traces, " << counts[1] << " warnings, " << counts[2]
         << " errors\n";
 
     auto table = host.Window.GetDataSet();
     if (error || host.Failed || !ready || !table) {
-      log << "wt-report: the report failed" << (error ? " with an error" : "") << "\n";
+      log << "wt-report: the report failed";
+      if (error) log << ": " << report->ErrorText;
+      log << "\n";
+      if (!clientErrors.empty()) log << "wt-report: the client reported: " << clientErrors << "\n";
       log << "peak memory: " << Fixed(PeakMemoryMiB(), 1) << " MiB\n";
       return kExitFailed;
     }

@@ -60,6 +60,7 @@ class BoxRecorder {
   explicit BoxRecorder(TBoxResult answer = TBoxResult::Ok) : answer_(answer) {
     previous_ = SetMessageBoxHandler([this](QWidget*, const TBoxRequest& box) {
       boxes.push_back(box);
+      if (OnBox) OnBox();
       return box.Buttons == TBoxButtons::YesNo && answer_ == TBoxResult::Ok ? TBoxResult::Yes
                                                                             : answer_;
     });
@@ -69,6 +70,7 @@ class BoxRecorder {
   BoxRecorder& operator=(const BoxRecorder&) = delete;
 
   std::vector<TBoxRequest> boxes;
+  std::function<void()> OnBox;  // called as each box is shown
 
  private:
   TBoxResult answer_;

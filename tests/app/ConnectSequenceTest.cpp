@@ -16,6 +16,7 @@
 #include "app/HLImage.h"
 #include "common/DemoDomain.h"
 #include "platform/TextFormat.h"
+#include "resources/ClientStrings.h"
 #include "tests/app/ConnectTestSupport.h"
 #include "tests/reports/ReportTestSupport.h"
 
@@ -318,6 +319,34 @@ TEST_F(ConnectSequence, AnUnreachableServerIsGivenUpAfterSixteenWaits) {
   EXPECT_FALSE(bar.Visible);
   EXPECT_EQ(bar.Steps, 0);
   EXPECT_TRUE(w->StatusPanelText(4).isEmpty());
+}
+
+// A server started with a password refuses the stored one: the box says so, not that the server
+// is not there, and the client is let go.
+TEST_F(ConnectSequence, ARefusedPasswordIsSaidInPlaceOfAnUnreachableServer) {
+  testserver::ServerOptions options;
+  options.Password = "верный";
+  auto server = OpenServer(options);
+  w->ProgramParams().SetUserPass("неверный");
+  w->ConnectPollInterval = std::chrono::milliseconds(10);
+  BoxRecorder boxes;
+  Connect(*server);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Text, "Сервер отклонил подключение: неверный пароль");
+  EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
+  EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
+  EXPECT_FALSE(w->QClient().Active());
+  EXPECT_FALSE(w->ProgramParams().GetConnected());
+  EXPECT_TRUE(w->menuBar()->isEnabled());
+  EXPECT_TRUE(w->StatusPanelText(4).isEmpty());
+  ASSERT_FALSE(server->Server().Recorded().Logins.empty());
+  EXPECT_EQ(server->Server().Recorded().Logins.front().Password, "неверный");
+
+  // With the right password the same server lets the sequence through.
+  w->ProgramParams().SetUserPass("верный");
+  Connect(*server);
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_TRUE(w->ProgramParams().GetConnected());
 }
 
 TEST_F(ConnectSequence, TheServersVersionDecidesTheQuestionAndTheStatusText) {

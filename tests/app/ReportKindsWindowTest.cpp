@@ -268,10 +268,15 @@ TEST_F(ReportKindsWindowTest, StoppingARunInTheMiddleKeepsThePartOfTheWindowMade
 
 TEST_F(ReportKindsWindowTest, AFailingQueryPlaysTheErrorThenTheReadySound) {
   ASSERT_EQ(sqlite3_exec(engine.Handle(), "DROP TABLE REASON", nullptr, nullptr, nullptr), SQLITE_OK);
+  BoxRecorder boxes;
   TAbsractReportForm* form = Run(0, 2, 6);
   EXPECT_EQ(sounds, (std::vector<std::string>{SoundOf(1), SoundOf(0)}));
   EXPECT_EQ(form, nullptr) << "the reasons are read before the window is made";
   EXPECT_TRUE(ReportWindows().isEmpty());
+  // The box names the server's reason.
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Text.rfind(platform::Format(res::kReportFailed, {""}), 0), 0u);
+  EXPECT_NE(boxes.boxes[0].Text.find("REASON"), std::string::npos) << boxes.boxes[0].Text;
 }
 
 TEST_F(ReportKindsWindowTest, TheTimeSheetAsksAboutAPeriodOtherThanAWholeMonth) {

@@ -373,10 +373,15 @@ TEST_F(ReportLaunchTest, StoppingDuringTheRunGivesThePartialWindowAndTheStoppedS
   }
 }
 
+// An error run says why: one box once the progress dialog is gone, an error line in the
+// protocol, and the window made so far marked in its caption.
 TEST_F(ReportLaunchTest, AnErrorRunPlaysTheErrorThenTheReadySoundAndKeepsItsWindow) {
+  BoxRecorder boxes;
+  bool dialogGone = false;
+  boxes.OnBox = [&] { dialogGone = ProgressDialog() == nullptr; };
   gSetUp = [](TLocalReport& r) {
     r.AfterEmployee = [](TLocalReport&, int i) {
-      if (i == 1) throw std::runtime_error("сбой");
+      if (i == 1) throw std::runtime_error("нет таблицы REASON");
     };
   };
   RunReport();
@@ -384,7 +389,28 @@ TEST_F(ReportLaunchTest, AnErrorRunPlaysTheErrorThenTheReadySoundAndKeepsItsWind
   TAbsractReportForm* form = OnlyWindow();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->ResultsGrid->Model()->rowCount(), 4);
+  EXPECT_TRUE(form->windowTitle().startsWith(ToQt(TLocalReport::kCaption)));
+  EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(") (ошибка)")))
+      << form->windowTitle().toStdString();
+
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Text, "Ошибка при формировании отчёта:\nнет таблицы REASON");
+  EXPECT_EQ(boxes.boxes[0].Caption, res::kCaptionError);
+  EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
+  EXPECT_TRUE(dialogGone);
+  TFormProtocol* protocol = w->ProtocolWindow();
+  ASSERT_NE(protocol, nullptr);
+  ASSERT_GE(protocol->LineCount(), 1);
+  EXPECT_EQ(protocol->LineKind(protocol->LineCount() - 1), mkError);
+  EXPECT_EQ(protocol->LineText(protocol->LineCount() - 1), "нет таблицы REASON");
   ExpectGlobalsRestored();
+
+  // The next run that goes well says nothing of the last one.
+  gSetUp = nullptr;
+  RunReport();
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+  ASSERT_EQ(ReportWindows().size(), 2);
+  EXPECT_FALSE(ReportWindows().back()->windowTitle().contains(QStringLiteral("ошибка")));
 }
 
 TEST_F(ReportLaunchTest, AnExceptionThatLeavesTheRunIsShownAndTheDialogCloses) {

@@ -2,6 +2,7 @@
 // the connect sequence's statements, and every kind run both ways on a generated organisation:
 // the specified filters and the index must give the same table and the same messages.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "platform/TextFormat.h"
 #include "reports/Report.h"
 #include "resources/AppStrings.h"
+#include "resources/ClientStrings.h"
 #include "resources/ReportStrings.h"
 #include "testserver/DemoDatabase.h"
 
@@ -438,4 +441,86 @@ TEST_F(WtReportRuns, ADepartmentAndEmployeesChosenByHand) {
   std::ostringstream failed;
   EXPECT_EQ(wtreport::Run(o, failed), kExitFailed);
   EXPECT_NE(failed.str().find("is not listed"), std::string::npos);
+}
+
+// A failed run says why and where: the text of what failed, and the phase it failed in.
+TEST_F(WtReportRuns, AFailedRunNamesItsReasonAndItsPhase) {
+  // A database without the reasons table: the server refuses the reasons statement.
+  const std::string broken = dir_->File("no-reasons.db");
+  std::filesystem::copy_file(Database(), broken, std::filesystem::copy_options::overwrite_existing);
+  {
+    testserver::SqlEngine engine;
+    std::string error;
+    ASSERT_TRUE(engine.Open(broken, error)) << error;
+    ASSERT_EQ(sqlite3_exec(engine.Handle(), "DROP TABLE REASON", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  }
+  TRunOptions o;
+  o.Database = broken;
+  o.Kind = 0;
+  o.From = o.To = EncodeDate(2026, 3, 2);
+  std::ostringstream log;
+  EXPECT_EQ(wtreport::Run(o, log), kExitFailed);
+  EXPECT_NE(log.str().find("wt-report: the report failed: no such table: REASON"), std::string::npos)
+      << log.str();
+  EXPECT_NE(log.str().find(", reasons "), std::string::npos) << log.str();
+  EXPECT_NE(log.str().find(" s (failed here), total "), std::string::npos) << log.str();
+  EXPECT_EQ(log.str().find("calculation"), std::string::npos) << log.str();
+
+  // The link lost while the passes are fetched: the fetch is named, and nothing after it.
+  testcommon::StandInServer server(Database(), false);
+  TRunOptions remote;
+  remote.Host = "127.0.0.1";
+  remote.Port = server.Server().Port();
+  remote.Kind = 0;
+  remote.From = remote.To = EncodeDate(2026, 3, 2);
+  std::thread cut;
+  TRunHooks hooks;
+  hooks.OnMark = [&](TRunMark mark, reports::TReport&) {
+    if (mark != TRunMark::Start) return;
+    server.Server().ClearRecording();
+    testserver::Faults slow;
+    slow.SlowStatement = std::chrono::seconds(30);
+    server.Server().SetFaults(slow);
+    cut = std::thread([&] {
+      server.Server().WaitUntil(
+          [](const testserver::Recording& r) {
+            return std::any_of(r.Packets.begin(), r.Packets.end(),
+                               [](const auto& p) { return p.Kind == client::pkQuery; });
+          },
+          std::chrono::seconds(10));
+      server.Server().SetFaults({});
+      server.Server().DropLinks();
+    });
+  };
+  std::ostringstream lost;
+  EXPECT_EQ(wtreport::Run(remote, lost, hooks), kExitFailed);
+  if (cut.joinable()) cut.join();
+  const std::string text = lost.str();
+  EXPECT_NE(text.find("time: fetch "), std::string::npos) << text;
+  EXPECT_NE(text.find(" s (failed here), total "), std::string::npos) << text;
+  EXPECT_EQ(text.find("positions"), std::string::npos) << text;
+  EXPECT_NE(text.find("wt-report: the report failed: " + std::string(res::kQueryAborted)),
+            std::string::npos)
+      << text;
+}
+
+// A server started with a password refuses another one, and wt-report says so.
+TEST_F(WtReportRuns, ARefusedPasswordIsPrinted) {
+  testserver::ServerOptions options;
+  options.Password = "секрет";
+  testcommon::StandInServer server(Database(), false, options);
+  TRunOptions o;
+  o.Host = "127.0.0.1";
+  o.Port = server.Server().Port();
+  o.Password = "не тот";
+  o.Kind = 0;
+  o.From = o.To = EncodeDate(2026, 3, 2);
+  std::ostringstream log;
+  EXPECT_EQ(wtreport::Run(o, log), kExitFailed);
+  EXPECT_EQ(log.str(), "wt-report: " + std::string(res::kLoginRefused) + "\n");
+
+  o.Password = "секрет";
+  std::ostringstream accepted;
+  EXPECT_EQ(wtreport::Run(o, accepted), kExitOk) << accepted.str();
 }

@@ -323,18 +323,33 @@ TEST_F(ClientTest, ADropReleasesWaitingCommandsAndDiscardsTheirQueuedRequests) {
   EXPECT_EQ(queued.Replies(), 0u);
 }
 
-TEST_F(ClientTest, RejectedLoginDropsWithoutErrorText) {
+// A refused login says so before the drop it causes, so that a wrong password is not taken for
+// a server that is not there.
+TEST_F(ClientTest, RejectedLoginDropsWithItsOwnErrorText) {
   server.rejectLogin = true;
   client->SetMaxConnecion(1);
   client->SetActive(true);
   ASSERT_TRUE(server.WaitCount(pkLogin, 2));  // it keeps trying
   ASSERT_TRUE(DrainUntil([&] { return CountNotes("disconnect") >= 1; }));
+  EXPECT_TRUE(client->LoginRefused());
   client->SetActive(false);
   gui.drain();
-  ASSERT_GE(notes.size(), 2u);
+  ASSERT_GE(notes.size(), 3u);
   EXPECT_EQ(notes[0], "connect");  // the connection came before the login
-  EXPECT_EQ(notes[1], "disconnect");
-  for (const auto& n : notes) EXPECT_EQ(n.rfind("error:", 0), std::string::npos) << n;
+  EXPECT_EQ(notes[1], "error:" + std::string(res::kLoginRefused));
+  EXPECT_EQ(notes[2], "disconnect");
+  for (const auto& n : notes) {
+    if (n.rfind("error:", 0) == 0) {
+      EXPECT_EQ(n, notes[1]);
+    }
+  }
+
+  // A new activation whose login is accepted forgets the refusal.
+  server.rejectLogin = false;
+  client->SetActive(true);
+  ASSERT_TRUE(server.WaitCount(pkLogin, 3));
+  ASSERT_TRUE(DrainUntil([&] { return client->Connected(); }));
+  EXPECT_FALSE(client->LoginRefused());
 }
 
 TEST_F(ClientTest, EventsReachComponentsInOrderAndNeverAfterDestruction) {
@@ -516,10 +531,12 @@ TEST_F(ClientTest, LoginRepliesThatAreAccepted) {
       ASSERT_TRUE(gui.drainUntil([&] { return command.Replies() == 1; }, 10s));
       EXPECT_EQ(disconnects, 0);
       EXPECT_EQ(local.Count(pkLogin), 1);
+      EXPECT_FALSE(one.LoginRefused());
     } else {
       // Refused: the link goes down and logs in again; the request is never sent.
       ASSERT_TRUE(gui.drainUntil([&] { return disconnects >= 1 && local.Count(pkLogin) >= 2; }, 10s));
       EXPECT_EQ(local.Count(pkServerVersion), 0);
+      EXPECT_TRUE(one.LoginRefused());
     }
     one.SetActive(false);
     command.SetQClient(nullptr);

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ReportTestSupport.h"
 #include "common/Loopback.h"
 #include "platform/DateTime.h"
 #include "reports/CalculatedReport.h"
+#include "resources/ClientStrings.h"
+#include "resources/ReportStrings.h"
 
 using namespace reports;
 using namespace reporttest;
@@ -22,10 +25,14 @@ class ReportData : public testing::Test {
  protected:
   void SetUp() override {
     server = std::make_unique<testcommon::Loopback>();
+    FillServer();
+    BuildDomain();
+    params.SetBackDays(3);
+  }
+
+  void FillServer() {
+    // No person rows: a selection by hand names the employees on the pass table's own column.
     server->Exec("INSERT INTO Doors VALUES (1, 'Главный вход'), (2, 'Склад')");
-    // A selection by hand keeps pList in the FROM list without a join: it needs rows.
-    server->Exec(
-        "INSERT INTO PLIST (ID, SECTION) VALUES (5, 1), (9, 1), (12, 2), (20, 2), (30, 2)");
     // TimeVal, HozOrgan, DoorIndex, AccessZoneIndex, Event, Mode, Sign, Remark.
     server->Exec(R"(INSERT INTO pLogData VALUES
  ('2026-03-09 08:00:00.000', 5, 1, 1, 32, 1, 0, NULL),
@@ -50,7 +57,9 @@ class ReportData : public testing::Test {
  (5, 'Командировка', '2026-03-12', '2026-03-20', '00:00:00.000', '00:00:00.000', '', 'True', 0, 'op'),
  (12, 'Прошлое', '2026-02-01', '2026-02-05', '00:00:00.000', '00:00:00.000', '', 'True', 0, 'op'),
  (30, 'Чужое', '2026-03-10', '2026-03-10', '09:00:00.000', '10:00:00.000', '', 'True', 0, 'op'))");
+  }
 
+  void BuildDomain() {
     auto& office = h.Domain.AccessGroups.Add();
     office.ID = 1;
     office.Zones.Add().Index = 1;
@@ -67,8 +76,6 @@ class ReportData : public testing::Test {
     h.Domain.Employees.Add(MakeEmployee(9, "Петров П. П.", 1));
     h.Domain.Employees.Add(MakeEmployee(12, "Сидоров С. С.", 2));
     h.Domain.Employees.Add(MakeEmployee(20, "Бездомный Б. Б.", 99));  // group 99 is not loaded
-
-    params.SetBackDays(3);
   }
 
   // A run over 10-12 March of the four employees chosen by hand.
@@ -325,6 +332,68 @@ TEST_F(ReportData, AFailingReasonsQueryEndsTheRunThroughOnError) {
   report->Execute();
   EXPECT_EQ(h.log, (std::vector<std::string>{"Cursor busy", "Progress max 4", "OnError",
                                              "OnReady nil", "Cursor default"}));
+}
+
+// What ended a failed run is kept as its text, whichever statement failed: the server's own
+// text for a statement it refused.
+TEST_F(ReportData, AFailedRunKeepsTheTextOfWhatFailed) {
+  struct Case {
+    const char* name;
+    const char* sql;  // run on the server's database first
+    const char* statement;  // the statement that fails, as the server's text names it
+  };
+  const Case cases[] = {
+      {"no pass table", "DROP TABLE pLogData", "pLogData"},
+      {"no reasons table", "DROP TABLE REASON", "REASON"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server = std::make_unique<testcommon::Loopback>();
+    FillServer();
+    server->Exec(c.sql);
+    std::string atError;
+    auto report = MakeReport();
+    report->OnError = [&] { atError = report->ErrorText; };
+    report->Execute();
+    EXPECT_NE(atError.find(c.statement), std::string::npos) << atError;
+    EXPECT_EQ(report->ErrorText, atError);
+  }
+}
+
+// A link lost while the pass events are fetched ends the run at once with that reason: the run
+// neither takes the table left closed for an empty one nor waits for the client to give up on
+// the server before its next statement.
+TEST_F(ReportData, ALinkLostDuringTheFetchEndsTheRunWithItsReason) {
+  server.reset();
+  testcommon::LoopbackOptions options;
+  options.ConnectNow = false;
+  server = std::make_unique<testcommon::Loopback>(options);
+  FillServer();
+  // The client never gives up on the server by itself: only the lost link can end the wait.
+  server->Client().SetTiming({std::chrono::hours(1), std::chrono::milliseconds(100),
+                              std::chrono::milliseconds(1000)});
+  server->Client().SetTimeControlIn(0);
+  ASSERT_TRUE(server->Connect());
+  testserver::Faults slow;
+  slow.SlowStatement = std::chrono::seconds(30);
+  server->Server().SetFaults(slow);
+  std::thread cut([&] {
+    server->Server().WaitUntil(
+        [](const testserver::Recording& r) {
+          return std::any_of(r.Packets.begin(), r.Packets.end(),
+                             [](const auto& p) { return p.Kind == client::pkQuery; });
+        },
+        std::chrono::seconds(10));
+    server->Server().SetFaults({});
+    server->Server().DropLinks();  // closes every link as a peer does: end of stream
+  });
+  auto report = MakeReport();
+  report->Execute();
+  cut.join();
+  EXPECT_EQ(report->ErrorText, res::kQueryAborted);
+  EXPECT_EQ(std::find(h.Label.Texts.begin(), h.Label.Texts.end(), res::kPositionsStatus),
+            h.Label.Texts.end())
+      << "the run went on to the positions";
 }
 
 TEST_F(ReportData, TheFilterPathGivesTheSameRowsAndMessages) {

@@ -124,19 +124,21 @@ TEST_F(ClientEndToEnd, LinksLogInAsOneSessionTheVersionIsAnsweredAndDeactivation
   EXPECT_TRUE(loop.Errors.empty()) << loop.Errors.front();
 }
 
-TEST_F(ClientEndToEnd, RefusedLoginKeepsRetryingWithoutAnErrorText) {
-  Faults faults;
-  faults.RefuseLogin = true;
-  server.SetFaults(faults);
+// The server started with a password refuses another one: every try says why.
+TEST_F(ClientEndToEnd, RefusedLoginKeepsRetryingAndSaysWhy) {
+  client.SetPassWord("не тот");
   client.SetMaxConnecion(1);
   client.SetActive(true);
   ASSERT_TRUE(server.WaitUntil([](const Recording& r) { return r.Logins.size() >= 3; }, kWait));
   ASSERT_TRUE(gui.drainUntil([&] { return loop.Disconnects >= 1; }, kWait));
   EXPECT_GE(loop.Connects, 1);  // connected before the login was refused
+  EXPECT_TRUE(client.LoginRefused());
   client.SetActive(false);
   gui.drain();
   EXPECT_EQ(loop.Connects, loop.Disconnects);
-  EXPECT_TRUE(loop.Errors.empty()) << loop.Errors.front();
+  ASSERT_FALSE(loop.Errors.empty());
+  for (const std::string& e : loop.Errors) EXPECT_EQ(e, res::kLoginRefused);
+  for (const auto& login : server.Recorded().Logins) EXPECT_FALSE(login.Accepted);
 }
 
 TEST_F(ClientEndToEnd, KeepAliveAfterOneSecondOfSilence) {
