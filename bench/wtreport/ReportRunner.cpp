@@ -6,14 +6,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
 
 #include "bench/wtreport/DomainLoader.h"
+#include "bench/wtreport/OutputFile.h"
 #include "client/UQClient.h"
 #include "client/UQCommand.h"
 #include "client/USarvelTCPConnection.h"
@@ -102,6 +105,30 @@ bool ParseIds(std::string_view text, std::vector<int32_t>& ids) {
     if (comma == std::string_view::npos) return true;
     start = comma + 1;
   }
+}
+
+// The output files against the database and each other, before anything is opened: a file that
+// is another would be emptied before it is read, or its text mixed with the other's.
+bool CheckOutputs(const TRunOptions& o, std::string& error) {
+  const std::pair<const char*, const std::string*> outputs[] = {{"--csv", &o.CsvPath},
+                                                                {"--messages", &o.MessagesPath}};
+  for (const auto& [name, path] : outputs) {
+    if (path->empty()) continue;
+    std::error_code ec;
+    if (std::filesystem::is_directory(*path, ec)) {
+      error = std::string(name) + " " + *path + " is a folder, not a file";
+      return false;
+    }
+    if (!o.Database.empty() && SameFile(*path, o.Database)) {
+      error = std::string(name) + " " + *path + " is the database " + o.Database;
+      return false;
+    }
+  }
+  if (!o.CsvPath.empty() && !o.MessagesPath.empty() && SameFile(o.CsvPath, o.MessagesPath)) {
+    error = "--csv " + o.CsvPath + " and --messages " + o.MessagesPath + " are the same file";
+    return false;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -374,6 +401,8 @@ Runs one report kind over the stand-in server, as the program's launch runs it.
                         program, kind 5 takes FullDetayledReport only.
   --csv FILE            write the result table there (UTF-8 CSV, every column)
   --messages FILE       write the protocol messages there, one a line: kind 0-2, tab, text
+                        Each file is put in place only once complete; neither may be the
+                        database or the other.
   --filter-path         select each employee's passes, positions and reasons with the table
                         filters instead of the index
 The time sheet's question is answered yes. The rows fetched, the time of each phase and
@@ -400,6 +429,11 @@ bool ParseArguments(std::span<const std::string_view> args, TRunOptions& o, std:
       return false;
     }
     const std::string_view value = args[++i];
+    // A file named by nothing would be written nowhere without a word.
+    if ((arg == "--db" || arg == "--csv" || arg == "--messages") && value.empty()) {
+      error = std::string(arg) + " needs a file name";
+      return false;
+    }
     int64_t n = 0;
     if (arg == "--db") {
       o.Database = value;
@@ -510,11 +544,26 @@ void WriteCsv(platform::TDataSet& table, std::ostream& out) {
 int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks) {
   const Clock::time_point start = Clock::now();
   std::string clientErrors;
+  {
+    std::string error;
+    if (!CheckOutputs(options, error)) {
+      log << "wt-report: " << error << "\n";
+      return kExitUsage;
+    }
+  }
   try {
-    std::ofstream messages;
+    // Both files are made now, so a folder that takes none fails before the run.
+    std::unique_ptr<TOutputFile> csvFile, messagesFile;
+    std::optional<std::ostream> messages;
+    std::string fileError;
+    if (!options.CsvPath.empty()) {
+      csvFile = std::make_unique<TOutputFile>(options.CsvPath, hooks.Write);
+      if (!csvFile->Open(fileError)) throw std::runtime_error(fileError);
+    }
     if (!options.MessagesPath.empty()) {
-      messages.open(options.MessagesPath, std::ios::binary | std::ios::trunc);
-      if (!messages) throw std::runtime_error("cannot write " + options.MessagesPath);
+      messagesFile = std::make_unique<TOutputFile>(options.MessagesPath, hooks.Write);
+      if (!messagesFile->Open(fileError)) throw std::runtime_error(fileError);
+      messages.emplace(messagesFile.get());
     }
 
     TConnection connection(options, clientErrors);
@@ -578,16 +627,16 @@ int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks) {
     bool ready = false, error = false;
     // The loading's warnings come first, as in the program's protocol.
     int counts[3] = {0, static_cast<int>(loaded.Warnings.size()), 0};
-    if (messages.is_open()) {
+    if (messages) {
       for (const std::string& warning : loaded.Warnings)
-        messages << MessageLine(reports::kMessageWarning, warning);
+        *messages << MessageLine(reports::kMessageWarning, warning);
     }
     report->OnReady = [&](reports::IDataInterface*) { ready = true; };
     report->OnTerminated = [&](reports::IDataInterface*) {};
     report->OnError = [&] { error = true; };
     report->OnMessage = [&](uint8_t kind, const std::string& text) {
       ++counts[std::min<uint8_t>(kind, 2)];
-      if (messages.is_open()) messages << MessageLine(kind, text);
+      if (messages) *messages << MessageLine(kind, text);
     };
     int passRows = 0, reasonRows = -1;
     host.OnWindow = [&] {
@@ -605,6 +654,8 @@ int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks) {
     report->Execute();
     const Clock::time_point runEnd = Clock::now();
     connection.Dispatcher().drain();  // the client's reports of the run, a lost link among them
+    // The messages of a run that ran, failed or not, are complete.
+    if (messagesFile && !messagesFile->Commit(fileError)) throw std::runtime_error(fileError);
     if (hooks.OnMark) hooks.OnMark(TRunMark::End, *report);
 
     // The phases by the steps' status texts: the pass events are fetched until the positions
@@ -628,15 +679,10 @@ int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks) {
       return kExitFailed;
     }
     log << "result: " << table->RecordCount() << " rows, " << table->FieldCount() << " columns\n";
-    if (!options.CsvPath.empty()) {
-      std::ofstream csv(options.CsvPath, std::ios::binary | std::ios::trunc);
+    if (csvFile) {
+      std::ostream csv(csvFile.get());
       WriteCsv(*table, csv);
-      csv.flush();
-      if (!csv) throw std::runtime_error("cannot write " + options.CsvPath);
-    }
-    if (messages.is_open()) {
-      messages.flush();
-      if (!messages) throw std::runtime_error("cannot write " + options.MessagesPath);
+      if (!csvFile->Commit(fileError)) throw std::runtime_error(fileError);
     }
     log << "peak memory: " << Fixed(PeakMemoryMiB(), 1) << " MiB"
         << (options.Database.empty() ? "" : " (the in-process server included)") << "\n";

@@ -3,6 +3,8 @@
 // running one) and writes the result table as CSV, the protocol messages as lines, and the rows
 // fetched, the time of each phase and the peak memory to a log stream. Benchmarks and checks use
 // it; it runs the report the way the program's launch does.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -61,9 +63,14 @@ enum class TRunMark { Start, Positions, Reasons, Window, End };
 // call counts in the phase that follows it.
 struct TRunHooks {
   std::function<void(TRunMark, reports::TReport&)> OnMark;
+  // What the output files are written through (write(2) when empty): a test makes a disk full.
+  std::function<ssize_t(int fd, const void* data, size_t size)> Write;
 };
 
-// Runs the report; the phases and any failure go to log. Returns an exit status.
+// Runs the report; the phases and any failure go to log. Returns an exit status. Before anything
+// is opened the output files are checked (neither is the database nor the other, through links
+// too, nor a folder: a usage error) and made in their folders (a folder that takes no file fails
+// the run before it starts); each is put in place only when complete.
 int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks = {});
 
 // The table as CSV (RFC 4180): a header of field names, then one record per row with every

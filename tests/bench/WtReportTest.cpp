@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -131,6 +134,9 @@ TEST(WtReportArguments, EveryArgumentIsReadAndBadOnesAreNamed) {
       {{"--server", "host:70000"}, "give either --db FILE or --server HOST[:PORT]"},
       {{"--server", "host"}, "give either --db FILE or --server HOST[:PORT]"},
       {{"--csv"}, "--csv needs a value"},
+      {{"--csv", ""}, "--csv needs a file name"},
+      {{"--messages", ""}, "--messages needs a file name"},
+      {{"--db", ""}, "--db needs a file name"},
       {{"extra"}, "unknown argument extra"},
       {{"--colour", "red"}, "unknown argument --colour"},
   };
@@ -523,4 +529,142 @@ TEST_F(WtReportRuns, ARefusedPasswordIsPrinted) {
   o.Password = "секрет";
   std::ostringstream accepted;
   EXPECT_EQ(wtreport::Run(o, accepted), kExitOk) << accepted.str();
+}
+
+namespace {
+
+// The files of a folder, by name.
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// An output that is the database or the other output, by its name, a link or another path, or a
+// folder: refused before anything is opened, the database untouched.
+TEST_F(WtReportRuns, OutputsThatAreTheDatabaseOrEachOtherAreRefusedFirst) {
+  testcommon::TempDir dir("wt-report-paths");
+  namespace fs = std::filesystem;
+  const std::string db = dir.File("org.db");
+  fs::copy_file(Database(), db);
+  fs::create_symlink(db, dir.File("link.db"));
+  fs::create_hard_link(db, dir.File("hard.db"));
+  {
+    std::ofstream(dir.File("old.csv")) << "old";
+  }
+  fs::create_symlink(dir.File("old.csv"), dir.File("link.csv"));
+  const std::string before = ReadAll(db);
+  const std::string dotted = (dir.Path() / "." / "out.csv").string();
+
+  struct Case {
+    const char* name;
+    std::string csv, messages;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"the CSV is the database", db, "", "--csv " + db + " is the database " + db},
+      {"the messages are the database", "", db, "--messages " + db + " is the database " + db},
+      {"the CSV is a link to the database", dir.File("link.db"), "",
+       "--csv " + dir.File("link.db") + " is the database " + db},
+      {"the messages are a hard link to it", "", dir.File("hard.db"),
+       "--messages " + dir.File("hard.db") + " is the database " + db},
+      {"both the same new file", dir.File("out.csv"), dotted,
+       "--csv " + dir.File("out.csv") + " and --messages " + dotted + " are the same file"},
+      {"both the same file through a link", dir.File("link.csv"), dir.File("old.csv"),
+       "--csv " + dir.File("link.csv") + " and --messages " + dir.File("old.csv") +
+           " are the same file"},
+      {"the CSV is a folder", dir.Path().string(), "",
+       "--csv " + dir.Path().string() + " is a folder, not a file"},
+  };
+  const std::vector<std::string> files = FilesIn(dir.Path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRunOptions o;
+    o.Database = db;
+    o.Kind = 0;
+    o.From = o.To = EncodeDate(2026, 3, 2);
+    o.CsvPath = c.csv;
+    o.MessagesPath = c.messages;
+    std::ostringstream log;
+    EXPECT_EQ(wtreport::Run(o, log), kExitUsage);
+    EXPECT_EQ(log.str(), "wt-report: " + c.error + "\n");
+    EXPECT_EQ(ReadAll(db), before);
+    EXPECT_EQ(FilesIn(dir.Path()), files) << "nothing made, nothing removed";
+  }
+  EXPECT_EQ(ReadAll(dir.File("old.csv")), "old");
+}
+
+// The files are made before the run, so a folder that takes none fails at once; a file is put in
+// place only once complete, and a full disk leaves the target as it was, says why and leaves no
+// part of the new file behind.
+TEST_F(WtReportRuns, AFileIsWrittenWholeOrNotAtAll) {
+  testcommon::TempDir dir("wt-report-files");
+  TRunOptions o;
+  o.Database = Database();
+  o.Kind = 2;
+  o.From = EncodeDate(2026, 3, 1);
+  o.To = EncodeDate(2026, 3, 10);
+  o.Options = {{"MessagesLevel", 0}};
+
+  // A folder that is not there: nothing runs.
+  o.CsvPath = dir.File("missing/out.csv");
+  std::ostringstream missing;
+  EXPECT_EQ(wtreport::Run(o, missing), kExitFailed);
+  EXPECT_EQ(missing.str(), "wt-report: cannot write " + o.CsvPath + ": " +
+                               std::strerror(ENOENT) + "\n");
+
+  // The disk fills up after 100,000 bytes of the CSV: the old CSV stays, the messages are
+  // complete, and no new file is left.
+  o.CsvPath = dir.File("out.csv");
+  o.MessagesPath = dir.File("messages.txt");
+  {
+    std::ofstream(o.CsvPath) << "old";
+  }
+  size_t csvBytes = 0;
+  TRunHooks hooks;
+  hooks.Write = [&](int fd, const void* data, size_t size) -> ssize_t {
+    char target[4096] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    const bool csv = n > 0 && std::string(target, static_cast<size_t>(n)).find(".out.csv.") !=
+                                  std::string::npos;
+    if (csv) {
+      if (csvBytes >= 100000) {
+        errno = ENOSPC;
+        return -1;
+      }
+      size = std::min(size, 100000 - csvBytes);
+      csvBytes += size;
+    }
+    return ::write(fd, data, size);
+  };
+  std::ostringstream full;
+  EXPECT_EQ(wtreport::Run(o, full, hooks), kExitFailed);
+  EXPECT_NE(full.str().find("wt-report: cannot write " + o.CsvPath + ": " + std::strerror(ENOSPC) +
+                            "\n"),
+            std::string::npos)
+      << full.str();
+  EXPECT_EQ(csvBytes, 100000u) << "a part was written before the disk was full";
+  EXPECT_EQ(ReadAll(o.CsvPath), "old");
+  const std::string messages = ReadAll(o.MessagesPath);
+  EXPECT_EQ(messages.substr(0, 2), "0\t");
+  EXPECT_EQ(messages.back(), '\n');
+  EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"messages.txt", "out.csv"}));
+
+  // With room the new CSV takes the old one's place, and nothing else is left.
+  std::ostringstream room;
+  ASSERT_EQ(wtreport::Run(o, room), kExitOk) << room.str();
+  EXPECT_GT(ReadAll(o.CsvPath).size(), 100000u);
+  EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"messages.txt", "out.csv"}));
+
+  // A device is written in place and stays what it is.
+  o.CsvPath = "/dev/null";
+  o.MessagesPath.clear();
+  std::ostringstream device;
+  EXPECT_EQ(wtreport::Run(o, device), kExitOk) << device.str();
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
