@@ -113,6 +113,14 @@ class ReportLaunchTest : public ReportRunTest {
     ReportRunTest::TearDown();
   }
 
+  // Each report the button makes keeps what it was given and stops before it runs.
+  static void CaptureAndStop() {
+    gSetUp = [](TLocalReport& r) {
+      r.BeforeRun = [](TLocalReport& report) { gCaptured.Take(report); };
+      r.StopBeforeRun = true;
+    };
+  }
+
   void ExpectGlobalsRestored() {
     EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusProgress());
     EXPECT_EQ(Domain().CurrentStatusLabel, nullptr);
@@ -201,10 +209,7 @@ TEST_F(ReportLaunchTest, TheReportTakesThePeriodTheSelectionAndTheNamesOfThePane
   w->ProgramParams().SetSecurityInfo(security);
   w->DateFrom->setDate(QDate(2026, 3, 2));
   w->DateOn->setDate(QDate(2026, 3, 2));
-  gSetUp = [](TLocalReport& r) {
-    r.BeforeRun = [](TLocalReport& report) { gCaptured.Take(report); };
-    r.StopBeforeRun = true;
-  };
+  CaptureAndStop();
 
   struct Case {
     const char* name;
@@ -279,10 +284,7 @@ TEST_F(ReportLaunchTest, OnlyACalculatedKindTakesTheThresholdsAndTheOptions) {
 
   // A kind outside the calculated ones keeps its own message level.
   gCaptured = Captured();
-  gSetUp = [](TLocalReport& r) {
-    r.BeforeRun = [](TLocalReport& report) { gCaptured.Take(report); };
-    r.StopBeforeRun = true;
-  };
+  CaptureAndStop();
   w->ReportType->setCurrentIndex(0);
   RunReport();
   ASSERT_TRUE(gCaptured.checked);
@@ -320,10 +322,7 @@ TEST_F(ReportLaunchTest, AKindWithoutAClassOrAThresholdThatIsNoNumberRunsNothing
 // A hundred years is the longest period: one day more is refused before any report is made.
 TEST_F(ReportLaunchTest, APeriodOfMoreThanAHundredYearsIsRefused) {
   BoxRecorder boxes;
-  gSetUp = [](TLocalReport& r) {
-    r.BeforeRun = [](TLocalReport& report) { gCaptured.Take(report); };
-    r.StopBeforeRun = true;
-  };
+  CaptureAndStop();
   w->DateFrom->setDate(QDate(1926, 3, 1));
   w->DateOn->setDate(QDate(2026, 3, 1));
   RunReport();
