@@ -133,6 +133,7 @@ void TReport::FillHiddenColumns() {
 
 void TReport::Execute() {
   if (!Host) throw std::logic_error("TReport.Execute: не задан интерфейс окна программы");
+  ErrorText.clear();
 
   std::string err;
   if (!CheckParams(err)) {
@@ -142,10 +143,9 @@ void TReport::Execute() {
     return;
   }
 
-  ErrorText.clear();
   Host->SetCursor(TCursor::crHourGlass);
   try {
-    // The run ends here; the window made so far is completed as after a normal run.
+    // A failure ends the run here; the window made so far is completed as after a normal run.
     try {
       Run();
     } catch (const std::exception& e) {
