@@ -1,10 +1,14 @@
 #include "app/ExportActions.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMdiSubWindow>
+#include <type_traits>
 
 #include "app/FormMainUnit.h"
 #include "app/MessageBox.h"
 #include "export/ExportFilters.h"
+#include "export/ExportHost.h"
 #include "reports/ReportContract.h"
 
 namespace app {
@@ -32,6 +36,13 @@ void ExportActiveChild(QWidget* owner) {
   if (!source) return;
   const std::unique_ptr<exporting::IExportHost> host = MakeHost(owner);
   Filter filter(*host);
+  if constexpr (std::is_same_v<Filter, exporting::TExportToExcel>) {
+    // Workbooks go to the program's own folder, which a later start clears of old ones.
+    const QString folder = exporting::WorkbookFolder();
+    if (!QDir(folder).exists() && QDir().mkpath(folder))
+      QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    filter.Folder = folder.toStdString();
+  }
   filter.OnBeforeExport = exporting::WriteExportTitles;
   filter.Export(*source);
 }

@@ -10,6 +10,8 @@
 #include "app/Images.h"
 #include "app/QtProgress.h"
 #include "app/QtText.h"
+#include "export/ExportFilters.h"
+#include "export/ExportHost.h"
 #include "resources/AppStrings.h"
 
 // Outside any namespace, as the resource system asks.
@@ -40,6 +42,8 @@ void InstallQtTranslations() {
 std::unique_ptr<TFormZentrixMain> StartProgram() {
   InitResources();
   InstallQtTranslations();
+  exporting::RemoveOldWorkbooks(exporting::WorkbookFolder().toStdString(),
+                                exporting::kWorkbookKeepTime);
   QApplication::setApplicationDisplayName(ToQt(res::kAppTitle));
   QApplication::setWindowIcon(ResourceIcon("MAINICON"));
 

@@ -90,6 +90,7 @@ void TPlainExportFilter::WriteTable(platform::TDataSet& dataSet,
   // happens; the first failure is the one reported.
   std::exception_ptr failure;
   try {
+    dataRows_ = dataSet.RecordCount();
     if (OnBeforeExport) OnBeforeExport(*this, info);
     BeginTable();
 
@@ -422,6 +423,13 @@ bool TExportToExcel::BeginExport() {
   return true;
 }
 
+void TExportToExcel::BeginTable() {
+  // The titles stand above; the header row and the data follow.
+  const int64_t rows = static_cast<int64_t>(FRow) - 1 + 1 + DataRows();
+  if (rows > kSheetRows)
+    throw std::runtime_error(Format(res::kExcelTooManyRows, {rows, kSheetRows}));
+}
+
 void TExportToExcel::PutCell(int32_t row, int32_t col, std::string_view text) {
   value_.assign(text);
   const lxw_error error =
@@ -463,6 +471,21 @@ void TExportToExcel::EndExport() {
   }
   if (!Host().OpenDocument(path_))
     throw std::runtime_error(Format(res::kExportOpenFailed, {path_}));
+}
+
+void RemoveOldWorkbooks(const std::filesystem::path& folder, std::chrono::seconds maxAge) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with("report-") || !name.ends_with(".xlsx")) continue;
+    std::error_code entry;
+    if (!it->is_regular_file(entry) || it->is_symlink(entry)) continue;
+    const auto written = it->last_write_time(entry);
+    if (entry || now - written <= maxAge) continue;
+    fs::remove(it->path(), entry);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

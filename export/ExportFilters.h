@@ -5,7 +5,9 @@
 // eight small writing operations. Everything the user sees or the desktop does (the column
 // chooser, the save dialog, message boxes, opening a file, the recent-documents list) goes through
 // IExportHost, so the writing core is free of windows and runs in tests and benchmarks as it is.
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -95,9 +97,14 @@ class TPlainExportFilter : public TAbstractExportFilter {
   using TAbstractExportFilter::TAbstractExportFilter;
   void Export(reports::IDataInterface& source) override;
 
+ protected:
+  // The data rows this export writes, counted before the titles.
+  int DataRows() const { return dataRows_; }
+
  private:
   void WriteTable(platform::TDataSet& dataSet, const std::vector<TExportColumn>& columns,
                   const reports::TReportInfo& info);
+  int dataRows_ = 0;
 };
 
 // Bytes written in place of single characters of a value: an entry per ASCII character, empty
@@ -198,23 +205,28 @@ class TExportToHTML : public TFileExportFilter {
 };
 
 // A new workbook: titles in column 1 from row 1, then the header row and the data, every value
-// as a string. It is written to a file of its own in the temporary folder and opened with the
-// desktop's default application for spreadsheets, which takes it over.
+// as a string. It is written to a file of its own in Folder and opened with the desktop's default
+// application for spreadsheets, which takes it over. A table the sheet cannot hold is refused
+// before its first row is written.
 class TExportToExcel : public TPlainExportFilter {
  public:
+  // The rows of a worksheet.
+  static constexpr int kSheetRows = 1048576;
+
   explicit TExportToExcel(IExportHost& host);
   ~TExportToExcel() override;
 
   bool BeginExport() override;
   void EndExport() override;
-  void BeginTable() override {}
+  void BeginTable() override;
   void EndTable() override {}
   void WriteHeaderCell(std::string_view text) override { WriteCell(text); }
   void WriteCell(std::string_view text) override;
   void EndRow() override;
   void WriteTitle(std::string_view text) override;
 
-  // The folder the workbook is made in; the system's temporary folder unless set.
+  // The folder the workbook is made in (the program's own, see RemoveOldWorkbooks); the
+  // system's temporary folder unless set.
   std::string Folder;
   // The workbook's file once BeginExport has made it.
   const std::string& WorkbookPath() const { return path_; }
@@ -230,6 +242,12 @@ class TExportToExcel : public TPlainExportFilter {
   std::string path_;
   std::string value_;  // the current value with its terminator, reused for every cell
 };
+
+// Workbooks handed to the spreadsheet application stay in their folder while it may still have
+// them open. Removes the workbooks of earlier exports there ("report-*.xlsx", regular files) that
+// were last written more than maxAge ago; anything that cannot be removed stays, silently.
+inline constexpr std::chrono::hours kWorkbookKeepTime{24};
+void RemoveOldWorkbooks(const std::filesystem::path& folder, std::chrono::seconds maxAge);
 
 // The main window's three titles: the period, the firm and the department.
 void WriteExportTitles(TAbstractExportFilter& sender, const reports::TReportInfo& info);

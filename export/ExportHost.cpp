@@ -21,6 +21,11 @@ QString DocumentsFolder() {
   return QDir::homePath();
 }
 
+QString WorkbookFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+         QStringLiteral("/worktime/workbooks");
+}
+
 QStringList NameFilters(std::string_view filter) {
   const QStringList parts = ToQt(filter).split(QLatin1Char('|'));
   QStringList filters;

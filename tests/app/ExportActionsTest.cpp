@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QTest>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,9 +18,11 @@
 #include "app/FormAbstractReportFormUnit.h"
 #include "app/FormMainUnit.h"
 #include "app/MdiChildForm.h"
+#include "app/Startup.h"
 #include "common/FakeExportHost.h"
 #include "common/FakeReportData.h"
 #include "common/MemTableRows.h"
+#include "export/ExportHost.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
 #include "tests/app/AppTestSupport.h"
@@ -117,7 +120,48 @@ TEST_F(ExportActionsTest, ExcelHandsTheWorkbookToTheDefaultApplication) {
   ASSERT_EQ(host.Opened.size(), 1u);
   EXPECT_EQ(std::filesystem::path(host.Opened[0]).extension(), ".xlsx");
   EXPECT_GT(std::filesystem::file_size(host.Opened[0]), 0u);
+  // In the program's own folder under the user's cache folder, not in the temporary folder.
+  EXPECT_EQ(std::filesystem::path(host.Opened[0]).parent_path(),
+            std::filesystem::path(
+                platform::SettingsStore::DefaultConfigRoot().parent_path() / "cache" /
+                "worktime" / "workbooks"));
   std::filesystem::remove(host.Opened[0]);
+}
+
+// Workbooks pile up in their folder: a start removes those of earlier days and leaves the rest
+// alone (a new one may still be open in the spreadsheet application).
+TEST_F(ExportActionsTest, AStartRemovesTheWorkbooksOfEarlierDaysOnly) {
+  namespace fs = std::filesystem;
+  const fs::path folder = exporting::WorkbookFolder().toStdString();
+  fs::create_directories(folder);
+  const auto now = fs::file_time_type::clock::now();
+  struct Case {
+    const char* name;
+    std::chrono::hours age;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"report-a1b2c3.xlsx", std::chrono::hours(25), false},
+      {"report-d4e5f6.xlsx", std::chrono::hours(23), true},   // today's, maybe still open
+      {"notes.xlsx", std::chrono::hours(100), true},          // not one of ours
+      {"report-g7h8i9.txt", std::chrono::hours(100), true},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(folder / c.name) << "x";
+    fs::last_write_time(folder / c.name, now - c.age);
+  }
+  // A link of that name is left, and so is the old workbook it points at elsewhere.
+  const fs::path elsewhere = dir / "report-elsewhere.xlsx";
+  std::ofstream(elsewhere) << "x";
+  fs::last_write_time(elsewhere, now - std::chrono::hours(100));
+  fs::create_symlink(elsewhere, folder / "report-link.xlsx");
+
+  w.reset();
+  const std::unique_ptr<TFormZentrixMain> started = StartProgram();
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(folder / c.name), c.kept) << c.name;
+  EXPECT_TRUE(fs::is_symlink(folder / "report-link.xlsx"));
+  EXPECT_TRUE(fs::exists(elsewhere));
+  fs::remove_all(folder);
 }
 
 TEST_F(ExportActionsTest, AChildWithoutATableExportsNothing) {

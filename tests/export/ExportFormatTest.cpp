@@ -341,6 +341,51 @@ TEST(ExcelFailureTest, FailedWalkHandsNoHalfWorkbookOver) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
+// A sheet holds 1,048,576 rows: three titles, the header and 1,048,572 data rows fit. One row
+// more is refused in Russian before the header is written, and no workbook is handed over.
+TEST(ExcelFailureTest, ATableTheSheetCannotHoldIsRefusedBeforeAnyRowIsWritten) {
+  FakeReportData window;
+  client::TQMemTable& table = *window.Table;
+  testcommon::LoadRows(table, {{"ID", platform::ftInteger}}, {});
+  for (int i = 0; i < 1048573; ++i) {
+    table.Append();
+    table.Fields(0).SetAsInteger(i);
+    table.Post();
+  }
+  // The rows the export counts are those the window shows: its filter decides.
+  struct Case {
+    const char* filter;
+    bool fits;
+  };
+  for (const Case& c : {Case{"ID > 0", true}, Case{"", false}}) {
+    SCOPED_TRACE(c.filter);
+    table.SetFilter(c.filter);
+    table.SetFiltered(*c.filter != '\0');
+    FakeExportHost host;
+    host.Columns = {{"ID", true}};
+    // A format that stops at the header: the walk of a fitting table is not the point here.
+    struct HeaderOnly : TExportToExcel {
+      using TExportToExcel::TExportToExcel;
+      void WriteHeaderCell(std::string_view) override { throw std::runtime_error("заголовок"); }
+    } filter(host);
+    TempDir dir;
+    filter.Folder = dir.Path().string();
+    filter.OnBeforeExport = exporting::WriteExportTitles;
+    filter.Export(window);
+    ASSERT_EQ(host.Boxes.size(), 1u);
+    const std::string description =
+        c.fits ? "заголовок"
+               : "Отчёт не поместится на лист Microsoft Excel: вместе с заголовками в нём 1048577 "
+                 "строк, а лист вмещает не больше 1048576. Выберите меньший период или меньше "
+                 "сотрудников.";
+    EXPECT_EQ(host.Boxes[0].Text,
+              platform::Format(res::kUnexpectedError,
+                               {res::kOperationExport, res::kMainWindowName, description}));
+    EXPECT_TRUE(host.Opened.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+  }
+}
+
 TEST(ExcelFailureTest, NoApplicationToOpenTheWorkbookIsReported) {
   FakeReportData window;
   LoadAwkwardReport(window);
