@@ -527,12 +527,14 @@ void TFormZentrixMain::ReadSettings() {
               ? platform::Format(res::kSettingsUnreadable, {file})
               : platform::Format(res::kSettingsDamaged, {file, reader.DamagedCopy().string()});
     }
+    // Without stored bounds (the first start, or settings written by another tool) the window
+    // stands in the middle of the primary screen.
+    const QRect centred = CentredBounds();
+    RestoreBounds(QRect(reader.ReadInteger(model::kWindowLeftValue, centred.x()),
+                        reader.ReadInteger(model::kWindowTopValue, centred.y()),
+                        reader.ReadInteger(model::kWindowWidthValue, centred.width()),
+                        reader.ReadInteger(model::kWindowHeightValue, centred.height())));
     if (opened) {
-      const QRect g = geometry();
-      RestoreBounds(QRect(reader.ReadInteger(model::kWindowLeftValue, g.x()),
-                          reader.ReadInteger(model::kWindowTopValue, g.y()),
-                          reader.ReadInteger(model::kWindowWidthValue, g.width()),
-                          reader.ReadInteger(model::kWindowHeightValue, g.height())));
       // Up-down positions are stored as their 16-bit value widened to 32 bits.
       const auto position = [&](std::string_view name) {
         return static_cast<int16_t>(reader.ReadInteger(name, 0) & 0xFFFF);
@@ -565,6 +567,18 @@ void TFormZentrixMain::ReadSettings() {
   ApplyShowPeopleStatus(params_->GetShowPeopleStatus());
 }
 
+QRect TFormZentrixMain::CentredBounds() const {
+  QRect bounds(QPoint(0, 0), size());
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    bounds.setSize(bounds.size().boundedTo(area.size()));
+    bounds.moveCenter(area.center());
+  }
+  return bounds;
+}
+
+// The stored left and top are those of the window's frame, title bar included, so that a window
+// at the top of the screen keeps its title bar on it; width and height are those of its inside.
 void TFormZentrixMain::RestoreBounds(const QRect& stored) {
   QRect bounds = stored;
   bounds.setSize(bounds.size().expandedTo(minimumSize()));
@@ -578,7 +592,25 @@ void TFormZentrixMain::RestoreBounds(const QRect& stored) {
     bounds.moveLeft(std::clamp(bounds.left(), area.left(), area.right() - bounds.width() + 1));
     bounds.moveTop(std::clamp(bounds.top(), area.top(), area.bottom() - bounds.height() + 1));
   }
-  setGeometry(bounds);
+  resize(bounds.size());
+  move(bounds.topLeft());
+}
+
+void TFormZentrixMain::KeepFrameOnScreen() {
+  if (isMaximized() || isMinimized() || isFullScreen()) return;
+  QScreen* s = screen();
+  if (!s) return;
+  const QRect area = s->availableGeometry();
+  QRect frame = frameGeometry();
+  if (area.contains(frame)) return;
+  // The frame's own width and height beside the inside, as the desktop draws it.
+  const QSize margins = frame.size() - size();
+  const QSize inside = size().boundedTo(area.size() - margins).expandedTo(minimumSize());
+  if (inside != size()) resize(inside);
+  frame.setSize(inside + margins);
+  frame.moveLeft(std::clamp(frame.left(), area.left(), area.right() - frame.width() + 1));
+  frame.moveTop(std::clamp(frame.top(), area.top(), area.bottom() - frame.height() + 1));
+  move(frame.topLeft());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -594,6 +626,8 @@ void TFormZentrixMain::showEvent(QShowEvent* event) {
 
 void TFormZentrixMain::FormShow() {
   QCoreApplication::processEvents();
+  // Now that the desktop has framed the window, all of the frame goes on the screen.
+  KeepFrameOnScreen();
   Domain().CurrentProgressBar = &statusProgress_;
 
   platform::SettingsStore store(platform::SettingsStore::PathForKey(
@@ -664,9 +698,12 @@ void TFormZentrixMain::FormDestroy() {
   store.Load();  // values this window does not own (the interface font, ...) stay
   ActiveChildForm = nullptr;
 
-  const QRect g = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-  store.WriteNumber(model::kWindowLeftValue, g.x());
-  store.WriteNumber(model::kWindowTopValue, g.y());
+  // Left and top of the frame (see RestoreBounds), width and height of the inside.
+  const bool normal = !isMaximized() && !isMinimized();
+  const QRect g = normal ? geometry() : normalGeometry();
+  const QPoint frame = g.topLeft() - (geometry().topLeft() - pos());
+  store.WriteNumber(model::kWindowLeftValue, frame.x());
+  store.WriteNumber(model::kWindowTopValue, frame.y());
   store.WriteNumber(model::kWindowHeightValue, g.height());
   store.WriteNumber(model::kWindowWidthValue, g.width());
   store.WriteNumber(model::kOverTimeValue, static_cast<int16_t>(OverTimeUpDown->Position()));

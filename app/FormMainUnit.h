@@ -287,6 +287,10 @@ class TFormZentrixMain : public QMainWindow,
   void FormCreate();
   void ReadSettings();
   void RestoreBounds(const QRect& bounds);
+  // The window's size in the middle of the primary screen.
+  QRect CentredBounds() const;
+  // Moves (and if need be shrinks) the window so that all of its frame is on its screen.
+  void KeepFrameOnScreen();
   void FormShow();
   void FormDestroy();
   void ExitProgExecute();

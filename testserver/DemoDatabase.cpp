@@ -13,6 +13,7 @@
 
 #include "model/ServerDatabase.h"
 #include "testserver/Schema.h"
+#include "testserver/ToolArguments.h"
 
 namespace testserver {
 
@@ -926,6 +927,40 @@ DemoSummary GenerateDemoDatabase(sqlite3* db, const DemoOptions& options) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
+}
+
+std::optional<DemoPeriod> PassLogDays(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, R"(SELECT min("TimeVal"), max("TimeVal") FROM "pLogData")", -1, &stmt,
+                         nullptr) != SQLITE_OK)
+    throw std::runtime_error(sqlite3_errmsg(db));
+  std::optional<DemoPeriod> days;
+  // The time stamps are text, "YYYY-MM-DD hh:mm:ss.zzz": the date is their first ten characters.
+  const auto dayOf = [stmt](int column, platform::TDateTime& day) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return text && ParseDateArgument(std::string_view(text).substr(0, 10), day);
+  };
+  if (sqlite3_step(stmt) == SQLITE_ROW) {
+    DemoPeriod period;
+    if (dayOf(0, period.From) && dayOf(1, period.To)) days = period;
+  }
+  sqlite3_finalize(stmt);
+  return days;
+}
+
+DemoPeriod LastWholeMonth(const DemoPeriod& log) {
+  int y = 0, m = 0, d = 0;
+  platform::DecodeDate(log.To, y, m, d);
+  // The month of the last day, unless the log ends before that month does.
+  if (d != platform::DaysInMonth(y, m)) {
+    if (--m == 0) {
+      m = 12;
+      --y;
+    }
+  }
+  const DemoPeriod month{platform::EncodeDate(y, m, 1),
+                         platform::EncodeDate(y, m, platform::DaysInMonth(y, m))};
+  return month.From >= log.From ? month : log;
 }
 
 DemoSummary WriteDemoDatabase(const std::string& path, const DemoOptions& options) {

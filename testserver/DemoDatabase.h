@@ -24,6 +24,7 @@
 //     difference-coded, "sklad" expired; SYSPARAM 201 is 0, so the program asks for a password
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,21 @@ std::vector<uint8_t> EncodeCalendar(const std::array<uint8_t, 384>& dayTypes);
 // Creates the schema in an empty database and fills it. Throws std::runtime_error with the
 // SQLite message on failure (the transaction is then rolled back).
 DemoSummary GenerateDemoDatabase(sqlite3* db, const DemoOptions& options);
+
+// A period of whole days, first and last day included (dates without time).
+struct DemoPeriod {
+  platform::TDateTime From = 0;
+  platform::TDateTime To = 0;
+  friend bool operator==(const DemoPeriod&, const DemoPeriod&) = default;
+};
+
+// The first and the last day of the pass log; nullopt when it is empty. Throws std::runtime_error
+// with the SQLite message on failure.
+std::optional<DemoPeriod> PassLogDays(sqlite3* db);
+
+// The period a first report over a log of these days shows data for: the last calendar month
+// the log covers whole, or all of its days when it covers none.
+DemoPeriod LastWholeMonth(const DemoPeriod& log);
 
 // Writes a new database file. An existing file is never replaced: that is an error, as is any
 // failure, and a failed run leaves no file behind. Throws std::runtime_error.

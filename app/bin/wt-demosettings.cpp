@@ -1,21 +1,27 @@
 // Points the program's settings in a configuration folder at a server and makes the program
-// connect when it starts; the demo run keeps such a folder of its own, so the user's settings
-// are never touched. Every other setting stays as stored.
-//   wt-demosettings --config DIR --server HOST[:PORT]
+// connect when it starts, with the period of its parameter panel when one is given; the demo run
+// keeps such a folder of its own, so the user's settings are never touched. Every other setting
+// stays as stored.
+//   wt-demosettings --config DIR --server HOST[:PORT] [--from YYYY-MM-DD --to YYYY-MM-DD]
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "model/uparams.h"
+#include "platform/DateTime.h"
 #include "platform/SettingsStore.h"
+#include "testserver/ToolArguments.h"
 
 namespace {
 
 int Usage(const char* message) {
   if (message && *message) std::fprintf(stderr, "wt-demosettings: %s\n", message);
-  std::fprintf(stderr, "usage: wt-demosettings --config DIR --server HOST[:PORT]\n");
+  std::fprintf(stderr,
+               "usage: wt-demosettings --config DIR --server HOST[:PORT] "
+               "[--from YYYY-MM-DD --to YYYY-MM-DD]\n");
   return 2;
 }
 
@@ -23,6 +29,7 @@ int Usage(const char* message) {
 
 int main(int argc, char** argv) {
   std::string config, server;
+  std::optional<platform::TDateTime> from, to;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") return Usage(nullptr), 0;
@@ -32,10 +39,16 @@ int main(int argc, char** argv) {
       config = value;
     else if (arg == "--server")
       server = value;
-    else
+    else if (arg == "--from" || arg == "--to") {
+      platform::TDateTime day = 0;
+      if (!testserver::ParseDateArgument(value, day))
+        return Usage((std::string(arg) + " takes a date YYYY-MM-DD").c_str());
+      (arg == "--from" ? from : to) = day;
+    } else
       return Usage(("unknown option " + std::string(arg)).c_str());
   }
   if (config.empty() || server.empty()) return Usage("--config and --server are required");
+  if (from.has_value() != to.has_value()) return Usage("--from and --to go together");
 
   try {
     const std::filesystem::path root = std::filesystem::absolute(config);
@@ -50,6 +63,11 @@ int main(int argc, char** argv) {
     platform::SettingsStore store(platform::SettingsStore::PathForKey(root, model::kSettingsKey));
     store.Load();
     params.SaveToRegistry(store);
+    // The panel's period: the first report the user runs shows data.
+    if (from) {
+      store.WriteDateTime(model::kDateFromValue, *from);
+      store.WriteDateTime(model::kDateOnValue, *to);
+    }
     // The version history is for users of an earlier version, not for a demo's first start.
     if (!store.ValueExists(model::kNotFirstRunValue)) store.WriteBool(model::kNotFirstRunValue, true);
     if (!store.Save()) {

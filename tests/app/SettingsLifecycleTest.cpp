@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "app/AppGlobals.h"
@@ -46,7 +47,9 @@ TEST_F(SettingsLifecycle, AFirstStartWritesAtExitAndTheNextStartReadsBackAndShow
   EXPECT_TRUE(opened.urls.empty()) << "no help on the very first start";
   EXPECT_FALSE(std::filesystem::exists(SettingsFile())) << "nothing written at the first showing";
 
-  w->setGeometry(60, 50, 700, 480);
+  // Left and top are the frame's, width and height the inside's.
+  w->move(60, 50);
+  w->resize(700, 480);
   w->OverTime->setText(QStringLiteral("30"));
   w->Tardiness->setText(QStringLiteral("5"));
   w->DateFrom->setDate(QDate(2024, 1, 10));
@@ -80,7 +83,8 @@ TEST_F(SettingsLifecycle, AFirstStartWritesAtExitAndTheNextStartReadsBackAndShow
   EXPECT_EQ(w->DateOn->date(), QDate(2024, 1, 20));
   EXPECT_EQ(w->ReportType->currentIndex(), 0) << "the report type is written but never read";
   EXPECT_EQ(w->ProgramParams().GetServerName(), "10.0.0.5");
-  EXPECT_EQ(w->geometry(), QRect(60, 50, 700, 480));
+  EXPECT_EQ(w->frameGeometry().topLeft(), QPoint(60, 50));
+  EXPECT_EQ(w->size(), QSize(700, 480));
   // Settings without the flag: the history is shown, and the flag written at once.
   ASSERT_EQ(opened.urls.size(), 1u);
   EXPECT_EQ(opened.urls[0].fileName(), QStringLiteral("VersionHistory.htm"));
@@ -184,6 +188,49 @@ TEST_F(SettingsLifecycle, StoredValuesAreReadAsTheWindowKeepsThem) {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(area.contains(w.geometry())) << "the window is brought back onto the screen";
     EXPECT_EQ(w.size(), QSize(700, 480));
+  }
+}
+
+TEST_F(SettingsLifecycle, TheWholeFrameStandsOnTheScreenCentredWhenNoPlaceIsStored) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    const char* name;
+    std::optional<QRect> stored;  // frame's left and top, inside's size; none: not stored
+    bool settingsFile;
+  };
+  const Case cases[] = {
+      {"the very first start", std::nullopt, false},
+      {"settings without a place (as the demo writes them)", std::nullopt, true},
+      {"the top left corner", QRect(0, 0, 500, 400), true},
+      {"larger than the screen", QRect(0, 0, area.width() + 50, area.height() + 50), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(SettingsFile());
+    if (c.settingsFile) {
+      platform::SettingsStore s(SettingsFile());
+      s.WriteText("Сервер:Имя", "127.0.0.1");
+      s.WriteBool("Программа:НеПервыйЗапуск", true);
+      if (c.stored) {
+        s.WriteNumber("Окно:Слева", c.stored->x());
+        s.WriteNumber("Окно:Сверху", c.stored->y());
+        s.WriteNumber("Окно:Ширина", c.stored->width());
+        s.WriteNumber("Окно:Высота", c.stored->height());
+      }
+      ASSERT_TRUE(s.Save());
+    }
+    auto w = Start();
+    const QRect frame = w->frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width()
+                                      << "x" << frame.height();
+    EXPECT_GT(frame.height(), w->height()) << "the frame has its title bar";
+    if (!c.stored) {
+      EXPECT_LE((frame.center() - area.center()).manhattanLength(), 4);
+      EXPECT_EQ(w->size(), QSize(833, 570).boundedTo(area.size() - (frame.size() - w->size())));
+    } else if (c.stored->width() < area.width()) {
+      EXPECT_EQ(frame.topLeft(), c.stored->topLeft());
+      EXPECT_EQ(w->size(), c.stored->size());
+    }
   }
 }
 

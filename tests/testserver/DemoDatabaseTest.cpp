@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,11 +16,13 @@
 #include "client/USarvelTCPConnection.h"
 #include "platform/DateTime.h"
 #include "platform/Dispatcher.h"
+#include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"
 #include "tests/common/Loopback.h"
 #include "tests/common/ProgramSql.h"
 #include "testserver/DemoDatabase.h"
 #include "testserver/QueryHandler.h"
+#include "testserver/Schema.h"
 #include "testserver/Server.h"
 #include "testserver/SqlEngine.h"
 
@@ -350,6 +353,49 @@ TEST_F(DemoDatabaseTest, TheLoadingStatementsThatNeedNoTranslationFindTheOrganis
       WHERE (Groups.ID = GrAccess.GroupID) AND (GrAccess.Type = 1)
       And ((GrAccess.DoorID = AccessZone.ID) OR (GrAccess.DoorID = 0))) AS Groups GROUP BY Groups.ID)"),
             (std::vector<std::string>{"1|4", "2|1", "3|2", "4|4", "5|2", "6|1"}));
+}
+
+TEST_F(DemoDatabaseTest, ThePassLogsDaysAreItsFirstAndLastDay) {
+  // Options(11): 31 days from 1 January 2026.
+  const std::optional<DemoPeriod> days = PassLogDays(db_->get());
+  ASSERT_TRUE(days.has_value());
+  EXPECT_EQ(*days, (DemoPeriod{platform::EncodeDate(2026, 1, 1), platform::EncodeDate(2026, 1, 31)}));
+  Db empty;
+  std::string error;
+  ASSERT_TRUE(CreateSchema(empty.get(), error)) << error;
+  EXPECT_EQ(PassLogDays(empty.get()), std::nullopt);
+}
+
+TEST(DemoDatabase, AFirstReportCoversTheLastWholeMonthOfTheLog) {
+  using platform::EncodeDate;
+  struct Case {
+    DemoPeriod log, period;
+  };
+  const Case cases[] = {
+      // Two months up to the middle of March: February.
+      {{EncodeDate(2026, 1, 14), EncodeDate(2026, 3, 14)},
+       {EncodeDate(2026, 2, 1), EncodeDate(2026, 2, 28)}},
+      // Up to the last day of a month: that month.
+      {{EncodeDate(2026, 1, 1), EncodeDate(2026, 1, 31)},
+       {EncodeDate(2026, 1, 1), EncodeDate(2026, 1, 31)}},
+      // Over the turn of the year: December.
+      {{EncodeDate(2025, 11, 20), EncodeDate(2026, 1, 19)},
+       {EncodeDate(2025, 12, 1), EncodeDate(2025, 12, 31)}},
+      // A leap February.
+      {{EncodeDate(2024, 1, 1), EncodeDate(2024, 3, 2)},
+       {EncodeDate(2024, 2, 1), EncodeDate(2024, 2, 29)}},
+      // No whole month: every day of the log.
+      {{EncodeDate(2026, 3, 2), EncodeDate(2026, 3, 31)},
+       {EncodeDate(2026, 3, 2), EncodeDate(2026, 3, 31)}},
+      {{EncodeDate(2026, 2, 10), EncodeDate(2026, 3, 5)},
+       {EncodeDate(2026, 2, 10), EncodeDate(2026, 3, 5)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::DateToStr(c.log.From) + " - " + platform::DateToStr(c.log.To));
+    const DemoPeriod got = LastWholeMonth(c.log);
+    EXPECT_EQ(platform::DateToStr(got.From), platform::DateToStr(c.period.From));
+    EXPECT_EQ(platform::DateToStr(got.To), platform::DateToStr(c.period.To));
+  }
 }
 
 TEST(DemoDatabase, ATinyOrganisationAndBadOptions) {

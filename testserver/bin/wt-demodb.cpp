@@ -3,12 +3,16 @@
 // Without --from the log covers the days up to yesterday.
 //   wt-demodb --login FILE
 // prints the demo operators' passwords when the database asks the program for a login.
+//   wt-demodb --period FILE
+// prints the period a first report over the log shows data for (its last whole month) as
+// "YYYY-MM-DD YYYY-MM-DD".
 #include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,7 +30,8 @@ int Usage(const char* message) {
   std::fprintf(stderr,
                "usage: wt-demodb --out FILE [--seed N] [--employees N] [--days N] "
                "[--from YYYY-MM-DD]\n"
-               "       wt-demodb --login FILE\n");
+               "       wt-demodb --login FILE\n"
+               "       wt-demodb --period FILE\n");
   return 2;
 }
 
@@ -59,6 +64,37 @@ int PrintLogin(const std::string& path) {
   return 0;
 }
 
+std::string IsoDate(platform::TDateTime day) {
+  int y = 0, m = 0, d = 0;
+  platform::DecodeDate(day, y, m, d);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
+  return text;
+}
+
+int PrintPeriod(const std::string& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "wt-demodb: cannot open %s: %s\n", path.c_str(), sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return 1;
+  }
+  std::optional<testserver::DemoPeriod> log;
+  try {
+    log = testserver::PassLogDays(db);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "wt-demodb: %s: %s\n", path.c_str(), e.what());
+  }
+  sqlite3_close(db);
+  if (!log) {
+    std::fprintf(stderr, "wt-demodb: %s holds no passes\n", path.c_str());
+    return 1;
+  }
+  const testserver::DemoPeriod period = testserver::LastWholeMonth(*log);
+  std::printf("%s %s\n", IsoDate(period.From).c_str(), IsoDate(period.To).c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +109,8 @@ int main(int argc, char** argv) {
     int64_t n = 0;
     if (arg == "--login") {
       return PrintLogin(std::string(value));
+    } else if (arg == "--period") {
+      return PrintPeriod(std::string(value));
     } else if (arg == "--out") {
       out = value;
     } else if (arg == "--seed") {

@@ -1,0 +1,66 @@
+// The demo run's settings, as tools/demo makes them: the period of the demo's last whole month
+// from wt-demodb, written with the server by wt-demosettings, is the period the panel shows.
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <optional>
+
+#include "app/FormMainUnit.h"
+#include "platform/DateTime.h"
+#include "tests/app/AppTestSupport.h"
+#include "testserver/DemoDatabase.h"
+
+namespace app {
+namespace {
+
+// Runs a program to its end; its standard output, or nothing when it failed.
+std::optional<QString> RunProgram(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+      process.exitCode() != 0) {
+    ADD_FAILURE() << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+    return std::nullopt;
+  }
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+using DemoSettings = CleanSettingsTest;
+
+TEST_F(DemoSettings, TheDemoStartsWithTheLastWholeMonthOfItsPassesOnThePanel) {
+  QTemporaryDir dir;
+  const QString db = dir.filePath(QStringLiteral("demo.db"));
+  testserver::DemoOptions options;
+  options.Employees = 3;
+  options.Days = 61;
+  options.From = platform::EncodeDate(2026, 1, 10);  // up to 11 March
+  testserver::WriteDemoDatabase(db.toStdString(), options);
+
+  const std::optional<QString> period =
+      RunProgram(QStringLiteral(WT_DEMODB_PROGRAM), {QStringLiteral("--period"), db});
+  ASSERT_TRUE(period.has_value());
+  EXPECT_EQ(period->toStdString(), "2026-02-01 2026-02-28\n");
+  const QStringList days = period->trimmed().split(QLatin1Char(' '));
+  ASSERT_EQ(days.size(), 2);
+  const QString config =
+      QString::fromStdString(platform::SettingsStore::DefaultConfigRoot().string());
+  ASSERT_TRUE(RunProgram(QStringLiteral(WT_DEMOSETTINGS_PROGRAM),
+                         {"--config", config, "--server", "127.0.0.1:2001", "--from", days[0],
+                          "--to", days[1]}));
+
+  // The window as the demo starts it, but without connecting.
+  platform::SettingsStore store(SettingsFile());
+  ASSERT_EQ(store.Load(), platform::SettingsStore::LoadResult::Loaded);
+  EXPECT_EQ(store.ReadNumber("Программа:АвтоСоединение"), 1);
+  store.WriteBool("Программа:АвтоСоединение", false);
+  ASSERT_TRUE(store.Save());
+  TFormZentrixMain w;
+  EXPECT_EQ(w.DateFrom->date(), QDate(2026, 2, 1));
+  EXPECT_EQ(w.DateOn->date(), QDate(2026, 2, 28));
+  EXPECT_EQ(w.ProgramParams().GetServerName(), "127.0.0.1:2001");
+}
+
+}  // namespace
+}  // namespace app
