@@ -11,7 +11,7 @@
 // 0 the desktop's extra time per protocol line.
 //
 //   bench_desktop_scale [--cache DIR] [--employees N,N,...] [--days N] [--kinds K,K,...]
-//                       [--levels L,L,...] [--repeat N]
+//                       [--repeat N] [--levels L,L,...]
 //
 // The organisations are kept in the cache folder (by default report-scale under the system's
 // temporary folder, shared with bench_report_scale), so reruns skip the generation.
@@ -49,7 +49,6 @@
 #include "model/uparams.h"
 #include "platform/SettingsStore.h"
 #include "reports/Report.h"
-#include "testserver/ToolArguments.h"
 
 namespace {
 
@@ -59,12 +58,8 @@ using benchscale::Fixed;
 using benchscale::Grouped;
 
 struct TOptions {
-  fs::path Cache = fs::temp_directory_path() / "report-scale";
-  std::vector<int> Employees = {1000, 3000, 10000};
-  int Days = 31;
-  std::vector<int> Kinds = {0, 2};
+  benchscale::TScaleArguments Scale;
   std::vector<int> Levels = {2, 0};
-  int Repeat = 1;
 };
 
 // The panel's thresholds of every run, wt-report's alike; the other settings keep the program's
@@ -72,31 +67,11 @@ struct TOptions {
 constexpr int kTardinessThreshold = 5;
 constexpr int kOvertimeThreshold = 30;
 
-constexpr std::string_view kUsage =
+const std::string kUsage =
     "usage: bench_desktop_scale [--cache DIR] [--employees N,N,...] [--days N] [--kinds K,K,...]\n"
-    "                           [--levels L,L,...] [--repeat N]\n"
-    "  --cache DIR      where the generated organisations are kept (default: report-scale in\n"
-    "                   the temporary folder)\n"
-    "  --employees      sizes of the organisations (default 1000,3000,10000)\n"
-    "  --days           days of passes, from 1 March 2026 (default 31)\n"
-    "  --kinds          report kinds run over each (default 0,2)\n"
-    "  --levels         message levels of the runs (default 2,0)\n"
-    "  --repeat N       runs of each; the fastest desktop and the fastest wt-report are shown\n"
-    "                   (default 1)\n";
-
-bool ParseList(std::string_view text, int64_t lo, int64_t hi, std::vector<int>& out) {
-  out.clear();
-  size_t start = 0;
-  while (true) {
-    const size_t comma = text.find(',', start);
-    int64_t n = 0;
-    if (!testserver::ParseNumberArgument(text.substr(start, comma - start), lo, hi, n))
-      return false;
-    out.push_back(static_cast<int>(n));
-    if (comma == std::string_view::npos) return true;
-    start = comma + 1;
-  }
-}
+    "                           [--repeat N] [--levels L,L,...]\n" +
+    std::string(benchscale::kScaleUsage) +
+    "  --levels         message levels of the runs (default 2,0)\n";
 
 bool ParseOptions(int argc, char** argv, TOptions& o, std::string& error) {
   for (int i = 1; i < argc && error.empty(); ++i) {
@@ -106,22 +81,9 @@ bool ParseOptions(int argc, char** argv, TOptions& o, std::string& error) {
       break;
     }
     const std::string_view value = argv[++i];
-    int64_t n = 0;
-    if (arg == "--cache") {
-      o.Cache = value;
-    } else if (arg == "--employees") {
-      if (!ParseList(value, 1, 1000000, o.Employees))
-        error = "--employees takes numbers 1..1000000";
-    } else if (arg == "--days") {
-      if (!testserver::ParseNumberArgument(value, 1, 366, n)) error = "--days takes 1..366";
-      o.Days = static_cast<int>(n);
-    } else if (arg == "--kinds") {
-      if (!ParseList(value, 0, 7, o.Kinds)) error = "--kinds takes kinds 0..7";
-    } else if (arg == "--levels") {
-      if (!ParseList(value, 0, 2, o.Levels)) error = "--levels takes levels 0..2";
-    } else if (arg == "--repeat") {
-      if (!testserver::ParseNumberArgument(value, 1, 100, n)) error = "--repeat takes 1..100";
-      o.Repeat = static_cast<int>(n);
+    if (benchscale::TakeScaleArgument(arg, value, o.Scale, error)) continue;
+    if (arg == "--levels") {
+      if (!benchscale::ParseNumberList(value, 0, 2, o.Levels)) error = "--levels takes 0..2";
     } else {
       error = "unknown argument " + std::string(arg);
     }
@@ -254,7 +216,7 @@ TFigures RunDesktop(const TOptions& o, uint16_t port, int kind, int level) {
 
   const platform::TDateTime first = benchscale::FirstDay();
   main->DateFrom->setDate(app::ToQDate(first));
-  main->DateOn->setDate(app::ToQDate(first + o.Days - 1));
+  main->DateOn->setDate(app::ToQDate(first + o.Scale.Days - 1));
   main->ReportType->setCurrentIndex(main->ReportType->findData(kind));
   main->Tardiness->setText(QString::number(kTardinessThreshold));
   main->OverTime->setText(QString::number(kOvertimeThreshold));
@@ -300,7 +262,7 @@ TFigures RunEngine(const TOptions& o, uint16_t port, int kind, int level) {
       "--server", "127.0.0.1:" + std::to_string(port),
       "--kind",   std::to_string(kind),
       "--from",   benchscale::IsoDate(first),
-      "--to",     benchscale::IsoDate(first + o.Days - 1),
+      "--to",     benchscale::IsoDate(first + o.Scale.Days - 1),
       "--option", "TardinessThreshold=" + std::to_string(kTardinessThreshold),
       "--option", "OvertimeThreshold=" + std::to_string(kOvertimeThreshold),
       "--option", "MessagesLevel=" + std::to_string(level)};
@@ -364,8 +326,8 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     std::vector<fs::path> databases;
-    for (int employees : o.Employees)
-      databases.push_back(benchscale::OrganisationWithoutLogin(o.Cache, employees, o.Days));
+    for (int employees : o.Scale.Employees)
+      databases.push_back(benchscale::OrganisationWithoutLogin(o.Scale.Cache, employees, o.Scale.Days));
     for (const fs::path& database : databases)
       servers.push_back(benchscale::StartServer(database, servers));
 
@@ -377,12 +339,12 @@ int main(int argc, char** argv) {
                   "employees", "kind", "level", "desktop s", "engine s", "ratio", "desk peak",
                   "eng peak", "rows", "lines", "us/line");
     std::cout << line;
-    for (size_t i = 0; i < o.Employees.size(); ++i) {
+    for (size_t i = 0; i < o.Scale.Employees.size(); ++i) {
       const uint16_t port = servers[i].Port;
-      for (int kind : o.Kinds) {
+      for (int kind : o.Scale.Kinds) {
         for (int level : o.Levels) {
           TMeasured desktop, engine;
-          for (int r = 0; r < o.Repeat; ++r) {
+          for (int r = 0; r < o.Scale.Repeat; ++r) {
             const auto keepFastest = [](TMeasured& best, TMeasured run, int round) {
               if (round == 0 || !run.Figures.Ok ||
                   (best.Figures.Ok && run.Figures.Seconds < best.Figures.Seconds))
@@ -394,7 +356,7 @@ int main(int argc, char** argv) {
           for (const TMeasured* m : {&desktop, &engine}) {
             if (!m->Figures.Ok) {
               std::cout << (m == &desktop ? "desktop" : "wt-report") << " failed ("
-                        << o.Employees[i] << " employees, kind " << kind << ", level " << level
+                        << o.Scale.Employees[i] << " employees, kind " << kind << ", level " << level
                         << "): " << m->Figures.Error << "\n";
               status = 1;
             }
@@ -407,7 +369,7 @@ int main(int argc, char** argv) {
                   : -1;
           std::snprintf(line, sizeof line,
                         "%9s %4d %5d %9.2f %9.2f %6.2f %7.0f MB %7.0f MB %9s %10s %8s\n",
-                        Grouped(o.Employees[i]).c_str(), kind, level, desktop.Figures.Seconds,
+                        Grouped(o.Scale.Employees[i]).c_str(), kind, level, desktop.Figures.Seconds,
                         engine.Figures.Seconds,
                         desktop.Figures.Seconds / engine.Figures.Seconds, desktop.PeakMb,
                         engine.PeakMb, Grouped(desktop.Figures.Rows).c_str(),

@@ -41,7 +41,6 @@
 #include "platform/DateTime.h"
 #include "reports/Report.h"
 #include "reports/ReportColumns.h"
-#include "testserver/ToolArguments.h"
 
 namespace {
 
@@ -49,75 +48,36 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 struct TOptions {
-  fs::path Cache = fs::temp_directory_path() / "report-scale";
-  std::vector<int> Employees = {1000, 3000, 10000};
-  int Days = 31;
-  std::vector<int> Kinds = {0, 2};
-  int Repeat = 1;
+  benchscale::TScaleArguments Scale;
   std::vector<std::string> Options = {"TardinessThreshold=5", "OvertimeThreshold=30"};
 };
 
-constexpr std::string_view kUsage =
+const std::string kUsage =
     "usage: bench_report_scale [--cache DIR] [--employees N,N,...] [--days N] [--kinds K,K,...]\n"
-    "                          [--repeat N] [--option NAME=VALUE]...\n"
-    "  --cache DIR      where the generated organisations are kept (default: report-scale in\n"
-    "                   the temporary folder)\n"
-    "  --employees      sizes of the organisations (default 1000,3000,10000)\n"
-    "  --days           days of passes, from 1 March 2026 (default 31)\n"
-    "  --kinds          report kinds run over each (default 0,2)\n"
-    "  --repeat N       runs of each kind; the fastest is shown (default 1)\n"
+    "                          [--repeat N] [--option NAME=VALUE]...\n" +
+    std::string(benchscale::kScaleUsage) +
     "  --option         a wt-report option for every run (default TardinessThreshold=5 and\n"
     "                   OvertimeThreshold=30; the others keep the program's first-start values)\n";
 
-bool ParseList(std::string_view text, int64_t lo, int64_t hi, std::vector<int>& out) {
-  out.clear();
-  size_t start = 0;
-  while (true) {
-    const size_t comma = text.find(',', start);
-    int64_t n = 0;
-    if (!testserver::ParseNumberArgument(text.substr(start, comma - start), lo, hi, n))
-      return false;
-    out.push_back(static_cast<int>(n));
-    if (comma == std::string_view::npos) return true;
-    start = comma + 1;
-  }
-}
-
 bool ParseOptions(int argc, char** argv, TOptions& o, std::string& error) {
   bool ownOptions = false;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 1; i < argc && error.empty(); ++i) {
     const std::string_view arg = argv[i];
     if (i + 1 >= argc) {
       error = std::string(arg) + " needs a value";
-      return false;
+      break;
     }
     const std::string_view value = argv[++i];
-    int64_t n = 0;
-    if (arg == "--cache") {
-      o.Cache = value;
-    } else if (arg == "--employees") {
-      if (!ParseList(value, 1, 1000000, o.Employees))
-        error = "--employees takes numbers 1..1000000";
-    } else if (arg == "--days") {
-      if (!testserver::ParseNumberArgument(value, 1, 366, n))
-        error = "--days takes a number 1..366";
-      o.Days = static_cast<int>(n);
-    } else if (arg == "--kinds") {
-      if (!ParseList(value, 0, 7, o.Kinds)) error = "--kinds takes kinds 0..7";
-    } else if (arg == "--repeat") {
-      if (!testserver::ParseNumberArgument(value, 1, 100, n))
-        error = "--repeat takes a number 1..100";
-      o.Repeat = static_cast<int>(n);
-    } else if (arg == "--option") {
+    if (benchscale::TakeScaleArgument(arg, value, o.Scale, error)) continue;
+    if (arg == "--option") {
       if (!ownOptions) o.Options.clear();
       ownOptions = true;
       o.Options.emplace_back(value);
     } else {
       error = "unknown argument " + std::string(arg);
     }
-    if (!error.empty()) return false;
   }
-  return true;
+  return error.empty();
 }
 
 using benchscale::Fixed;
@@ -250,7 +210,7 @@ double PlainPass(platform::TDataSet& passes) {
 }
 
 TRunFigures RunKind(const TOptions& o, const TServerProcess& server, int kind) {
-  const std::string last = benchscale::IsoDate(benchscale::FirstDay() + o.Days - 1);
+  const std::string last = benchscale::IsoDate(benchscale::FirstDay() + o.Scale.Days - 1);
   std::vector<std::string> args = {"--server", "127.0.0.1:" + std::to_string(server.Port),
                                    "--kind",   std::to_string(kind),
                                    "--from",   benchscale::IsoDate(benchscale::FirstDay()),
@@ -374,7 +334,7 @@ int main(int argc, char** argv) {
     // Every organisation and its server first: the servers are forked before the client starts
     // any thread.
     std::vector<fs::path> databases;
-    for (int employees : o.Employees) databases.push_back(benchscale::Organisation(o.Cache, employees, o.Days));
+    for (int employees : o.Scale.Employees) databases.push_back(benchscale::Organisation(o.Scale.Cache, employees, o.Scale.Days));
     for (const fs::path& database : databases) servers.push_back(benchscale::StartServer(database, servers));
 
     TInstructionCounter probe;
@@ -386,12 +346,12 @@ int main(int argc, char** argv) {
 
     // Client CPU per pass row, by size and kind, for the summary.
     std::map<std::pair<int, int>, TRunFigures> best;
-    for (size_t i = 0; i < o.Employees.size(); ++i) {
-      std::cout << "\n== " << Grouped(o.Employees[i]) << " employees x " << o.Days << " days ("
+    for (size_t i = 0; i < o.Scale.Employees.size(); ++i) {
+      std::cout << "\n== " << Grouped(o.Scale.Employees[i]) << " employees x " << o.Scale.Days << " days ("
                 << databases[i].string() << ")\n";
-      for (int kind : o.Kinds) {
+      for (int kind : o.Scale.Kinds) {
         std::optional<TRunFigures> fastest;
-        for (int r = 0; r < o.Repeat; ++r) {
+        for (int r = 0; r < o.Scale.Repeat; ++r) {
           TRunFigures f = RunKind(o, servers[i], kind);
           if (!f.Ok) {
             std::cout << "kind " << kind << " failed:\n" << f.Log;
@@ -406,21 +366,21 @@ int main(int argc, char** argv) {
         std::cout << "  pass rows: " << Grouped(fastest->PassRows) << "\n";
         PrintRun(*fastest);
         std::cout.flush();
-        best[{o.Employees[i], kind}] = std::move(*fastest);
+        best[{o.Scale.Employees[i], kind}] = std::move(*fastest);
       }
     }
 
     std::cout << "\n== client CPU per pass row (ns) and in all (s), by size\n";
     std::cout << "  employees   pass rows";
-    for (int kind : o.Kinds) std::cout << "      kind " << kind << " ns         s";
+    for (int kind : o.Scale.Kinds) std::cout << "      kind " << kind << " ns         s";
     std::cout << "\n";
-    for (int employees : o.Employees) {
+    for (int employees : o.Scale.Employees) {
       char buf[64];
-      const auto any = best.find({employees, o.Kinds.front()});
+      const auto any = best.find({employees, o.Scale.Kinds.front()});
       std::snprintf(buf, sizeof buf, "  %9s %11s", Grouped(employees).c_str(),
                     any == best.end() ? "-" : Grouped(any->second.PassRows).c_str());
       std::cout << buf;
-      for (int kind : o.Kinds) {
+      for (int kind : o.Scale.Kinds) {
         const auto it = best.find({employees, kind});
         if (it == best.end() || it->second.PassRows == 0) {
           std::cout << "               -         -";

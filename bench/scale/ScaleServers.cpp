@@ -16,10 +16,55 @@
 #include "testserver/QueryHandler.h"
 #include "testserver/Server.h"
 #include "testserver/SqlEngine.h"
+#include "testserver/ToolArguments.h"
 
 namespace benchscale {
 
 namespace fs = std::filesystem;
+
+const std::string_view kScaleUsage =
+    "  --cache DIR      where the generated organisations are kept (default: report-scale in\n"
+    "                   the temporary folder)\n"
+    "  --employees      sizes of the organisations (default 1000,3000,10000)\n"
+    "  --days           days of passes, from 1 March 2026 (default 31)\n"
+    "  --kinds          report kinds run over each (default 0,2)\n"
+    "  --repeat N       runs of each; the fastest is shown (default 1)\n";
+
+bool ParseNumberList(std::string_view text, int64_t lo, int64_t hi, std::vector<int>& out) {
+  out.clear();
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    int64_t n = 0;
+    if (!testserver::ParseNumberArgument(text.substr(start, comma - start), lo, hi, n))
+      return false;
+    out.push_back(static_cast<int>(n));
+    if (comma == std::string_view::npos) return true;
+    start = comma + 1;
+  }
+}
+
+bool TakeScaleArgument(std::string_view arg, std::string_view value, TScaleArguments& a,
+                       std::string& error) {
+  int64_t n = 0;
+  if (arg == "--cache") {
+    a.Cache = value;
+  } else if (arg == "--employees") {
+    if (!ParseNumberList(value, 1, 1000000, a.Employees))
+      error = "--employees takes numbers 1..1000000";
+  } else if (arg == "--days") {
+    if (!testserver::ParseNumberArgument(value, 1, 366, n)) error = "--days takes 1..366";
+    a.Days = static_cast<int>(n);
+  } else if (arg == "--kinds") {
+    if (!ParseNumberList(value, 0, 7, a.Kinds)) error = "--kinds takes kinds 0..7";
+  } else if (arg == "--repeat") {
+    if (!testserver::ParseNumberArgument(value, 1, 100, n)) error = "--repeat takes 1..100";
+    a.Repeat = static_cast<int>(n);
+  } else {
+    return false;
+  }
+  return true;
+}
 
 platform::TDateTime FirstDay() { return platform::EncodeDate(2026, 3, 1); }
 

@@ -7,11 +7,30 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/DateTime.h"
 
 namespace benchscale {
+
+// The arguments both scale benchmarks take: where the organisations are kept, their sizes, the
+// days of their logs, the report kinds run over them and the runs of each.
+struct TScaleArguments {
+  std::filesystem::path Cache = std::filesystem::temp_directory_path() / "report-scale";
+  std::vector<int> Employees = {1000, 3000, 10000};
+  int Days = 31;
+  std::vector<int> Kinds = {0, 2};
+  int Repeat = 1;
+};
+// Their lines of a usage text.
+extern const std::string_view kScaleUsage;
+// Takes one of those arguments with its value: false when arg is none of them; error names a bad
+// value.
+bool TakeScaleArgument(std::string_view arg, std::string_view value, TScaleArguments& a,
+                       std::string& error);
+// "N,N,..." of whole numbers within lo..hi.
+bool ParseNumberList(std::string_view text, int64_t lo, int64_t hi, std::vector<int>& out);
 
 // The first day of every generated organisation's pass log.
 platform::TDateTime FirstDay();
