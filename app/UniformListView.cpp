@@ -1,7 +1,7 @@
 #include "app/UniformListView.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -23,9 +23,7 @@ QModelIndex TUniformListView::Row(int row) const {
 
 int TUniformListView::FirstVisibleRow() const { return verticalScrollBar()->value(); }
 
-int TUniformListView::VisibleRows() const {
-  return std::max(1, viewport()->height() / rowHeight_);
-}
+int TUniformListView::VisibleRows() const { return std::max(1, viewport()->height() / rowHeight_); }
 
 QRect TUniformListView::RowRect(int row) const {
   return QRect(0, (row - FirstVisibleRow()) * rowHeight_, viewport()->width(), rowHeight_);
@@ -162,9 +160,7 @@ void TUniformListView::resizeEvent(QResizeEvent* event) {
   updateGeometries();
 }
 
-void TUniformListView::scrollContentsBy(int, int dy) {
-  viewport()->scroll(0, dy * rowHeight_);
-}
+void TUniformListView::scrollContentsBy(int, int dy) { viewport()->scroll(0, dy * rowHeight_); }
 
 void TUniformListView::rowsInserted(const QModelIndex& parent, int start, int end) {
   QAbstractItemView::rowsInserted(parent, start, end);

@@ -94,7 +94,7 @@ bool ParseOptions(int argc, char** argv, TOptions& o, std::string& error) {
 // What a measured process hands back through its pipe.
 struct TFigures {
   bool Ok = false;
-  double Seconds = 0;    // the measured span
+  double Seconds = 0;     // the measured span
   double CpuSeconds = 0;  // of the whole process in that span
   int64_t Rows = 0;       // of the result table
   int64_t Lines = 0;      // of the protocol (the desktop) or messages (wt-report)
@@ -327,7 +327,8 @@ int main(int argc, char** argv) {
   try {
     std::vector<fs::path> databases;
     for (int employees : o.Scale.Employees)
-      databases.push_back(benchscale::OrganisationWithoutLogin(o.Scale.Cache, employees, o.Scale.Days));
+      databases.push_back(
+          benchscale::OrganisationWithoutLogin(o.Scale.Cache, employees, o.Scale.Days));
     for (const fs::path& database : databases)
       servers.push_back(benchscale::StartServer(database, servers));
 
@@ -356,28 +357,26 @@ int main(int argc, char** argv) {
           for (const TMeasured* m : {&desktop, &engine}) {
             if (!m->Figures.Ok) {
               std::cout << (m == &desktop ? "desktop" : "wt-report") << " failed ("
-                        << o.Scale.Employees[i] << " employees, kind " << kind << ", level " << level
-                        << "): " << m->Figures.Error << "\n";
+                        << o.Scale.Employees[i] << " employees, kind " << kind << ", level "
+                        << level << "): " << m->Figures.Error << "\n";
               status = 1;
             }
           }
           if (!desktop.Figures.Ok || !engine.Figures.Ok) continue;
           const double extra = desktop.Figures.Seconds - engine.Figures.Seconds;
-          const double perLine =
-              level == 0 && desktop.Figures.Lines > 0 && extra > 0
-                  ? 1e6 * extra / static_cast<double>(desktop.Figures.Lines)
-                  : -1;
+          const double perLine = level == 0 && desktop.Figures.Lines > 0 && extra > 0
+                                     ? 1e6 * extra / static_cast<double>(desktop.Figures.Lines)
+                                     : -1;
           std::snprintf(line, sizeof line,
                         "%9s %4d %5d %9.2f %9.2f %6.2f %7.0f MB %7.0f MB %9s %10s %8s\n",
                         Grouped(o.Scale.Employees[i]).c_str(), kind, level, desktop.Figures.Seconds,
-                        engine.Figures.Seconds,
-                        desktop.Figures.Seconds / engine.Figures.Seconds, desktop.PeakMb,
-                        engine.PeakMb, Grouped(desktop.Figures.Rows).c_str(),
+                        engine.Figures.Seconds, desktop.Figures.Seconds / engine.Figures.Seconds,
+                        desktop.PeakMb, engine.PeakMb, Grouped(desktop.Figures.Rows).c_str(),
                         Grouped(desktop.Figures.Lines).c_str(), Fixed(perLine, 2).c_str());
           std::cout << line;
           if (desktop.Figures.Rows != engine.Figures.Rows)
-            std::cout << "  the desktop made " << desktop.Figures.Rows
-                      << " rows, wt-report " << engine.Figures.Rows << "\n";
+            std::cout << "  the desktop made " << desktop.Figures.Rows << " rows, wt-report "
+                      << engine.Figures.Rows << "\n";
           std::cout.flush();
         }
       }

@@ -1,5 +1,6 @@
 #include "bench/scale/ScaleServers.h"
 
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,8 +9,6 @@
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
-
-#include <sqlite3.h>
 
 #include "model/ServerDatabase.h"
 #include "testserver/DemoDatabase.h"
@@ -106,8 +105,9 @@ fs::path Organisation(const fs::path& cache, int employees, int days) {
   fs::rename(part, path);
   std::cout << "generated " << path.string() << ": " << Grouped(summary.Employees) << " employees, "
             << Grouped(summary.Passes) << " pass log rows ("
-            << Fixed(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                     1)
+            << Fixed(
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                   1)
             << " s)\n";
   return path;
 }
@@ -123,8 +123,9 @@ fs::path OrganisationWithoutLogin(const fs::path& cache, int employees, int days
     testserver::SqlEngine engine;
     std::string error;
     if (!engine.Open(part.string(), error)) throw std::runtime_error(error);
-    const std::string sql = "UPDATE SYSPARAM SET VALUE = " +
-                            std::to_string(model::serverdb::kSysParamNoLoginValue) + " WHERE ID = 201";
+    const std::string sql =
+        "UPDATE SYSPARAM SET VALUE = " + std::to_string(model::serverdb::kSysParamNoLoginValue) +
+        " WHERE ID = 201";
     if (sqlite3_exec(engine.Handle(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_changes(engine.Handle()) != 1)
       throw std::runtime_error("cannot switch the login off in " + part.string());

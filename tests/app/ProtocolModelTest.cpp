@@ -59,8 +59,8 @@ TEST(ProtocolLines, LinesAcrossBlocksAndALineLongerThanABlockStayWhole) {
 
 TEST(ProtocolLines, ALineHoldsItsTextAndAtMost32BytesMore) {
   // A report's trace, Russian in a byte a letter, and one the code page cannot hold.
-  for (const std::string& text : {std::string("За день выбрали 6 интервал (ов)"),
-                                 std::string("Файл \U0001F4C4 сохранён")}) {
+  for (const std::string& text :
+       {std::string("За день выбрали 6 интервал (ов)"), std::string("Файл \U0001F4C4 сохранён")}) {
     TProtocolLines lines;
     const size_t count = 200000;
     for (size_t i = 0; i < count; ++i) lines.Add(0, text);
@@ -98,7 +98,8 @@ TEST(ProtocolModel, KeptLinesReachTheViewInOneInsert) {
   TProtocolModel model;
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
   QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-  for (int i = 0; i < 1000; ++i) model.Add(static_cast<uint8_t>(i % 3), "строка " + std::to_string(i));
+  for (int i = 0; i < 1000; ++i)
+    model.Add(static_cast<uint8_t>(i % 3), "строка " + std::to_string(i));
   EXPECT_EQ(model.rowCount(), 0) << "kept, not yet announced";
   EXPECT_EQ(model.Lines().Count(), 1000u);
   EXPECT_TRUE(model.Publish());
