@@ -47,6 +47,7 @@
 #include "app/UpDown.h"
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
+#include "reports/LaunchSettings.h"
 #include "reports/ReportContract.h"
 #include "resources/AppStrings.h"
 
@@ -331,7 +332,7 @@ void TFormZentrixMain::BuildParamsPanel() {
     edit = new QLineEdit(QStringLiteral("0"), QueryParams);
     edit->setFixedWidth(40);
     edit->installEventFilter(this);
-    upDown = new TUpDown(edit, 0, kThresholdMax, QueryParams);
+    upDown = new TUpDown(edit, 0, reports::kPanelMinutesMax, QueryParams);
     auto* unit = new QLabel(ToQt(res::kMinuteLabel), QueryParams);
     label->setBuddy(edit);
     thresholds->addWidget(label, row, 0);

@@ -76,7 +76,6 @@ class TFormZentrixMain : public QMainWindow,
  public:
   static constexpr int kCollapsedPanelWidth = 15;
   static constexpr int kGripDragThreshold = 10;
-  static constexpr int kThresholdMax = 1439;
 
   explicit TFormZentrixMain(QWidget* parent = nullptr);
   // Writes the settings back unless a restricted operator is logged in.

@@ -21,9 +21,8 @@
 #include "platform/Field.h"
 #include "platform/TextFormat.h"
 #include "reports/CalculatedReport.h"
-#include "reports/DetailedReport.h"
+#include "reports/LaunchSettings.h"
 #include "reports/Report.h"
-#include "reports/StandardFormReport.h"
 #include "resources/AppStrings.h"
 #include "resources/ReportStrings.h"
 
@@ -95,8 +94,6 @@ void TFormZentrixMain::RunButtonClick() {
     report->OnMessage = [this](uint8_t kind, const std::string& text) {
       AddProtocolMessage(kind, text);
     };
-    report->DateFrom = DateOfPicker(DateFrom) + platform::EncodeTime(0, 0, 1, 1);
-    report->DateTo = DateOfPicker(DateOn) + platform::EncodeTime(23, 59, 59, 59);
     report->QDBCommand = &qdbCommand_;
     const auto& operatorInfo = params_->GetSecurityInfo();
     report->FirmName = operatorInfo ? operatorInfo->Company : std::string();
@@ -112,25 +109,16 @@ void TFormZentrixMain::RunButtonClick() {
     report->WholeSelection = whole;
     report->Params = params_.get();
 
-    // The detailed list takes only its option; it keeps its own message level.
-    if (auto* detailed = dynamic_cast<reports::TDetayledReport*>(report.get()))
-      detailed->FullDetail = params_->GetFullDetayledReport();
-    if (auto* calculated = dynamic_cast<reports::TCalculatedReport*>(report.get())) {
-      calculated->OvertimeThreshold = StrToInt(OverTime->text());
-      calculated->TardinessThreshold = StrToInt(Tardiness->text());
-      calculated->MessagesLevel = params_->GetMessagesLevel();
-      calculated->AllowFreeWorkPlan = params_->GetAllowFreeWorkPlan();
-      calculated->OverDayForbidMode = params_->GetAllowOverDayForbid();
-      calculated->CalcOverTimes = params_->GetCalcOverTimes();
-      calculated->CalcTardiness = params_->GetCalcTardiness();
-      calculated->SoftAbsencesMethod = params_->GetSoftAbsencesMethod();
-      calculated->SmokeTime = SmokeTimeUpDown->Position();
-      calculated->AbsenesCalcMethod = params_->GetAbsenesCalcMethod();
-      calculated->IncludeOvertimeInAll = params_->GetIncludeOvertimeInAll();
-      calculated->NotDinnerAsUptime = params_->GetNotDinnerAsUptime();
-      if (auto* sheet = dynamic_cast<reports::TStandardFormFullReportReport*>(calculated))
-        sheet->Form12Warning = params_->GetForm12ReportWarning();
+    // Only the calculated kinds read the panel's numbers: a threshold that is no number stops
+    // them, not the detailed list.
+    reports::TPanelNumbers panel;
+    if (dynamic_cast<reports::TCalculatedReport*>(report.get())) {
+      panel.OvertimeThreshold = StrToInt(OverTime->text());
+      panel.TardinessThreshold = StrToInt(Tardiness->text());
+      panel.SmokeTime = SmokeTimeUpDown->Position();
     }
+    reports::SetReportFromParams(*report, *params_, panel, DateOfPicker(DateFrom),
+                                 DateOfPicker(DateOn));
 
     dialog->Report = report.get();
     dialog->exec();

@@ -1,6 +1,7 @@
 #include "model/uparams.h"
 
 #include <array>
+#include <limits>
 #include <stdexcept>
 
 #include "client/UQTable.h"
@@ -65,28 +66,40 @@ namespace {
 constexpr int32_t kNoMin = 1, kNoMax = 0;  // Min > Max: no range
 
 constexpr TParamInfo kParams[] = {
-    {"Сервер:Имя", TParamKind::String, 0, "127.0.0.1", kNoMin, kNoMax},
-    {"Сервер:Пароль", TParamKind::String, 0, "", kNoMin, kNoMax},
-    {"Интерфейс:ПолныеИмяОтчество", TParamKind::Boolean, 0, "", kNoMin, kNoMax},
-    {"Программа:АвтоСоединение", TParamKind::Boolean, 0, "", kNoMin, kNoMax},
-    {"Расчет:БудущееВремя", TParamKind::Boolean, 0, "", kNoMin, kNoMax},
-    {"Расширенные:ПоказыватьСтатус", TParamKind::Boolean, 0, "", kNoMin, kNoMax},
-    {"Расширенные:МестоположениеЗаДнейНазад", TParamKind::Integer, 1, "", 1, 5},
-    {"Расширенные:МетодМягкихПрогулов", TParamKind::Integer, 0, "", 0, 3},
-    {"Расширенные:ОзвучиватьСобытия", TParamKind::Boolean, 1, "", kNoMin, kNoMax},
-    {"Расширенные:ПредупрежденияФормы12", TParamKind::Boolean, 1, "", kNoMin, kNoMax},
-    {"Расширенные:АвтоУменьшениеПанелиПараметров", TParamKind::Boolean, 0, "", kNoMin, kNoMax},
-    {"Расширенные:РаспахиватьОтчеты", TParamKind::Boolean, 1, "", kNoMin, kNoMax},
-    {"Расширенные:ПодробныйПолныйОтчетОСотруднике", TParamKind::Boolean, 0, "", kNoMin, kNoMax},
-    {"Расширенные:РазрешатьСвободныйГрафик", TParamKind::Boolean, 0, "", kNoMin, kNoMax},
-    {"Расширенные:РазрешитьОбрабткуЗапретаПереходаЧерезСутки", TParamKind::Byte, 0, "", 0, 3},
-    {"Расширенные:РассчитыватьПереработки", TParamKind::Boolean, 1, "", kNoMin, kNoMax},
-    {"Расширенные:РассчитыватьОпоздания", TParamKind::Boolean, 1, "", kNoMin, kNoMax},
-    {"Расширенные:УровеньСообщений", TParamKind::Byte, 0, "", 0, 2},
-    {"Расширенные:РасчётПричиныНаВесьДень", TParamKind::Integer, 1, "", 0, 1},
-    {"Расширенные:ВключатьПереработкиВПолноеВремя", TParamKind::Boolean, 1, "", kNoMin, kNoMax},
-    {"Расширенные:ВремяРазрывовКакНерабочее", TParamKind::Boolean, 0, "", kNoMin, kNoMax},
-    {"Расширенные:МаксимумЧасовВнутриПериметра", TParamKind::Integer, 24, "", 1, 72},
+    {"ServerName", "Сервер:Имя", TParamKind::String, 0, "127.0.0.1", kNoMin, kNoMax},
+    {"UserPass", "Сервер:Пароль", TParamKind::String, 0, "", kNoMin, kNoMax},
+    {"FullFIO", "Интерфейс:ПолныеИмяОтчество", TParamKind::Boolean, 0, "", kNoMin, kNoMax},
+    {"AutoConnect", "Программа:АвтоСоединение", TParamKind::Boolean, 0, "", kNoMin, kNoMax},
+    {"FutureReport", "Расчет:БудущееВремя", TParamKind::Boolean, 0, "", kNoMin, kNoMax},
+    {"ShowPeopleStatus", "Расширенные:ПоказыватьСтатус", TParamKind::Boolean, 0, "", kNoMin,
+     kNoMax},
+    {"BackDays", "Расширенные:МестоположениеЗаДнейНазад", TParamKind::Integer, 1, "", 1, 5},
+    {"SoftAbsencesMethod", "Расширенные:МетодМягкихПрогулов", TParamKind::Integer, 0, "", 0, 3},
+    {"SoundableAlerts", "Расширенные:ОзвучиватьСобытия", TParamKind::Boolean, 1, "", kNoMin,
+     kNoMax},
+    {"Form12ReportWarning", "Расширенные:ПредупрежденияФормы12", TParamKind::Boolean, 1, "", kNoMin,
+     kNoMax},
+    {"AutoHideParamsPanel", "Расширенные:АвтоУменьшениеПанелиПараметров", TParamKind::Boolean, 0,
+     "", kNoMin, kNoMax},
+    {"MaximizeReport", "Расширенные:РаспахиватьОтчеты", TParamKind::Boolean, 1, "", kNoMin, kNoMax},
+    {"FullDetayledReport", "Расширенные:ПодробныйПолныйОтчетОСотруднике", TParamKind::Boolean, 0,
+     "", kNoMin, kNoMax},
+    {"AllowFreeWorkPlan", "Расширенные:РазрешатьСвободныйГрафик", TParamKind::Boolean, 0, "",
+     kNoMin, kNoMax},
+    {"AllowOverDayForbid", "Расширенные:РазрешитьОбрабткуЗапретаПереходаЧерезСутки",
+     TParamKind::Byte, 0, "", 0, 3},
+    {"CalcOverTimes", "Расширенные:РассчитыватьПереработки", TParamKind::Boolean, 1, "", kNoMin,
+     kNoMax},
+    {"CalcTardiness", "Расширенные:РассчитыватьОпоздания", TParamKind::Boolean, 1, "", kNoMin,
+     kNoMax},
+    {"MessagesLevel", "Расширенные:УровеньСообщений", TParamKind::Byte, 0, "", 0, 2},
+    {"AbsenesCalcMethod", "Расширенные:РасчётПричиныНаВесьДень", TParamKind::Integer, 1, "", 0, 1},
+    {"IncludeOvertimeInAll", "Расширенные:ВключатьПереработкиВПолноеВремя", TParamKind::Boolean, 1,
+     "", kNoMin, kNoMax},
+    {"NotDinnerAsUptime", "Расширенные:ВремяРазрывовКакНерабочее", TParamKind::Boolean, 0, "",
+     kNoMin, kNoMax},
+    {"MaximumHoursAllowed", "Расширенные:МаксимумЧасовВнутриПериметра", TParamKind::Integer, 24, "",
+     1, 72},
 };
 
 using P = TProgramParamsUrv;
@@ -157,7 +170,32 @@ bool InRange(const TParamInfo& info, int32_t v) {
 
 }  // namespace
 
+int32_t TParamInfo::Lowest() const {
+  if (Kind == TParamKind::Boolean) return 0;
+  return Min > Max ? std::numeric_limits<int32_t>::min() : Min;
+}
+
+int32_t TParamInfo::Highest() const {
+  if (Kind == TParamKind::Boolean) return 1;
+  return Min > Max ? std::numeric_limits<int32_t>::max() : Max;
+}
+
 std::span<const TParamInfo> TProgramParamsUrv::StoredParams() { return kParams; }
+
+const TParamInfo* TProgramParamsUrv::FindStoredParam(std::string_view name) {
+  for (const TParamInfo& info : kParams)
+    if (info.Name == name) return &info;
+  return nullptr;
+}
+
+bool TProgramParamsUrv::SetStoredNumber(std::string_view name, int32_t value) {
+  const TParamInfo* info = FindStoredParam(name);
+  if (!info || info->Kind == TParamKind::String || value < info->Lowest() ||
+      value > info->Highest())
+    return false;
+  kFields[static_cast<size_t>(info - kParams)].setNumber(*this, value);
+  return true;
+}
 
 void TProgramParamsUrv::LoadFromRegistry(const TReadRegEditParam& reader) {
   for (size_t i = 0; i < std::size(kParams); ++i) {

@@ -112,15 +112,20 @@ struct TOptionsDialogControls {
 // byte parameters as numbers of which the low byte is kept, strings as texts.
 enum class TParamKind { Boolean, Integer, Byte, String };
 
-// One stored parameter: its value name, kind, the default a read gives when the value is missing,
-// and the range the options dialog offers (Min > Max: any value).
+// One stored parameter: its field's name, its value name, kind, the default a read gives when the
+// value is missing, and the range the options dialog offers (Min > Max: any value).
 struct TParamInfo {
+  std::string_view Name;  // as the getter and setter name the field: "CalcTardiness"
   std::string_view ValueName;
   TParamKind Kind;
   int32_t Default;  // Booleans 0 or 1; unused for strings
   std::string_view DefaultText;
   int32_t Min;
   int32_t Max;
+
+  // The numbers the parameter takes: 0 or 1 for a Boolean, its range (any number without one).
+  int32_t Lowest() const;
+  int32_t Highest() const;
 };
 
 class TProgramParamsUrv {
@@ -189,6 +194,11 @@ class TProgramParamsUrv {
 
   // The stored parameters with their value names, kinds, defaults and ranges, in table order.
   static std::span<const TParamInfo> StoredParams();
+  // The stored parameter of that field name; null when there is none.
+  static const TParamInfo* FindStoredParam(std::string_view name);
+  // Sets a stored parameter that is a number (a Boolean, an integer or a byte) by its field name
+  // when the value is one it takes; false, with nothing changed, otherwise.
+  bool SetStoredNumber(std::string_view name, int32_t value);
 
   // Reads every stored parameter. A value that is missing, of another kind, or outside the range
   // the options dialog offers takes the default of the table; so does every value when the key

@@ -25,9 +25,8 @@
 #include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"
 #include "reports/CalculatedReport.h"
-#include "reports/DetailedReport.h"
+#include "reports/LaunchSettings.h"
 #include "reports/Report.h"
-#include "reports/StandardFormReport.h"
 #include "resources/ClientStrings.h"
 #include "resources/ReportStrings.h"
 #include "testserver/QueryHandler.h"
@@ -49,48 +48,90 @@ using testserver::ParseNumberArgument;
 // says otherwise) and the three numbers of the parameter panel.
 struct TSettings {
   model::TProgramParamsUrv Params;
-  int32_t TardinessThreshold = 0;
-  int32_t OvertimeThreshold = 0;
-  int32_t SmokeTime = 0;
+  reports::TPanelNumbers Panel;
 };
 
-// The options a launch sets, the values they take, and where each goes.
-struct TOptionDef {
+// The panel's numbers an option sets, minutes of a day as the program's edits take them.
+struct TPanelOption {
   std::string_view Name;
-  int32_t Min;
-  int32_t Max;
-  void (*Apply)(TSettings& s, int32_t v);
+  int32_t reports::TPanelNumbers::*Field;
 };
-constexpr TOptionDef kOptionDefs[] = {
-    {"TardinessThreshold", 0, 1439, [](TSettings& s, int32_t v) { s.TardinessThreshold = v; }},
-    {"OvertimeThreshold", 0, 1439, [](TSettings& s, int32_t v) { s.OvertimeThreshold = v; }},
-    {"SmokeTime", 0, 1439, [](TSettings& s, int32_t v) { s.SmokeTime = v; }},
-    {"CalcTardiness", 0, 1, [](TSettings& s, int32_t v) { s.Params.SetCalcTardiness(v); }},
-    {"CalcOverTimes", 0, 1, [](TSettings& s, int32_t v) { s.Params.SetCalcOverTimes(v); }},
-    {"SoftAbsencesMethod", 0, 3,
-     [](TSettings& s, int32_t v) { s.Params.SetSoftAbsencesMethod(v); }},
-    {"AllowFreeWorkPlan", 0, 1, [](TSettings& s, int32_t v) { s.Params.SetAllowFreeWorkPlan(v); }},
-    {"AllowOverDayForbid", 0, 3,
-     [](TSettings& s, int32_t v) { s.Params.SetAllowOverDayForbid(static_cast<uint8_t>(v)); }},
-    {"AbsenesCalcMethod", 0, 1, [](TSettings& s, int32_t v) { s.Params.SetAbsenesCalcMethod(v); }},
-    {"IncludeOvertimeInAll", 0, 1,
-     [](TSettings& s, int32_t v) { s.Params.SetIncludeOvertimeInAll(v); }},
-    {"NotDinnerAsUptime", 0, 1, [](TSettings& s, int32_t v) { s.Params.SetNotDinnerAsUptime(v); }},
-    {"BackDays", 1, 5, [](TSettings& s, int32_t v) { s.Params.SetBackDays(v); }},
-    {"MaximumHoursAllowed", 0, 72,
-     [](TSettings& s, int32_t v) { s.Params.MaximumHoursAllowed = v; }},
-    {"FullDetayledReport", 0, 1,
-     [](TSettings& s, int32_t v) { s.Params.SetFullDetayledReport(v); }},
-    {"MessagesLevel", 0, 2,
-     [](TSettings& s, int32_t v) { s.Params.SetMessagesLevel(static_cast<uint8_t>(v)); }},
-    {"Form12ReportWarning", 0, 1,
-     [](TSettings& s, int32_t v) { s.Params.SetForm12ReportWarning(v); }},
+constexpr TPanelOption kPanelOptions[] = {
+    {"TardinessThreshold", &reports::TPanelNumbers::TardinessThreshold},
+    {"OvertimeThreshold", &reports::TPanelNumbers::OvertimeThreshold},
+    {"SmokeTime", &reports::TPanelNumbers::SmokeTime},
+};
+// The program parameters an option sets, by their field names; the values they take are the
+// parameters' own.
+constexpr std::string_view kParamOptions[] = {
+    "CalcTardiness",       "CalcOverTimes",      "AllowFreeWorkPlan",  "IncludeOvertimeInAll",
+    "NotDinnerAsUptime",   "FullDetayledReport", "Form12ReportWarning", "SoftAbsencesMethod",
+    "AllowOverDayForbid",  "AbsenesCalcMethod",  "BackDays",           "MaximumHoursAllowed",
+    "MessagesLevel",
 };
 
-const TOptionDef* FindOption(std::string_view name) {
-  for (const TOptionDef& option : kOptionDefs)
+const TPanelOption* FindPanelOption(std::string_view name) {
+  for (const TPanelOption& option : kPanelOptions)
     if (option.Name == name) return &option;
   return nullptr;
+}
+
+const model::TParamInfo* FindParamOption(std::string_view name) {
+  for (std::string_view option : kParamOptions)
+    if (option == name) return model::TProgramParamsUrv::FindStoredParam(name);
+  return nullptr;
+}
+
+// The values an option takes; false when there is no option of that name.
+bool OptionRange(std::string_view name, int32_t& lo, int32_t& hi) {
+  if (FindPanelOption(name)) {
+    lo = 0;
+    hi = reports::kPanelMinutesMax;
+    return true;
+  }
+  if (const model::TParamInfo* param = FindParamOption(name)) {
+    lo = param->Lowest();
+    hi = param->Highest();
+    return true;
+  }
+  return false;
+}
+
+void ApplyOption(TSettings& s, std::string_view name, int32_t value) {
+  if (const TPanelOption* option = FindPanelOption(name))
+    s.Panel.*option->Field = value;
+  else
+    s.Params.SetStoredNumber(name, value);
+}
+
+// The options as the usage lists them: the switches, the panel's minutes, the numbers with their
+// ranges; lines of at most 92 characters after the usage's indent.
+std::string OptionsUsage() {
+  std::vector<std::string> words = {"switches", "1", "or", "0:"};
+  const auto add = [&words](std::string word) { words.push_back(std::move(word)); };
+  for (std::string_view name : kParamOptions)
+    if (FindParamOption(name)->Kind == model::TParamKind::Boolean) add(std::string(name) + ",");
+  words.back().back() = ';';
+  for (const TPanelOption& option : kPanelOptions) add(std::string(option.Name) + ",");
+  words.back().pop_back();
+  add("(minutes");
+  add("0.." + std::to_string(reports::kPanelMinutesMax) + ");");
+  for (std::string_view name : kParamOptions) {
+    const model::TParamInfo* param = FindParamOption(name);
+    if (param->Kind == model::TParamKind::Boolean) continue;
+    add(std::string(name));
+    add("(" + std::to_string(param->Lowest()) + ".." + std::to_string(param->Highest()) + "),");
+  }
+  words.back().back() = '.';
+  std::string text, line;
+  for (const std::string& word : words) {
+    if (!line.empty() && line.size() + 1 + word.size() > 68) {
+      text += std::string(24, ' ') + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  return text + std::string(24, ' ') + line + "\n";
 }
 
 bool ParseIds(std::string_view text, std::vector<int32_t>& ids) {
@@ -292,30 +333,6 @@ class TConnection {
   client::TQDBCommand command_;
 };
 
-// The kind-dependent fields, as the program's launch sets them.
-void FillKindFields(reports::TReport& report, TSettings& s) {
-  if (auto* detailed = dynamic_cast<reports::TDetayledReport*>(&report)) {
-    detailed->FullDetail = s.Params.GetFullDetayledReport();
-    return;
-  }
-  auto* calculated = dynamic_cast<reports::TCalculatedReport*>(&report);
-  if (!calculated) return;
-  calculated->OvertimeThreshold = s.OvertimeThreshold;
-  calculated->TardinessThreshold = s.TardinessThreshold;
-  calculated->MessagesLevel = s.Params.GetMessagesLevel();
-  calculated->AllowFreeWorkPlan = s.Params.GetAllowFreeWorkPlan();
-  calculated->OverDayForbidMode = s.Params.GetAllowOverDayForbid();
-  calculated->CalcOverTimes = s.Params.GetCalcOverTimes();
-  calculated->CalcTardiness = s.Params.GetCalcTardiness();
-  calculated->SoftAbsencesMethod = s.Params.GetSoftAbsencesMethod();
-  calculated->SmokeTime = s.SmokeTime;
-  calculated->AbsenesCalcMethod = s.Params.GetAbsenesCalcMethod();
-  calculated->IncludeOvertimeInAll = s.Params.GetIncludeOvertimeInAll();
-  calculated->NotDinnerAsUptime = s.Params.GetNotDinnerAsUptime();
-  if (auto* sheet = dynamic_cast<reports::TStandardFormFullReportReport*>(&report))
-    sheet->Form12Warning = s.Params.GetForm12ReportWarning();
-}
-
 // One protocol message a line: its kind, a tab, the text with its line breaks as blanks.
 std::string MessageLine(uint8_t kind, const std::string& text) {
   std::string line = std::to_string(kind) + "\t" + text;
@@ -391,14 +408,8 @@ Runs one report kind over the stand-in server, as the program's launch runs it.
   --employees           all listed employees (the default), or the ids chosen
   --department ID       list that department's employees only
   --option NAME=VALUE   a calculation option or threshold, numbers in decimal digits,
-                        switches 1 or 0: TardinessThreshold, OvertimeThreshold, SmokeTime
-                        (minutes 0..1439), CalcTardiness, CalcOverTimes, AllowFreeWorkPlan,
-                        IncludeOvertimeInAll, NotDinnerAsUptime, FullDetayledReport,
-                        Form12ReportWarning, SoftAbsencesMethod (0..3), AllowOverDayForbid
-                        (0..3), AbsenesCalcMethod (0..1), BackDays (1..5),
-                        MaximumHoursAllowed (0..72), MessagesLevel (0..2). Unset options
-                        keep the program's first-start settings, the thresholds 0. As in the
-                        program, kind 5 takes FullDetayledReport only.
+)" + OptionsUsage() + R"(                        Unset options keep the program's first-start settings, the
+                        thresholds 0. As in the program, kind 5 takes FullDetayledReport only.
   --csv FILE            write the result table there (UTF-8 CSV, every column)
   --messages FILE       write the protocol messages there, one a line: kind 0-2, tab, text
                         Each file is put in place only once complete; neither may be the
@@ -480,14 +491,14 @@ bool ParseArguments(std::span<const std::string_view> args, TRunOptions& o, std:
     } else if (arg == "--option") {
       const size_t eq = value.find('=');
       const std::string_view name = value.substr(0, eq);
-      const TOptionDef* option = FindOption(name);
-      if (eq == std::string_view::npos || !option) {
+      int32_t lo = 0, hi = 0;
+      if (eq == std::string_view::npos || !OptionRange(name, lo, hi)) {
         error = "--option takes NAME=VALUE with a NAME of the list: " + std::string(value);
         return false;
       }
-      if (!ParseNumberArgument(value.substr(eq + 1), option->Min, option->Max, n)) {
-        error = "--option " + std::string(name) + " takes a number " + std::to_string(option->Min) +
-                ".." + std::to_string(option->Max);
+      if (!ParseNumberArgument(value.substr(eq + 1), lo, hi, n)) {
+        error = "--option " + std::string(name) + " takes a number " + std::to_string(lo) + ".." +
+                std::to_string(hi);
         return false;
       }
       o.Options.emplace_back(std::string(name), static_cast<int32_t>(n));
@@ -579,7 +590,7 @@ int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks) {
 
     TSettings settings;
     settings.Params.LoadFromRegistry(model::TReadRegEditParam("/nonexistent"));
-    for (const auto& [name, value] : options.Options) FindOption(name)->Apply(settings, value);
+    for (const auto& [name, value] : options.Options) ApplyOption(settings, name, value);
 
     auto report = reports::TReport::CreateByKind(static_cast<uint8_t>(options.Kind));
     if (!report) throw std::runtime_error("no report of kind " + std::to_string(options.Kind));
@@ -620,9 +631,8 @@ int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks) {
     report->QDBCommand = &connection.Command();
     report->Params = &settings.Params;
     report->UseFilterPath = options.FilterPath;
-    report->DateFrom = options.From + platform::EncodeTime(0, 0, 1, 1);
-    report->DateTo = options.To + platform::EncodeTime(23, 59, 59, 59);
-    FillKindFields(*report, settings);
+    reports::SetReportFromParams(*report, settings.Params, settings.Panel, options.From,
+                                 options.To);
 
     bool ready = false, error = false;
     // The loading's warnings come first, as in the program's protocol.

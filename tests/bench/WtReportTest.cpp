@@ -131,6 +131,11 @@ TEST(WtReportArguments, EveryArgumentIsReadAndBadOnesAreNamed) {
        "--option TardinessThreshold takes a number 0..1439"},
       {{"--option", "CalcTardiness=2"}, "--option CalcTardiness takes a number 0..1"},
       {{"--option", "BackDays=0"}, "--option BackDays takes a number 1..5"},
+      // The parameters' own ranges: the options dialog offers 1..72 hours.
+      {{"--option", "MaximumHoursAllowed=0"}, "--option MaximumHoursAllowed takes a number 1..72"},
+      {{"--option", "AllowOverDayForbid=4"}, "--option AllowOverDayForbid takes a number 0..3"},
+      {{"--option", "ServerName=1"},
+       "--option takes NAME=VALUE with a NAME of the list: ServerName=1"},
       {{"--server", "host:70000"}, "give either --db FILE or --server HOST[:PORT]"},
       {{"--server", "host"}, "give either --db FILE or --server HOST[:PORT]"},
       {{"--csv"}, "--csv needs a value"},

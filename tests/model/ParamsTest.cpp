@@ -462,6 +462,39 @@ TEST(ParamsDialog, TransfersWithoutADialogFailClearly) {
   EXPECT_THROW(params.SetDialogConnected(true), std::logic_error);
 }
 
+// A stored number parameter set by its field's name takes only the values the parameter takes.
+TEST(Params, ANumberSetByNameStaysWithinTheParametersOwnValues) {
+  struct Case {
+    std::string_view name;
+    int32_t value;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"MaximumHoursAllowed", 72, true}, {"MaximumHoursAllowed", 0, false},
+      {"MaximumHoursAllowed", 73, false}, {"CalcTardiness", 1, true},
+      {"CalcTardiness", 2, false},       {"AllowOverDayForbid", 3, true},
+      {"AllowOverDayForbid", 4, false},  {"MessagesLevel", -1, false},
+      {"ServerName", 1, false},          {"NoSuchParameter", 0, false},
+  };
+  for (const Case& c : cases) {
+    TProgramParamsUrv params;
+    params.MaximumHoursAllowed = 24;
+    params.SetAllowOverDayForbid(2);
+    EXPECT_EQ(params.SetStoredNumber(c.name, c.value), c.taken) << c.name << "=" << c.value;
+    // Nothing changes unless the value is taken.
+    EXPECT_EQ(params.MaximumHoursAllowed,
+              c.taken && c.name == "MaximumHoursAllowed" ? c.value : 24);
+    EXPECT_EQ(params.GetCalcTardiness(), c.taken && c.name == "CalcTardiness");
+    EXPECT_EQ(params.GetAllowOverDayForbid(),
+              c.taken && c.name == "AllowOverDayForbid" ? c.value : 2);
+  }
+  const TParamInfo* hours = TProgramParamsUrv::FindStoredParam("MaximumHoursAllowed");
+  ASSERT_NE(hours, nullptr);
+  EXPECT_EQ(hours->ValueName, "Расширенные:МаксимумЧасовВнутриПериметра");
+  EXPECT_EQ(hours->Lowest(), 1);
+  EXPECT_EQ(hours->Highest(), 72);
+}
+
 TEST(Params, AFreshObjectIsZeroFilledAndKeepsTheOperator) {
   TProgramParamsUrv params;
   EXPECT_EQ(params.GetServerName(), "");

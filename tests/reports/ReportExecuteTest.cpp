@@ -11,8 +11,12 @@
 #include "ReportTestSupport.h"
 #include "client/UQCommand.h"
 #include "platform/DateTime.h"
+#include "model/uparams.h"
 #include "reports/CalculatedReport.h"
+#include "reports/DetailedReport.h"
+#include "reports/LaunchSettings.h"
 #include "reports/Report.h"
+#include "reports/StandardFormReport.h"
 #include "resources/ReportStrings.h"
 
 using namespace reports;
@@ -462,5 +466,56 @@ TEST(ReportPeriod, MoreThanAHundredYearsIsTooLong) {
   for (const Case& c : cases) {
     EXPECT_EQ(PeriodTooLong(c.from, c.to), c.tooLong)
         << platform::DateToStr(c.from) << " - " << platform::DateToStr(c.to);
+  }
+}
+
+// The launch rule both launchers use: the period of whole days, then by the kind's class the
+// detailed list's option alone, or the panel's numbers and the calculation options (the time
+// sheet's warning too).
+TEST(ReportLaunchRule, EachKindTakesThePeriodAndWhatItsClassReads) {
+  model::TProgramParamsUrv params;
+  params.SetFullDetayledReport(true);
+  params.SetMessagesLevel(1);
+  params.SetAllowFreeWorkPlan(true);
+  params.SetAllowOverDayForbid(3);
+  params.SetCalcOverTimes(true);
+  params.SetCalcTardiness(true);
+  params.SetSoftAbsencesMethod(2);
+  params.SetAbsenesCalcMethod(1);
+  params.SetIncludeOvertimeInAll(true);
+  params.SetNotDinnerAsUptime(true);
+  params.SetForm12ReportWarning(true);
+  const TPanelNumbers panel{30, 5, 7};
+  const TDateTime first = platform::EncodeDate(2026, 3, 2), last = platform::EncodeDate(2026, 3, 4);
+  for (uint8_t kind = 0; kind <= 7; ++kind) {
+    SCOPED_TRACE(int{kind});
+    auto report = TReport::CreateByKind(kind);
+    ASSERT_NE(report, nullptr);
+    SetReportFromParams(*report, params, panel, first, last);
+    EXPECT_EQ(report->DateFrom, EncodeDateTime(2026, 3, 2, 0, 0, 1, 1));
+    EXPECT_EQ(report->DateTo, EncodeDateTime(2026, 3, 4, 23, 59, 59, 59));
+    if (auto* detailed = dynamic_cast<TDetayledReport*>(report.get())) {
+      EXPECT_EQ(kind, 5);
+      EXPECT_TRUE(detailed->FullDetail);
+      continue;
+    }
+    auto* c = dynamic_cast<TCalculatedReport*>(report.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->OvertimeThreshold, 30);
+    EXPECT_EQ(c->TardinessThreshold, 5);
+    EXPECT_EQ(c->SmokeTime, 7);
+    EXPECT_EQ(c->MessagesLevel, 1);
+    EXPECT_TRUE(c->AllowFreeWorkPlan);
+    EXPECT_EQ(c->OverDayForbidMode, 3);
+    EXPECT_TRUE(c->CalcOverTimes);
+    EXPECT_TRUE(c->CalcTardiness);
+    EXPECT_EQ(c->SoftAbsencesMethod, 2);
+    EXPECT_EQ(c->AbsenesCalcMethod, 1);
+    EXPECT_TRUE(c->IncludeOvertimeInAll);
+    EXPECT_TRUE(c->NotDinnerAsUptime);
+    if (auto* sheet = dynamic_cast<TStandardFormFullReportReport*>(c)) {
+      EXPECT_EQ(kind, 3);
+      EXPECT_TRUE(sheet->Form12Warning);
+    }
   }
 }

@@ -22,6 +22,7 @@
 #include "model/DataInterface.h"
 #include "reports/CalculatedReport.h"
 #include "reports/DetailedReport.h"
+#include "reports/LaunchSettings.h"
 #include "reports/ReportColumns.h"
 
 using namespace reports;
@@ -107,8 +108,20 @@ class ReportInvariants : public testing::TestWithParam<uint32_t> {
     for (const std::string& sql : organisation_.Sql) server_.Exec(sql);
     testcommon::LoadDomain(server_.Engine().Handle(), h_.Domain);
     const randomorg::TRunSettings& s = organisation_.Settings;
+    // The run's settings as the program's parameters and panel hold them.
     params_.SetBackDays(s.BackDays);
     params_.MaximumHoursAllowed = s.MaximumHoursAllowed;
+    params_.SetMessagesLevel(s.MessagesLevel);
+    params_.SetAllowFreeWorkPlan(s.AllowFreeWorkPlan);
+    params_.SetAllowOverDayForbid(s.OverDayForbidMode);
+    params_.SetCalcOverTimes(s.CalcOverTimes);
+    params_.SetCalcTardiness(s.CalcTardiness);
+    params_.SetSoftAbsencesMethod(s.SoftAbsencesMethod);
+    params_.SetAbsenesCalcMethod(s.AbsenesCalcMethod);
+    params_.SetIncludeOvertimeInAll(s.IncludeOvertimeInAll);
+    params_.SetNotDinnerAsUptime(s.NotDinnerAsUptime);
+    params_.SetFullDetayledReport(s.FullDetail);
+    panel_ = {s.OvertimeThreshold, s.TardinessThreshold, s.SmokeTime};
     const randomorg::TSelection& selection = organisation_.Selection;
     for (const auto& e : h_.Domain.Employees) {
       const bool chosen = selection.Whole
@@ -121,7 +134,6 @@ class ReportInvariants : public testing::TestWithParam<uint32_t> {
 
   // The kind over the period (the one day for kind 7), as the launch makes it.
   TKindRun Execute(int kind, bool filterPath) {
-    const randomorg::TRunSettings& s = organisation_.Settings;
     auto report = TReport::CreateByKind(static_cast<uint8_t>(kind));
     h_.Messages.clear();
     h_.log.clear();
@@ -130,28 +142,11 @@ class ReportInvariants : public testing::TestWithParam<uint32_t> {
     report->Params = &params_;
     const platform::TDateTime from = kind == 7 ? organisation_.OneDay : organisation_.From;
     const platform::TDateTime to = kind == 7 ? organisation_.OneDay : organisation_.To;
-    report->DateFrom = from + platform::EncodeTime(0, 0, 1, 1);
-    report->DateTo = to + platform::EncodeTime(23, 59, 59, 59);
+    reports::SetReportFromParams(*report, params_, panel_, from, to);
     report->ReportEmployees = employees_;
     report->WholeSelection = organisation_.Selection.Whole;
     if (organisation_.Selection.Whole) report->DepartmentId = organisation_.Selection.Department;
     report->UseFilterPath = filterPath;
-    if (auto* detailed = dynamic_cast<TDetayledReport*>(report.get()))
-      detailed->FullDetail = s.FullDetail;
-    if (auto* calculated = dynamic_cast<TCalculatedReport*>(report.get())) {
-      calculated->TardinessThreshold = s.TardinessThreshold;
-      calculated->OvertimeThreshold = s.OvertimeThreshold;
-      calculated->MessagesLevel = s.MessagesLevel;
-      calculated->AllowFreeWorkPlan = s.AllowFreeWorkPlan;
-      calculated->OverDayForbidMode = s.OverDayForbidMode;
-      calculated->CalcOverTimes = s.CalcOverTimes;
-      calculated->CalcTardiness = s.CalcTardiness;
-      calculated->SoftAbsencesMethod = s.SoftAbsencesMethod;
-      calculated->SmokeTime = s.SmokeTime;
-      calculated->AbsenesCalcMethod = s.AbsenesCalcMethod;
-      calculated->IncludeOvertimeInAll = s.IncludeOvertimeInAll;
-      calculated->NotDinnerAsUptime = s.NotDinnerAsUptime;
-    }
     report->Execute();
 
     TKindRun run;
@@ -202,6 +197,7 @@ class ReportInvariants : public testing::TestWithParam<uint32_t> {
   testcommon::Loopback server_;
   Harness h_;
   model::TProgramParamsUrv params_;
+  reports::TPanelNumbers panel_;
   model::TEmployeeList employees_;
   platform::ScopedClock clock_{platform::EncodeDateTime(2027, 1, 10, 9, 0, 0, 0)};
 };

@@ -1,0 +1,35 @@
+#pragma once
+// How a report is launched: the period of whole calendar days and, by the report's kind, the
+// program parameters and the parameter panel's numbers it takes. The desktop's run button and
+// wt-report launch every report this way.
+#include <cstdint>
+
+#include "platform/DateTime.h"
+
+namespace model {
+class TProgramParamsUrv;
+}
+
+namespace reports {
+
+class TReport;
+
+// The panel's thresholds and smoke-break time are minutes of a day.
+inline constexpr int32_t kPanelMinutesMax = 1439;
+
+// The parameter panel's numbers a calculated report takes.
+struct TPanelNumbers {
+  int32_t OvertimeThreshold = 0;
+  int32_t TardinessThreshold = 0;
+  int32_t SmokeTime = 0;
+};
+
+// The period runs from 00:00:01.001 of the first calendar day to 23:59:59.059 of the last (59
+// milliseconds, as the program has always written it). The detailed list then takes only its
+// option and keeps its own message level; the calculated kinds take the panel's numbers and the
+// calculation options, the time sheet its warning as well.
+void SetReportFromParams(TReport& report, const model::TProgramParamsUrv& params,
+                         const TPanelNumbers& panel, platform::TDateTime firstDay,
+                         platform::TDateTime lastDay);
+
+}  // namespace reports
