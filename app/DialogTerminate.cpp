@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/MessageBox.h"
+#include "model/ErrorText.h"
 #include "app/QtText.h"
 #include "reports/Report.h"
 #include "resources/AppStrings.h"
@@ -64,11 +65,9 @@ void TDialogGenerateReport::Timer1Timer() {
     running_ = true;
     try {
       Report->Execute();
-    } catch (const std::exception& e) {
-      // Shown here, so that the dialog does not stay up over a run that has ended.
-      ShowExceptionBox(e.what());
     } catch (...) {
-      ShowExceptionBox(std::string(res::kUnknownException));
+      // Shown here, so that the dialog does not stay up over a run that has ended.
+      ShowExceptionBox(model::CurrentExceptionText());
     }
     running_ = false;
     progress_.Flush();

@@ -21,6 +21,7 @@
 #include "client/UQCommand.h"
 #include "client/UQMemTable.h"
 #include "client/UQTable.h"
+#include "model/ErrorText.h"
 #include "model/ServerDatabase.h"
 #include "model/uparams.h"
 #include "platform/FormatSettings.h"
@@ -273,10 +274,8 @@ template <class F>
 void TFormLegitimateReasons::Guarded(F&& action) {
   try {
     action();
-  } catch (const std::exception& e) {
-    ShowExceptionBox(e.what());
   } catch (...) {
-    ShowExceptionBox(std::string(res::kUnknownException));
+    ShowExceptionBox(model::CurrentExceptionText());
   }
   UpdateActions();
 }

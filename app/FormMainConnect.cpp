@@ -16,6 +16,7 @@
 #include "app/HLImage.h"
 #include "app/Images.h"
 #include "app/MessageBox.h"
+#include "model/ErrorText.h"
 #include "model/ServerDatabase.h"
 #include "platform/TextFormat.h"
 #include "resources/AppStrings.h"
@@ -40,16 +41,6 @@ void WaitProcessingEvents(std::chrono::milliseconds pause) {
 }
 
 void ProcessEvents() { QCoreApplication::processEvents(); }
-
-std::string CurrentExceptionText() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return std::string(res::kUnknownException);
-  }
-}
 
 // A table of the main window's command with one statement.
 std::unique_ptr<client::TQTable> NewQuery(client::TQDBCommand& command, res::Text sql) {
@@ -83,7 +74,7 @@ void TFormZentrixMain::ConnectExecute() {
     try {
       (this->*load)();
     } catch (...) {
-      ShowStageBox(this, name, CurrentExceptionText());
+      ShowStageBox(this, name, model::CurrentExceptionText());
       qclient_->SetActive(false);
       return false;
     }
@@ -123,7 +114,7 @@ void TFormZentrixMain::ConnectExecute() {
       try {
         UpgradeReasonTable();
       } catch (...) {
-        ShowStageBox(this, res::kStageReasons, CurrentExceptionText());
+        ShowStageBox(this, res::kStageReasons, model::CurrentExceptionText());
       }
       FillReportTypes();
       step();
@@ -145,7 +136,7 @@ void TFormZentrixMain::ConnectExecute() {
       PlaceProtocolWindow();
     }
   } catch (...) {
-    ShowStageBox(this, res::kStageUnknown, CurrentExceptionText());
+    ShowStageBox(this, res::kStageUnknown, model::CurrentExceptionText());
     qclient_->SetActive(false);
   }
   // The progress bar may have changed meanwhile (the splash gone, the window shown).
@@ -209,7 +200,7 @@ bool TFormZentrixMain::ConnectToServer() {
     SetStatusPanelText(4, status);
     return true;
   } catch (...) {
-    const std::string error = CurrentExceptionText();
+    const std::string error = model::CurrentExceptionText();
     qclient_->SetActive(false);
     throw std::runtime_error(platform::Format(res::kConnectFailed, {error}));
   }
@@ -490,7 +481,7 @@ void TFormZentrixMain::DisconnectExecute() {
     HideShowPanelImage->setEnabled(false);
   } catch (...) {
     ShowUnexpectedErrorBox(this, std::string(res::kOperationDisconnect),
-                           std::string(res::kMainWindowName), CurrentExceptionText());
+                           std::string(res::kMainWindowName), model::CurrentExceptionText());
   }
   UpdateActions();
 }

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/MessageBox.h"
+#include "model/ErrorText.h"
 #include "resources/AppStrings.h"
 
 namespace app {
@@ -22,10 +23,8 @@ void TQtDispatcher::Run(const std::function<void()>& call) {
   if (!call) return;
   try {
     call();
-  } catch (const std::exception& e) {
-    if (OnError) OnError(e.what());
   } catch (...) {
-    if (OnError) OnError(std::string(res::kUnknownException));
+    if (OnError) OnError(model::CurrentExceptionText());
   }
 }
 

@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
   wtreport::TRunOptions options;
   std::string error;
   if (!wtreport::ParseArguments(args, options, error)) {
-    std::cerr << "wt-report: " << error << "\n" << wtreport::UsageText();
+    wtreport::Complain(std::cerr, error);
+    std::cerr << wtreport::UsageText();
     return wtreport::kExitUsage;
   }
   if (options.Help) {

@@ -10,6 +10,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "model/ErrorText.h"
 #include "platform/Cp1251.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"
@@ -45,16 +46,6 @@ class TControlsDisabled {
   platform::TDataSet& dataSet_;
 };
 
-std::string DescribeException(std::exception_ptr failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return std::string(res::kUnknownException);
-  }
-}
-
 // The value of a field as its plain string conversion. Text fields are read in place; the other
 // types are short and fit the scratch string's own storage.
 std::string_view CellText(const platform::TField& field, std::string& scratch) {
@@ -79,7 +70,7 @@ void TPlainExportFilter::Export(reports::IDataInterface& source) {
     if (!BeginExport()) return;
     WriteTable(*dataSet, *columns, info);
   } catch (...) {
-    ShowUnexpectedError(Host(), res::kOperationExport, DescribeException(std::current_exception()));
+    ShowUnexpectedError(Host(), res::kOperationExport, model::CurrentExceptionText());
   }
 }
 

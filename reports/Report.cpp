@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "model/ErrorText.h"
 #include "model/uparams.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"
@@ -67,8 +68,7 @@ TReportKinds& TReportKinds::Global() {
 
 TReportKindRegistration::TReportKindRegistration(uint8_t kind, TReport::TReportFactory factory) {
   if (!TReportKinds::Global().Register(kind, factory))
-    throw std::logic_error("TReport.RegisterKind: вид отчета " + std::to_string(kind) +
-                           " уже зарегистрирован или вне диапазона");
+    throw std::logic_error(platform::Format(res::kKindRegistrationFailed, {kind}));
 }
 
 std::unique_ptr<TReport> TReport::CreateByKind(uint8_t kind) {
@@ -132,7 +132,7 @@ void TReport::FillHiddenColumns() {
 // Execute
 
 void TReport::Execute() {
-  if (!Host) throw std::logic_error("TReport.Execute: не задан интерфейс окна программы");
+  if (!Host) throw std::logic_error(std::string(res::kReportWithoutHost));
   ErrorText.clear();
 
   std::string err;
@@ -148,10 +148,8 @@ void TReport::Execute() {
     // A failure ends the run here; the window made so far is completed as after a normal run.
     try {
       Run();
-    } catch (const std::exception& e) {
-      Failed(e.what());
     } catch (...) {
-      Failed({});
+      Failed(model::CurrentExceptionText());
     }
   } catch (...) {
     Finish();

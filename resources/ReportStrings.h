@@ -18,6 +18,12 @@ inline constexpr std::string_view kReportPeriodTooLong =
 inline constexpr std::string_view kReportStartTrace = "=== %s === %s ===";
 inline constexpr std::string_view kPreparingWindowStatus = "Подготовка окна отчёта";
 inline constexpr std::string_view kProcessingEmployeeStatus = "Обработка %s";
+// Faults of the program itself, not of the data: a kind registered twice or outside 0..7 (%d: the
+// kind), a run without the program's window interface.
+inline constexpr std::string_view kKindRegistrationFailed =
+    "TReport.RegisterKind: вид отчета %d уже зарегистрирован или вне диапазона";
+inline constexpr std::string_view kReportWithoutHost =
+    "TReport.Execute: не задан интерфейс окна программы";
 
 // ---------------------------------------------------------------------------------------------
 // The pass-event statement: the select part (%S: the extra table of a restricted selection), the

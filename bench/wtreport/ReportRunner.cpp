@@ -212,10 +212,10 @@ class THost : public reports::IReportHost {
   reports::TMessageBoxAnswer MessageBox(const std::string& text, const std::string& caption,
                                         reports::TMessageBoxKind kind) override {
     if (kind == reports::TMessageBoxKind::YesNoWarning) {
-      log_ << "wt-report: answered yes: " << caption << ": " << text << "\n";
+      Complain(log_, "answered yes: " + caption + ": " + text);
       return reports::TMessageBoxAnswer::Yes;
     }
-    log_ << "wt-report: " << caption << ": " << text << "\n";
+    Complain(log_, caption + ": " + text);
     Failed = true;
     return reports::TMessageBoxAnswer::Ok;
   }
@@ -552,13 +552,20 @@ void WriteCsv(platform::TDataSet& table, std::ostream& out) {
   }
 }
 
+void Complain(std::ostream& out, std::string_view text) {
+  out << "wt-report: " << text << "\n";
+}
+
 int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks) {
   const Clock::time_point start = Clock::now();
   std::string clientErrors;
+  const auto ComplainOfClient = [&log, &clientErrors] {
+    if (!clientErrors.empty()) Complain(log, "the client reported: " + clientErrors);
+  };
   {
     std::string error;
     if (!CheckOutputs(options, error)) {
-      log << "wt-report: " << error << "\n";
+      Complain(log, error);
       return kExitUsage;
     }
   }
@@ -681,10 +688,8 @@ int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks) {
 
     auto table = host.Window.GetDataSet();
     if (error || host.Failed || !ready || !table) {
-      log << "wt-report: the report failed";
-      if (error) log << ": " << report->ErrorText;
-      log << "\n";
-      if (!clientErrors.empty()) log << "wt-report: the client reported: " << clientErrors << "\n";
+      Complain(log, error ? "the report failed: " + report->ErrorText : "the report failed");
+      ComplainOfClient();
       log << "peak memory: " << Fixed(PeakMemoryMiB(), 1) << " MiB\n";
       return kExitFailed;
     }
@@ -698,8 +703,8 @@ int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks) {
         << (options.Database.empty() ? "" : " (the in-process server included)") << "\n";
     return kExitOk;
   } catch (const std::exception& e) {
-    log << "wt-report: " << e.what() << "\n";
-    if (!clientErrors.empty()) log << "wt-report: the client reported: " << clientErrors << "\n";
+    Complain(log, e.what());
+    ComplainOfClient();
     return kExitFailed;
   }
 }

@@ -67,6 +67,10 @@ struct TRunHooks {
   std::function<ssize_t(int fd, const void* data, size_t size)> Write;
 };
 
+// wt-report's own words on what went wrong (English, for developers): "wt-report: " and the
+// text, a line of its own.
+void Complain(std::ostream& out, std::string_view text);
+
 // Runs the report; the phases and any failure go to log. Returns an exit status. Before anything
 // is opened the output files are checked (neither is the database nor the other, through links
 // too, nor a folder: a usage error) and made in their folders (a folder that takes no file fails

@@ -177,7 +177,12 @@ TEST_F(ReportExecute, FailedChecksShowTheBoxAndNothingElse) {
 
   // Without a host there is nobody to show anything: a fault of the caller, before any step.
   report.Host = nullptr;
-  EXPECT_THROW(report.Execute(), std::logic_error);
+  try {
+    report.Execute();
+    ADD_FAILURE() << "a run without a host went on";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "TReport.Execute: не задан интерфейс окна программы");
+  }
   EXPECT_EQ(h.log.size(), 1u);
 }
 
@@ -443,6 +448,13 @@ TEST(ReportKinds, KindsAreCreatedByNumberAndUnknownNumbersGiveNothing) {
   EXPECT_EQ(report->DepartmentId, -1);
   EXPECT_EQ(report->MessagesLevel, 2);
   EXPECT_EQ(kinds.Create(4), nullptr);
+  // The program's own kinds register at start-up; a second class for one of them is refused.
+  try {
+    TReportKindRegistration twice(0, factory);
+    ADD_FAILURE() << "kind 0 registered twice";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "TReport.RegisterKind: вид отчета 0 уже зарегистрирован или вне диапазона");
+  }
 }
 
 // The longest period the launchers take: a hundred years, the last day included, counted from the
