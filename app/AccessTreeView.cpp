@@ -1,5 +1,6 @@
 #include "app/AccessTreeView.h"
 
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <vector>
 
@@ -26,6 +27,10 @@ void Expand(QTreeWidgetItem* item, const model::TAccessTreeNode& node) {
 }  // namespace
 
 void ShowAccessTree(QTreeWidget* tree, const model::TAccessTreeNode& root) {
+  // The column is as wide as its longest entry (a zone's name is never cut short); the view
+  // scrolls sideways when it is narrower.
+  tree->header()->setStretchLastSection(false);
+  tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   tree->setUpdatesEnabled(false);
   tree->clear();
   QTreeWidgetItem* top = MakeItem(root);

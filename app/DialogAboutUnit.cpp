@@ -109,7 +109,8 @@ void TDialogAbout::MakeSplash() {
   OkButton->hide();
   Progressor->show();
   setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
-  setFixedSize(AboutPanel->width() + 5 + 5, AboutPanel->height() + 5 + 15);
+  // The panel with its margins, and below it the whole progress bar.
+  setFixedSize(AboutPanel->width() + 5 + 5, Progressor->geometry().bottom() + 1 + 5);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     move(area.center() - rect().center());

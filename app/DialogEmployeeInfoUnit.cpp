@@ -4,9 +4,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/AccessTreeView.h"
@@ -77,6 +79,10 @@ TDialogEmployeeInfo::TDialogEmployeeInfo(QWidget* parent, const model::TEmployee
   OverDayForbidden->setText(ToQt(employee->OverDayForbidden ? res::kForbidden : res::kAllowed));
   ShowAccessTree(AccessZonesList,
                  model::FillAccessTree(Domain().AccessGroups, employee, Domain().TimeWindows));
+  // A long full name widens the card rather than being cut short (within the screen).
+  int wide = std::max(width(), sizeHint().width());
+  if (const QScreen* s = screen()) wide = std::min(wide, s->availableGeometry().width());
+  resize(wide, height());
 }
 
 }  // namespace app

@@ -1,10 +1,13 @@
 #include "app/DialogTerminate.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -22,19 +25,21 @@ TDialogGenerateReport::TDialogGenerateReport(QWidget* owner)
       status_(nullptr) {
   setWindowTitle(ToQt(res::kGenerateReportCaption));
   setModal(true);
-  setFixedSize(235, 104);
+  // 235 pixels as designed, or wider when the title as the desktop shows it needs more.
+  const int width = std::max(kDesignedWidth, ShownTitleWidth() + kTitleBarMargin);
+  setFixedSize(width, 104);
 
   Label1 = new QLabel(ToQt(res::kGenerateReportRunning), this);
   Label1->move(10, 5);
   ProcessInfo = new QLabel(this);
-  ProcessInfo->setGeometry(10, 25, 216, 17);
+  ProcessInfo->setGeometry(10, 25, width - 19, 17);
   ProgressBar1 = new QProgressBar(this);
-  ProgressBar1->setGeometry(10, 45, 215, 17);
+  ProgressBar1->setGeometry(10, 45, width - 20, 17);
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   ButtonTerminate = new QPushButton(ToQt(res::kTerminateButton), this);
-  ButtonTerminate->setGeometry(75, 70, 85, 25);
+  ButtonTerminate->setGeometry((width - 85) / 2, 70, 85, 25);
   ButtonTerminate->setDefault(true);  // Enter presses it; Esc comes through reject()
   connect(ButtonTerminate, &QPushButton::clicked, this,
           &TDialogGenerateReport::ButtonTerminateClick);
@@ -49,6 +54,17 @@ TDialogGenerateReport::TDialogGenerateReport(QWidget* owner)
   Timer1->setInterval(kStartDelayMs);
   connect(Timer1, &QTimer::timeout, this, &TDialogGenerateReport::Timer1Timer);
   Timer1->start();
+}
+
+int TDialogGenerateReport::ShownTitleWidth() const {
+  // The desktop adds the program's name to the title of its windows, in a bold font.
+  QString shown = windowTitle();
+  const QString program = QGuiApplication::applicationDisplayName();
+  if (!program.isEmpty() && !shown.contains(program))
+    shown += QStringLiteral(" \u2014 ") + program;
+  QFont bold = font();
+  bold.setBold(true);
+  return QFontMetrics(bold).horizontalAdvance(shown);
 }
 
 void TDialogGenerateReport::paintEvent(QPaintEvent* event) {

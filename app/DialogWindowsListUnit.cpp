@@ -4,8 +4,10 @@
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/AppGlobals.h"
 #include "app/Help.h"
@@ -60,7 +62,29 @@ TDialogWindowList::TDialogWindowList(QWidget* parent) : QDialog(parent) {
 void TDialogWindowList::AddWindow(const QIcon& icon, const QString& caption) {
   auto* item = new QTreeWidgetItem(WindowList, QStringList{caption});
   item->setIcon(0, icon);
-  WindowList->setColumnWidth(0, WindowList->viewport()->width() - 4);
+  if (isVisible())
+    FitEntries();
+  else
+    WindowList->setColumnWidth(0, WindowList->viewport()->width() - 4);
+}
+
+void TDialogWindowList::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FitEntries();  // the list has its real width only now
+}
+
+void TDialogWindowList::FitEntries() {
+  int needed = 0;
+  for (int row = 0; row < WindowList->topLevelItemCount(); ++row)
+    needed = std::max(needed,
+                      WindowList->sizeHintForIndex(WindowList->model()->index(row, 0)).width());
+  const int missing = needed - (WindowList->viewport()->width() - 4);
+  if (missing > 0) {
+    int wide = width() + missing;
+    if (const QScreen* s = screen()) wide = std::min(wide, s->availableGeometry().width());
+    resize(wide, height());
+  }
+  WindowList->setColumnWidth(0, std::max(needed, WindowList->viewport()->width() - 4));
 }
 
 int TDialogWindowList::SelectedIndex() const {

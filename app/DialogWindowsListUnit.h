@@ -28,7 +28,13 @@ class TDialogWindowList : public QDialog {
   QPushButton* CloseAllButton;
   QPushButton* HelpButton;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  // A caption longer than the list is wide widens the dialog (within the screen), so that every
+  // entry reads whole; the column takes the longest caption.
+  void FitEntries();
   void WindowListChange();
   void OkButtonClick();
   void CloseWindowClick();

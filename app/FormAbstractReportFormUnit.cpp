@@ -1,13 +1,17 @@
 #include "app/FormAbstractReportFormUnit.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "app/AccessTreeView.h"
@@ -74,6 +78,27 @@ void TReportGrid::ApplyColumns() {
   applying_ = false;
 }
 
+void TReportGrid::FitColumns() {
+  const int rows = std::min(model_->rowCount(), kFitRows);
+  // Cells hold plain text: the text's width, the margins the style leaves on both sides of it,
+  // and the grid line.
+  const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
+                      (showGrid() ? 1 : 0);
+  const QFontMetricsF metrics(font());
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    const platform::TField* field = model_->FieldOfColumn(c);
+    if (!field || isColumnHidden(c)) continue;
+    qreal widest = 0;
+    for (int r = 0; r < rows; ++r)
+      widest =
+          std::max(widest, metrics.horizontalAdvance(model_->data(model_->index(r, c)).toString()));
+    const int text = static_cast<int>(std::ceil(widest));
+    widths_[field->FieldName()] = std::max(
+        {columnWidth(c), horizontalHeader()->sectionSizeHint(c), text > 0 ? text + margins : 0});
+  }
+  ApplyColumns();
+}
+
 void TReportGrid::SectionResized(int column, int, int newSize) {
   if (applying_ || newSize <= 0) return;  // hiding a column is no width of the user's
   if (const platform::TField* field = model_->FieldOfColumn(column))
@@ -99,7 +124,9 @@ TAbsractReportForm::TAbsractReportForm(QWidget* parent) : TMdiChildForm(parent) 
   top->setContentsMargins(8, 3, 8, 3);
   DescLabel = new QLabel(ToQt(res::kEmployeeChooserLabel), TopPanel);
   PeopleName = new QComboBox(TopPanel);
-  PeopleName->setFixedWidth(200);
+  // 200 pixels, or as wide as its longest name.
+  PeopleName->setMinimumWidth(200);
+  PeopleName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   DescLabel->setBuddy(PeopleName);
   top->addWidget(DescLabel);
   top->addWidget(PeopleName);
@@ -179,6 +206,9 @@ void TAbsractReportForm::DataComplete() {
   if (PeopleName->count() == 2) PeopleName->removeItem(0);  // the only employee stands alone
   PeopleName->setCurrentIndex(0);
   PeopleNameChange();
+  // The grid shows the rows once the run has handed the table back, after this call: then the
+  // columns take the widths their texts need.
+  QMetaObject::invokeMethod(ResultsGrid, &TReportGrid::FitColumns, Qt::QueuedConnection);
 }
 
 void TAbsractReportForm::AddEmployee(std::shared_ptr<model::TEmployee> employee) {

@@ -97,6 +97,7 @@ void TFormZentrixMain::OptionsExecute() {
         if (index >= 0 && index < employees.Count())
           ShowPeopleName(item, employees.Items(index), controls.FullFIO);
       }
+      FitPeopleColumns();
       PeoplesList->setUpdatesEnabled(true);
     }
 

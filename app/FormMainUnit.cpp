@@ -293,6 +293,7 @@ void TFormZentrixMain::BuildParamsPanel() {
   auto* typeLabel = new QLabel(ToQt(res::kTypeLabel), QueryParams);
   ReportType = new QComboBox(QueryParams);
   ReportType->setMaxVisibleItems(8);
+  ReportType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   typeLabel->setBuddy(ReportType);
   query->addWidget(typeLabel);
   query->addWidget(ReportType);
@@ -370,10 +371,12 @@ void TFormZentrixMain::BuildParamsPanel() {
   PeoplesList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   PeoplesList->setSortingEnabled(false);
   PeoplesList->header()->setSectionsClickable(false);
-  PeoplesList->header()->setStretchLastSection(true);
+  PeoplesList->header()->setStretchLastSection(false);  // FitPeopleColumns sizes the names
   PeoplesList->setColumnWidth(0, 55);
   PeoplesList->setContextMenuPolicy(Qt::CustomContextMenu);
   PeoplesList->installEventFilter(this);
+  peoplesViewport_ = PeoplesList->viewport();
+  peoplesViewport_->installEventFilter(this);
   PeoplesCount->setBuddy(PeoplesList);
   people->addWidget(PeoplesList, 1);
 
@@ -555,6 +558,7 @@ void TFormZentrixMain::ReadSettings() {
     }
 
     ShowSmokeTimeControls(params_->GetSoftAbsencesMethod());
+    FitExpandedPanelWidth();
 
     params_->SetExcelInstalled(IsSpreadsheetApplicationInstalled());
     if (params_->GetAutoConnect()) {
@@ -566,6 +570,23 @@ void TFormZentrixMain::ReadSettings() {
     AddProtocolMessage(mkError, e.what());
   }
   ApplyShowPeopleStatus(params_->GetShowPeopleStatus());
+}
+
+void TFormZentrixMain::FitExpandedPanelWidth() {
+  // The panel's 215 pixels were laid out for a small 8-point font; a larger interface font widens
+  // it, so that its labels stand clear of their fields and every report kind reads whole.
+  ReportType->setMinimumWidth(ReportType->sizeHint().width());
+  const QMargins margins = LeftPanel->layout()->contentsMargins();
+  const QMargins subMargins = LeftSubPanel->layout()->contentsMargins();
+  const int sub = std::max(Params->minimumSizeHint().width(), RunButton->minimumSizeHint().width()) +
+                  subMargins.left() + subMargins.right();
+  const int needed = sub + RightSubPanel->width() + margins.left() + margins.right() +
+                     2 * LeftPanel->frameWidth();
+  if (needed <= ExpandedPanelWidth) return;
+  const bool expanded = !IsPanelCollapsed();
+  ExpandedPanelWidth = needed;
+  ExpandedSubPanelWidth = ExpandedPanelWidth - kSubPanelMargin;
+  if (expanded) SetLeftPanelWidth(ExpandedPanelWidth);
 }
 
 QRect TFormZentrixMain::CentredBounds() const {
@@ -1049,6 +1070,7 @@ void TFormZentrixMain::DeptsListChange() {
       items.append(item);
     }
     PeoplesList->addTopLevelItems(items);
+    FitPeopleColumns();
     PeoplesCount->setText(
         ToQt(platform::Format(res::kPeoplesCount, {PeoplesList->topLevelItemCount()})));
   } catch (const std::exception& e) {
@@ -1068,6 +1090,15 @@ void TFormZentrixMain::ShowPeopleName(QTreeWidgetItem* item, const model::TEmplo
     tip = ToQt(platform::Format(res::kPeopleTip, {name, e.DepName, e.Company}));
   item->setToolTip(0, tip);
   item->setToolTip(1, tip);
+}
+
+void TFormZentrixMain::FitPeopleColumns() {
+  // The check box with the longest tab number, and the longest name: a name column wider than
+  // the list scrolls sideways rather than cutting names short; a narrower one fills the list.
+  PeoplesList->resizeColumnToContents(0);
+  PeoplesList->resizeColumnToContents(1);
+  const int rest = PeoplesList->viewport()->width() - PeoplesList->columnWidth(0);
+  if (PeoplesList->columnWidth(1) < rest) PeoplesList->setColumnWidth(1, rest);
 }
 
 void TFormZentrixMain::ShowSmokeTimeControls(int32_t softAbsencesMethod) {
@@ -1279,6 +1310,8 @@ bool TFormZentrixMain::eventFilter(QObject* watched, QEvent* event) {
         GripMouseUp();
       return true;
     }
+  } else if (watched == peoplesViewport_ && type == QEvent::Resize) {
+    FitPeopleColumns();
   } else if (watched == statusBar() && type == QEvent::Resize) {
     StatusBarResize();
   }

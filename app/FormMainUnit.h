@@ -141,6 +141,8 @@ class TFormZentrixMain : public QMainWindow,
   // The department of the selected item; null for all departments.
   const model::TDivisionInfo* SelectedDivision() const;
   void DeptsListChange();  // rebuilds the people list for the chosen department
+  // Sizes the people list's columns to the tab numbers and the names it shows.
+  void FitPeopleColumns();
   void ApplyShowPeopleStatus(bool show);
   // The smoke-break threshold with its label, up-down and unit: shown exactly when the method of
   // soft absences is the smoke-break method.
@@ -300,6 +302,8 @@ class TFormZentrixMain : public QMainWindow,
   // A people-list item's name column (and its tip) for the employee.
   void ShowPeopleName(QTreeWidgetItem* item, const model::TEmployee& e, bool fullNames) const;
   void SetLeftPanelWidth(int width);
+  // Widens the expanded panel when the interface font needs more than its designed width.
+  void FitExpandedPanelWidth();
   void SetGripPicture(bool selected);
   void ThresholdExit(QLineEdit* edit, TUpDown* upDown);
   void DateOnExit(QDateEdit* picker);
@@ -330,6 +334,7 @@ class TFormZentrixMain : public QMainWindow,
   std::vector<model::TDivisionInfo> departments_;
   QLabel* statusPanels_[5] = {};
   QList<QAction*> windowListActions_;
+  QWidget* peoplesViewport_ = nullptr;  // resizing it refits the people list's columns
   int gripAnchorX_ = 0;  // the pointer's screen x that the grip's present edge stands for
   bool shown_ = false;
   bool connecting_ = false;

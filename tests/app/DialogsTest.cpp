@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -11,11 +13,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <memory>
 
 #include "app/AppGlobals.h"
 #include "app/DialogAboutUnit.h"
 #include "app/DialogEmployeeInfoUnit.h"
+#include "app/DialogTerminate.h"
 #include "app/DialogWindowsListUnit.h"
 #include "app/FormMainUnit.h"
 #include "app/Help.h"
@@ -25,6 +29,7 @@
 #include "platform/TextFormat.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
+#include "tests/app/TextFit.h"
 
 namespace app {
 namespace {
@@ -73,8 +78,30 @@ TEST(AboutBox, AsTheSplashItHasNoCaptionNoOkButtonAndShowsItsProgressBar) {
   EXPECT_TRUE(splash.windowTitle().isEmpty());
   EXPECT_FALSE(splash.OkButton->isVisibleTo(&splash));
   EXPECT_TRUE(splash.Progressor->isVisibleTo(&splash));
-  EXPECT_EQ(splash.size(), QSize(410, 230));
+  // The panel with its margins and, below it, the whole progress bar.
+  EXPECT_EQ(splash.size(), QSize(410, 242));
+  EXPECT_TRUE(splash.rect().contains(splash.Progressor->geometry()));
+  EXPECT_EQ(splash.Progressor->height(), 17);
   EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
+}
+
+TEST(ProgressDialog, TheTitleWithTheProgramsNameFitsAndThePartsFollowTheWidth) {
+  const QString before = QGuiApplication::applicationDisplayName();
+  // The desktop shows the program's name after the title.
+  QGuiApplication::setApplicationDisplayName(ToQt(res::kAppTitle));
+  TDialogGenerateReport d(nullptr);
+  QGuiApplication::setApplicationDisplayName(before);
+  QFont bold = d.font();
+  bold.setBold(true);
+  const QString shown =
+      ToQt(res::kGenerateReportCaption) + QStringLiteral(" \u2014 ") + ToQt(res::kAppTitle);
+  EXPECT_GE(d.width(), QFontMetrics(bold).horizontalAdvance(shown) +
+                           TDialogGenerateReport::kTitleBarMargin);
+  EXPECT_GE(d.width(), 235);
+  EXPECT_EQ(d.height(), 104);
+  EXPECT_EQ(d.ProgressBar1->geometry(), QRect(10, 45, d.width() - 20, 17));
+  EXPECT_EQ(d.ProcessInfo->geometry(), QRect(10, 25, d.width() - 19, 17));
+  EXPECT_LE(std::abs(d.ButtonTerminate->geometry().center().x() - d.width() / 2), 1);
 }
 
 // A child window that may refuse to close, as a report still being filled does.
@@ -179,6 +206,20 @@ TEST_F(WindowListTest, CtrlWOpensTheListAndOkShowsTheChosenWindow) {
   EXPECT_EQ(w->MdiArea->activeSubWindow(), children[0]);
 }
 
+TEST_F(WindowListTest, ALongCaptionWidensTheListSoEveryEntryReadsWhole) {
+  auto* report = new Child(QStringLiteral(
+      "О сотруднике (подробно) (с 01.03.2026 по 31.03.2026) (прерван)"));
+  w->AddChildWindow(report);
+  report->show();
+  TDialogWindowList d(w.get());
+  Fill(d);
+  d.show();
+  ProcessPending();
+  EXPECT_GT(d.width(), 417);
+  const std::vector<std::string> cut = CutTexts(d, 10);
+  EXPECT_TRUE(cut.empty()) << testing::PrintToString(cut);
+}
+
 class EmployeeCardTest : public CleanSettingsTest {
  protected:
   void SetUp() override {
@@ -218,6 +259,16 @@ TEST_F(EmployeeCardTest, ShowsTheEmployeeAndTheAccessTree) {
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "Не указан сотрудник");
   }
+}
+
+TEST_F(EmployeeCardTest, ALongFullNameAndTheZonesReadWhole) {
+  model::TEmployee& e = Domain().Employees.Items(0);
+  e.FullFIO = "Александрова-Константинопольская Александра Константиновна";
+  TDialogEmployeeInfo card(nullptr, &e);
+  card.show();
+  ProcessPending();
+  const std::vector<std::string> cut = CutTexts(card, 50);
+  EXPECT_TRUE(cut.empty()) << testing::PrintToString(cut);
 }
 
 TEST_F(EmployeeCardTest, TheEmployeeActionOpensTheCardOfTheSelectedEmployeeOnly) {

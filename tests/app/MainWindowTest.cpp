@@ -368,6 +368,9 @@ TEST_F(MainWindowTest, ThePanelIsCollapsedExactlyWhenItsWidthIsNotTheExpandedWid
 TEST_F(MainWindowTest, AClickOnTheGripTogglesAndADragResizesWithinBounds) {
   Connect();
   QWidget* grip = w->RightSubPanel;
+  // 215 pixels, or more where the font needs them.
+  const int expanded = w->ExpandedPanelWidth;
+  EXPECT_GE(expanded, 215);
   // The pointer's place on the screen; the grip moves with the panel's edge.
   const QPoint at = grip->mapToGlobal(QPoint(6, 40));
   // A click that moves no more than 10 pixels toggles.
@@ -378,21 +381,21 @@ TEST_F(MainWindowTest, AClickOnTheGripTogglesAndADragResizesWithinBounds) {
   SendMouse(grip, QEvent::MouseButtonPress, at);
   SendMouse(grip, QEvent::MouseButtonRelease, at);
   EXPECT_FALSE(w->IsPanelCollapsed());
-  EXPECT_EQ(w->LeftPanelWidth(), 215);
+  EXPECT_EQ(w->LeftPanelWidth(), expanded);
 
   // A drag widens the panel by the distance moved; later expansions use the new width.
   SendMouse(grip, QEvent::MouseButtonPress, at);
   SendMouse(grip, QEvent::MouseMove, at + QPoint(30, 0));
   SendMouse(grip, QEvent::MouseMove, at + QPoint(60, 0));
   EXPECT_TRUE(w->GripDragged);
-  EXPECT_EQ(w->LeftPanelWidth(), 275);
+  EXPECT_EQ(w->LeftPanelWidth(), expanded + 60);
   SendMouse(grip, QEvent::MouseButtonRelease, at + QPoint(60, 0));
   EXPECT_FALSE(w->GripPressed);
-  EXPECT_EQ(w->ExpandedPanelWidth, 275);
-  EXPECT_EQ(w->ExpandedSubPanelWidth, 260);
+  EXPECT_EQ(w->ExpandedPanelWidth, expanded + 60);
+  EXPECT_EQ(w->ExpandedSubPanelWidth, expanded + 60 - 15);
   w->HideShowBarExecute();
   w->HideShowBarExecute();
-  EXPECT_EQ(w->LeftPanelWidth(), 275);
+  EXPECT_EQ(w->LeftPanelWidth(), expanded + 60);
 
   // Bounds: no narrower than the collapsed grip plus one, no wider than half the window.
   SendMouse(grip, QEvent::MouseButtonPress, at);

@@ -7,10 +7,13 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMdiArea>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "platform/TextFormat.h"
 #include "resources/ReportStrings.h"
 #include "tests/app/ReportRunFixture.h"
+#include "tests/app/TextFit.h"
 #include "tests/common/DemoDomain.h"
 #include "testserver/DemoDatabase.h"
 
@@ -35,7 +39,7 @@ class ReportKindsWindowTest : public ReportRunTest {
   void LoadOrganisation() override {
     testserver::DemoOptions options;
     options.Seed = 19;
-    options.Employees = 12;
+    options.Employees = 40;  // every department, the long names too
     options.Days = 31;
     options.From = platform::EncodeDate(2026, 3, 1);
     testserver::GenerateDemoDatabase(engine.Handle(), options);
@@ -174,7 +178,8 @@ TEST_F(ReportKindsWindowTest, EachKindOpensItsWindowWithItsCaptionColumnsLooksAn
     const TReportGrid* grid = form->ResultsGrid;
     for (const auto& [field, width] : c.widths) {
       const int column = model->ColumnOfField(field);
-      EXPECT_EQ(grid->columnWidth(column), grid->ScaledWidth(width)) << field;
+      // The look's width, or more where the title or the texts need it.
+      EXPECT_GE(grid->columnWidth(column), grid->ScaledWidth(width)) << field;
       // Whatever the font, the column's texts fit it.
       for (int r = 0; r < model->rowCount(); ++r) {
         const QString text = model->data(model->index(r, column)).toString();
@@ -194,10 +199,19 @@ TEST_F(ReportKindsWindowTest, EachKindOpensItsWindowWithItsCaptionColumnsLooksAn
         EXPECT_GT(coloured, 0) << field << ": no cell to show its colour";
       }
     }
+    // Nothing the window shows is cut short: its label and chooser, every column's title, and
+    // every cell of the first rows (the department's and the door's names among them).
+    const std::vector<std::string> cut = CutTexts(*form, TReportGrid::kFitRows);
+    EXPECT_TRUE(cut.empty()) << testing::PrintToString(cut);
     for (const Cell& cell : Cells(form, "EMPLOYEE")) EXPECT_EQ(cell.background, kMoneyGreen);
     for (const Cell& cell : Cells(form, c.valueColumn)) EXPECT_EQ(cell.background, kInfoBackground);
     if (c.item == 4) {
       for (const Cell& cell : Cells(form, "SUM")) EXPECT_EQ(cell.background, kMoneyGreen);
+    }
+    if (c.item == 0) {
+      std::set<QString> departments;
+      for (const Cell& cell : Cells(form, "DEPARTMENT")) departments.insert(cell.text);
+      EXPECT_EQ(departments.size(), Departments().size()) << "every department, to fit its name";
     }
     form->close();
     ProcessPending();
@@ -222,6 +236,22 @@ TEST_F(ReportKindsWindowTest, TheChooserOfADayReportShowsOneEmployeesDaysAndRigh
   EXPECT_EQ(root->text(0), ToQt(second.FIO));
   ASSERT_GT(root->childCount(), 0);
   EXPECT_TRUE(root->child(0)->text(0).startsWith("Зона доступа \"")) << root->child(0)->text(0).toStdString();
+  // The zones' names read whole beside the grid.
+  const std::vector<std::string> cut = CutTexts(*form, TReportGrid::kFitRows);
+  EXPECT_TRUE(cut.empty()) << testing::PrintToString(cut);
+}
+
+TEST_F(ReportKindsWindowTest, TheParameterPanelShowsEveryTextWhole) {
+  w->ShowSmokeTimeControls(2);
+  for (QWidget* page : {w->QueryParams, w->Peoples}) {
+    w->Params->setCurrentWidget(page);
+    ProcessPending();
+    // Every listed employee: the check box and the four-digit tab number beside it.
+    const std::vector<std::string> cut =
+        CutTexts(*w->ReportParamsToolBar, Domain().Employees.Count());
+    EXPECT_TRUE(cut.empty()) << testing::PrintToString(cut);
+  }
+  EXPECT_GE(w->LeftPanelWidth(), 215);
 }
 
 TEST_F(ReportKindsWindowTest, StoppingARunInTheMiddleKeepsThePartOfTheWindowMadeSoFar) {
