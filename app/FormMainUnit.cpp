@@ -578,8 +578,9 @@ void TFormZentrixMain::FitExpandedPanelWidth() {
   ReportType->setMinimumWidth(ReportType->sizeHint().width());
   const QMargins margins = LeftPanel->layout()->contentsMargins();
   const QMargins subMargins = LeftSubPanel->layout()->contentsMargins();
-  const int sub = std::max(Params->minimumSizeHint().width(), RunButton->minimumSizeHint().width()) +
-                  subMargins.left() + subMargins.right();
+  const int sub =
+      std::max(Params->minimumSizeHint().width(), RunButton->minimumSizeHint().width()) +
+      subMargins.left() + subMargins.right();
   const int needed = sub + RightSubPanel->width() + margins.left() + margins.right() +
                      2 * LeftPanel->frameWidth();
   if (needed <= ExpandedPanelWidth) return;
@@ -672,7 +673,8 @@ void TFormZentrixMain::FormShow() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-          MessageBox(this, {settingsWarning_, std::string(res::kCaptionWarning), TBoxIcon::Warning});
+          MessageBox(this,
+                     {settingsWarning_, std::string(res::kCaptionWarning), TBoxIcon::Warning});
         },
         Qt::QueuedConnection);
   }

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
@@ -25,7 +24,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -69,15 +67,6 @@ int Usage(const char* message) {
   if (message && *message) std::fprintf(stderr, "wt-screenshots: %s\n", message);
   std::fprintf(stderr, "usage: wt-screenshots [--out DIR] [--employees N] [--days N]\n");
   return 2;
-}
-
-bool WaitFor(const std::function<bool()>& pred, std::chrono::seconds timeout) {
-  QDeadlineTimer deadline(timeout);
-  while (!pred()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-  }
-  return true;
 }
 
 void Settle() {
@@ -173,9 +162,10 @@ int Shoot(const TOptions& o, TShots& shots) {
     shots.Save(&splash, "splash");
   }
 
+  // The start-up connects before it returns, as the settings ask.
   std::unique_ptr<app::TFormZentrixMain> main = app::StartProgram();
   main->show();
-  if (!WaitFor([&] { return main->ProgramParams().GetConnected(); }, std::chrono::seconds(120)))
+  if (!main->ProgramParams().GetConnected())
     throw std::runtime_error("the program did not connect to the stand-in server");
   shots.Save(main.get(), "main-first-start");
   main->showMaximized();
@@ -288,8 +278,9 @@ int main(int argc, char** argv) {
   setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
   if (!getenv("QT_QPA_PLATFORM")) {
     const fs::path screen = root / "screen.json";
-    std::ofstream(screen) << R"({"screens": [{"name": "review", "x": 0, "y": 0, "width": 1600, )"
-                          << R"("height": 900, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    std::ofstream(screen) << R"({"screens": [{"name": "review", "x": 0, "y": 0, )"
+                          << R"("width": 1600, "height": 900, "logicalDpi": 96, )"
+                          << R"("logicalBaseDpi": 96, "dpr": 1}]})";
     setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screen.string()).c_str(), 1);
   }
   std::error_code ec;

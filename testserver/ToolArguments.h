@@ -1,6 +1,7 @@
 #pragma once
 // Values on the command lines of the stand-in server's tools and of the runners beside it.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/DateTime.h"
@@ -30,6 +31,21 @@ inline bool ParseDateArgument(std::string_view text, platform::TDateTime& out) {
     return false;
   return platform::TryEncodeDate(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d),
                                  out);
+}
+
+// A date as ParseDateArgument reads it, YYYY-MM-DD.
+inline std::string DateArgument(platform::TDateTime date) {
+  int y = 0, m = 0, d = 0;
+  platform::DecodeDate(date, y, m, d);
+  std::string text = "0000-00-00";
+  const auto put = [&text](size_t at, int digits, int value) {
+    for (int i = digits - 1; i >= 0; --i, value /= 10)
+      text[at + static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
+  };
+  put(0, 4, y);
+  put(5, 2, m);
+  put(8, 2, d);
+  return text;
 }
 
 }  // namespace testserver

@@ -301,22 +301,24 @@ TEST_F(ReportLaunchTest, AKindWithoutAClassOrAThresholdThatIsNoNumberRunsNothing
   ExpectGlobalsRestored();
 
   w->ReportType->setCurrentIndex(1);
-  w->OverTime->setText("99999999999");
-  RunReport();
-  ASSERT_EQ(boxes.boxes.size(), 2u);
-  EXPECT_EQ(boxes.boxes[1].Text, platform::Format(res::kNotAnInteger, {"99999999999"}));
-  EXPECT_FALSE(gCaptured.checked) << "no report ran";
-  EXPECT_TRUE(w->ChildWindows().isEmpty());
-  ExpectGlobalsRestored();
-
-  // 2^32 does not pass for 0.
-  w->OverTime->setText("0");
-  w->Tardiness->setText("4294967296");
-  RunReport();
-  ASSERT_EQ(boxes.boxes.size(), 3u);
-  EXPECT_EQ(boxes.boxes[2].Text, platform::Format(res::kNotAnInteger, {"4294967296"}));
-  EXPECT_FALSE(gCaptured.checked) << "no report ran";
-  EXPECT_TRUE(w->ChildWindows().isEmpty());
+  // A number too long for 32 bits, and 2^32, which does not pass for 0.
+  struct Case {
+    QLineEdit* edit;
+    const char* text;
+  };
+  for (const Case& c : {Case{w->OverTime, "99999999999"}, Case{w->Tardiness, "4294967296"}}) {
+    SCOPED_TRACE(c.text);
+    boxes.boxes.clear();
+    w->OverTime->setText("0");
+    w->Tardiness->setText("0");
+    c.edit->setText(c.text);
+    RunReport();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].Text, platform::Format(res::kNotAnInteger, {c.text}));
+    EXPECT_FALSE(gCaptured.checked) << "no report ran";
+    EXPECT_TRUE(w->ChildWindows().isEmpty());
+    ExpectGlobalsRestored();
+  }
 }
 
 // A hundred years is the longest period: one day more is refused before any report is made.

@@ -32,7 +32,8 @@ inline void Labels(const QWidget& root, std::vector<std::string>& cut) {
   for (const QLabel* l : root.findChildren<QLabel*>()) {
     if (!l->isVisible() || l->text().isEmpty() || l->wordWrap()) continue;
     const QSize hint = l->sizeHint();
-    if (l->width() < hint.width()) cut.push_back(Describe("label", l->text(), hint.width(), l->width()));
+    if (l->width() < hint.width())
+      cut.push_back(Describe("label", l->text(), hint.width(), l->width()));
     else if (l->height() < l->fontMetrics().height())
       cut.push_back(Describe("label (height)", l->text(), l->fontMetrics().height(), l->height()));
   }
@@ -68,8 +69,10 @@ inline void ComboBoxes(const QWidget& root, std::vector<std::string>& cut) {
     QStyleOptionComboBox option;
     option.initFrom(c);
     option.editable = false;
-    const int field =
-        c->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, c).width();
+    const int field = c->style()
+                          ->subControlRect(QStyle::CC_ComboBox, &option,
+                                           QStyle::SC_ComboBoxEditField, c)
+                          .width();
     for (int i = 0; i < c->count(); ++i) {
       const int icon = c->itemIcon(i).isNull() ? 0 : c->iconSize().width() + 4;
       const int needed = c->fontMetrics().horizontalAdvance(c->itemText(i)) + icon;
@@ -115,7 +118,8 @@ inline void Cells(const QWidget& root, int rows, std::vector<std::string>& cut) 
         int needed = v->sizeHintForIndex(index).width();
         int has = table ? table->columnWidth(c) : tree->columnWidth(c);
         if (table && table->showGrid()) needed += 1;
-        if (tree && c == 0) needed += tree->indentation() * (depth + (tree->rootIsDecorated() ? 1 : 0));
+        if (tree && c == 0)
+          needed += tree->indentation() * (depth + (tree->rootIsDecorated() ? 1 : 0));
         // A last column stretched over the view ends at the view's edge.
         if (tree && tree->header()->stretchLastSection() && c == model->columnCount() - 1)
           has = std::max(has, tree->viewport()->width() - tree->columnViewportPosition(c));

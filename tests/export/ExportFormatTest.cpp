@@ -123,7 +123,8 @@ TEST_F(ExactBytesTest, HtmlEscapesTextAndMarksEmptyCells) {
                 "<tr><th  align=\"center\" bgcolor=\"#66FF66\">A</th>"
                 "<th  align=\"center\" bgcolor=\"#66FF66\">&nbsp;</th>  </tr>\r\n\r\n"
                 "<tr><td align=\"center\" bgcolor=\"#FFFFCC\">Ток &quot;А&quot;</td>\r\n"
-                "<td align=\"center\" bgcolor=\"#FFFFCC\">x&lt;y &amp; z&gt;w</td>\r\n  </tr>\r\n\r\n"
+                "<td align=\"center\" bgcolor=\"#FFFFCC\">x&lt;y &amp; z&gt;w</td>\r\n"
+                "  </tr>\r\n\r\n"
                 "<tr><td align=\"center\" bgcolor=\"#FFFFCC\">&nbsp;</td>\r\n"
                 "<td align=\"center\" bgcolor=\"#FFFFCC\"> 1 </td>\r\n  </tr>\r\n\r\n"
                 "</table>\r\n</body>\r\n</html>\r\n"));

@@ -359,7 +359,8 @@ TEST_F(DemoDatabaseTest, ThePassLogsDaysAreItsFirstAndLastDay) {
   // Options(11): 31 days from 1 January 2026.
   const std::optional<DemoPeriod> days = PassLogDays(db_->get());
   ASSERT_TRUE(days.has_value());
-  EXPECT_EQ(*days, (DemoPeriod{platform::EncodeDate(2026, 1, 1), platform::EncodeDate(2026, 1, 31)}));
+  EXPECT_EQ(*days,
+            (DemoPeriod{platform::EncodeDate(2026, 1, 1), platform::EncodeDate(2026, 1, 31)}));
   Db empty;
   std::string error;
   ASSERT_TRUE(CreateSchema(empty.get(), error)) << error;

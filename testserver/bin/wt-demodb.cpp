@@ -35,14 +35,19 @@ int Usage(const char* message) {
   return 2;
 }
 
+// The database opened for reading; null (after saying why) when it cannot be.
+sqlite3* OpenForReading(const std::string& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) return db;
+  std::fprintf(stderr, "wt-demodb: cannot open %s: %s\n", path.c_str(), sqlite3_errmsg(db));
+  sqlite3_close(db);
+  return nullptr;
+}
+
 // SYSPARAM row 201 with the low byte of VALUE 1 lets the program in without a password.
 int PrintLogin(const std::string& path) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "wt-demodb: cannot open %s: %s\n", path.c_str(), sqlite3_errmsg(db));
-    sqlite3_close(db);
-    return 1;
-  }
+  sqlite3* db = OpenForReading(path);
+  if (!db) return 1;
   sqlite3_stmt* stmt = nullptr;
   bool asked = true;
   if (sqlite3_prepare_v2(db, "SELECT VALUE FROM SYSPARAM WHERE ID = 201", -1, &stmt, nullptr) !=
@@ -64,21 +69,9 @@ int PrintLogin(const std::string& path) {
   return 0;
 }
 
-std::string IsoDate(platform::TDateTime day) {
-  int y = 0, m = 0, d = 0;
-  platform::DecodeDate(day, y, m, d);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
-  return text;
-}
-
 int PrintPeriod(const std::string& path) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "wt-demodb: cannot open %s: %s\n", path.c_str(), sqlite3_errmsg(db));
-    sqlite3_close(db);
-    return 1;
-  }
+  sqlite3* db = OpenForReading(path);
+  if (!db) return 1;
   std::optional<testserver::DemoPeriod> log;
   try {
     log = testserver::PassLogDays(db);
@@ -91,7 +84,8 @@ int PrintPeriod(const std::string& path) {
     return 1;
   }
   const testserver::DemoPeriod period = testserver::LastWholeMonth(*log);
-  std::printf("%s %s\n", IsoDate(period.From).c_str(), IsoDate(period.To).c_str());
+  std::printf("%s %s\n", testserver::DateArgument(period.From).c_str(),
+              testserver::DateArgument(period.To).c_str());
   return 0;
 }
 
