@@ -297,7 +297,7 @@ void TFormZentrixMain::BuildParamsPanel() {
   typeLabel->setBuddy(ReportType);
   query->addWidget(typeLabel);
   query->addWidget(ReportType);
-  const auto bevel = [this](QWidget* page) {
+  const auto bevel = [](QWidget* page) {
     auto* line = new QFrame(page);
     line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     return line;

@@ -116,8 +116,6 @@ class TFormZentrixMain : public QMainWindow,
   // Makes the named parameter an input of the given type and value (names match in any case).
   static void SetQueryParam(client::TQTable& table, const std::string& name,
                             const std::string& value, platform::TFieldType type);
-  // The connect sequence is under way: the window refuses to close meanwhile.
-  bool ConnectRunning() const { return connecting_; }
   // The pause between two looks at the client's connected state, and their number.
   std::chrono::milliseconds ConnectPollInterval{200};
   static constexpr int kConnectPolls = 16;
@@ -182,7 +180,6 @@ class TFormZentrixMain : public QMainWindow,
   model::TProgramParamsUrv& ProgramParams() { return *params_; }
   client::TQClient& QClient() { return *qclient_; }
   client::TQDBCommand& QDBCommand() { return qdbCommand_; }
-  client::TQEvent& QDBEvent() { return qdbEvent_; }
   client::TSarvelTCPClientConnectionFactory& TCPLink() { return tcpLink_; }
   TQtDispatcher& Dispatcher() { return dispatcher_; }
   TSoundEvents& SoundEvents() { return *soundEvents_; }

@@ -244,16 +244,16 @@ namespace {
 // RFC 4180: a quote inside a quoted value is doubled.
 constexpr TEscapes kTextEscapes = [] {
   TEscapes e{};
-  e.For['"'] = "\"\"";
+  e.Set('"', "\"\"");
   return e;
 }();
 
 constexpr TEscapes kHtmlEscapes = [] {
   TEscapes e{};
-  e.For['&'] = "&amp;";
-  e.For['<'] = "&lt;";
-  e.For['>'] = "&gt;";
-  e.For['"'] = "&quot;";
+  e.Set('&', "&amp;");
+  e.Set('<', "&lt;");
+  e.Set('>', "&gt;");
+  e.Set('"', "&quot;");
   return e;
 }();
 
@@ -393,19 +393,19 @@ bool TExportToExcel::BeginExport() {
       throw std::runtime_error(
           Format(res::kExportFileCreateFailed, {pattern, std::strerror(errno)}));
     ::close(fd);
-    path_ = name;
+    FPath = name;
     // Rows are written in order, so the library keeps one row in memory at a time.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    FWorkbook = workbook_new_opt(path_.c_str(), &options);
-    if (!FWorkbook) WorkbookFailed(path_, std::strerror(errno));
-    sheet_ = workbook_add_worksheet(FWorkbook, nullptr);
-    if (!sheet_) WorkbookFailed(path_, std::strerror(errno));
+    FWorkbook = workbook_new_opt(FPath.c_str(), &options);
+    if (!FWorkbook) WorkbookFailed(FPath, std::strerror(errno));
+    FSheet = workbook_add_worksheet(FWorkbook, nullptr);
+    if (!FSheet) WorkbookFailed(FPath, std::strerror(errno));
   } catch (const std::exception& e) {
     if (FWorkbook) lxw_workbook_free(FWorkbook);
     FWorkbook = nullptr;
-    sheet_ = nullptr;
-    if (!path_.empty()) ::unlink(path_.c_str());
+    FSheet = nullptr;
+    if (!FPath.empty()) ::unlink(FPath.c_str());
     // The two boxes of a spreadsheet that cannot be started: the cause, then the failure.
     ShowUnexpectedError(Host(), res::kOperationCreateObject, e.what());
     Host().ShowErrorBox(std::string(res::kExcelStartFailed), std::string(res::kCaptionError));
@@ -422,11 +422,11 @@ void TExportToExcel::BeginTable() {
 }
 
 void TExportToExcel::PutCell(int32_t row, int32_t col, std::string_view text) {
-  value_.assign(text);
+  FValue.assign(text);
   const lxw_error error =
-      worksheet_write_string(sheet_, static_cast<lxw_row_t>(row - 1),
-                             static_cast<lxw_col_t>(col - 1), value_.c_str(), nullptr);
-  if (error != LXW_NO_ERROR) WorkbookFailed(path_, lxw_strerror(error));
+      worksheet_write_string(FSheet, static_cast<lxw_row_t>(row - 1),
+                             static_cast<lxw_col_t>(col - 1), FValue.c_str(), nullptr);
+  if (error != LXW_NO_ERROR) WorkbookFailed(FPath, lxw_strerror(error));
 }
 
 void TExportToExcel::WriteTitle(std::string_view text) {
@@ -448,20 +448,20 @@ void TExportToExcel::EndExport() {
   if (!FWorkbook) return;
   lxw_workbook* workbook = FWorkbook;
   FWorkbook = nullptr;
-  sheet_ = nullptr;
+  FSheet = nullptr;
   if (ExportFailed()) {
     // Half a table is not handed over.
     lxw_workbook_free(workbook);
-    ::unlink(path_.c_str());
+    ::unlink(FPath.c_str());
     return;
   }
   const lxw_error error = workbook_close(workbook);
   if (error != LXW_NO_ERROR) {
-    ::unlink(path_.c_str());
-    WorkbookFailed(path_, lxw_strerror(error));
+    ::unlink(FPath.c_str());
+    WorkbookFailed(FPath, lxw_strerror(error));
   }
-  if (!Host().OpenDocument(path_))
-    throw std::runtime_error(Format(res::kExportOpenFailed, {path_}));
+  if (!Host().OpenDocument(FPath))
+    throw std::runtime_error(Format(res::kExportOpenFailed, {FPath}));
 }
 
 void RemoveOldWorkbooks(const std::filesystem::path& folder, std::chrono::seconds maxAge) {

@@ -111,6 +111,7 @@ class TPlainExportFilter : public TAbstractExportFilter {
 // for the characters written as they are.
 struct TEscapes {
   std::string_view For[128];
+  constexpr void Set(unsigned char c, std::string_view text) { For[c] = text; }
 };
 
 // An output file written through a buffer of our own: values are encoded as code page 1251 and
@@ -229,18 +230,17 @@ class TExportToExcel : public TPlainExportFilter {
   // system's temporary folder unless set.
   std::string Folder;
   // The workbook's file once BeginExport has made it.
-  const std::string& WorkbookPath() const { return path_; }
+  const std::string& WorkbookPath() const { return FPath; }
 
  private:
   void PutCell(int32_t row, int32_t col, std::string_view text);
-  void CloseWorkbook();
 
   lxw_workbook* FWorkbook = nullptr;
-  lxw_worksheet* sheet_ = nullptr;
+  lxw_worksheet* FSheet = nullptr;
   int32_t FRow = 1;
   int32_t FCol = 1;
-  std::string path_;
-  std::string value_;  // the current value with its terminator, reused for every cell
+  std::string FPath;
+  std::string FValue;  // the current value with its terminator, reused for every cell
 };
 
 // Workbooks handed to the spreadsheet application stay in their folder while it may still have

@@ -261,7 +261,6 @@ class TDataSet {
   void CloseCursor();
   void FetchActive(TGetMode mode);
   void CheckRequiredFields();
-  void CheckNotEmptyForOperation();
   template <typename F>
   void ForObservers(F&& f);
 

@@ -112,7 +112,6 @@ class TCalculatedReport : public TCalculatedReportWithPositions {
 
  private:
   void LoadReasons();
-  void BuildReasonIndex();
   // A free-work-plan employee has no late arrival, early leaving, absence or soft absence, and
   // all his presence is worked time.
   void ApplyFreeWorkPlan();

@@ -61,7 +61,7 @@ class TReport {
   // Registers the class of a kind; false for a kind above 7 or one that already has a class.
   static bool RegisterKind(uint8_t kind, TReportFactory factory);
 
-  // --- fields the creator sets (in the order of the original declaration)
+  // --- fields the creator sets before Execute
   model::TProgramParamsUrv* Params = nullptr;  // not owned; the calculated kinds read options
   int32_t DepartmentId = -1;                   // -1: no department restriction
   // The result table; the window shares it and keeps it after the report is gone.

@@ -1,6 +1,7 @@
 // wt-report: its arguments and exit statuses, the CSV it writes, the organisation it loads over
 // the connect sequence's statements, and every kind run both ways on a generated organisation:
-// the specified filters and the index must give the same table and the same messages.
+// each employee's rows picked by the table filters and by the index must give the same table and
+// the same messages.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -23,7 +24,7 @@
 #include "bench/wtreport/DomainLoader.h"
 #include "bench/wtreport/ReportRunner.h"
 #include "common/DemoDomain.h"
-#include "common/Loopback.h"
+#include "testserver/Loopback.h"
 #include "common/MemTableRows.h"
 #include "common/TempDir.h"
 #include "platform/DateTime.h"
@@ -268,7 +269,7 @@ testcommon::TempDir* WtReportRuns::dir_ = nullptr;
 
 // The statements of the connect sequence give the organisation that the database holds.
 TEST_F(WtReportRuns, TheOrganisationIsLoadedAsTheProgramLoadsIt) {
-  testcommon::Loopback server(Database(), false);
+  testserver::Loopback server(Database(), false);
   model::TDomain byWire, direct;
   const TLoadedDomain loaded = LoadDomain(server.Command(), byWire);
   testcommon::LoadDomain(server.Engine().Handle(), direct);
@@ -313,7 +314,7 @@ TEST_F(WtReportRuns, AWindowWithoutACalendarIsNamedInTheMessages) {
                              std::filesystem::copy_options::overwrite_existing);
   std::string name;
   {
-    testcommon::StandInServer server(database, false);
+    testserver::StandInServer server(database, false);
     server.Exec("UPDATE \"TIME.DB\" SET CALENDAR = NULL WHERE ID IN (3, 5)");
     testcommon::detail::ForEachRow(server.Engine().Handle(),
                                    "SELECT NAME FROM \"TIME.DB\" WHERE ID = 3",
@@ -420,7 +421,7 @@ TEST_F(WtReportRuns, TheMarksOfARunFollowItsPhases) {
 
 // A department and a choice of its employees, as the launch takes them.
 TEST_F(WtReportRuns, ADepartmentAndEmployeesChosenByHand) {
-  testcommon::Loopback server(Database(), false);
+  testserver::Loopback server(Database(), false);
   model::TDomain domain;
   LoadDomain(server.Command(), domain);
   std::vector<int32_t> department2;
@@ -479,7 +480,7 @@ TEST_F(WtReportRuns, AFailedRunNamesItsReasonAndItsPhase) {
   EXPECT_EQ(log.str().find("calculation"), std::string::npos) << log.str();
 
   // The link lost while the passes are fetched: the fetch is named, and nothing after it.
-  testcommon::StandInServer server(Database(), false);
+  testserver::StandInServer server(Database(), false);
   TRunOptions remote;
   remote.Host = "127.0.0.1";
   remote.Port = server.Server().Port();
@@ -520,7 +521,7 @@ TEST_F(WtReportRuns, AFailedRunNamesItsReasonAndItsPhase) {
 TEST_F(WtReportRuns, ARefusedPasswordIsPrinted) {
   testserver::ServerOptions options;
   options.Password = "секрет";
-  testcommon::StandInServer server(Database(), false, options);
+  testserver::StandInServer server(Database(), false, options);
   TRunOptions o;
   o.Host = "127.0.0.1";
   o.Port = server.Server().Port();
