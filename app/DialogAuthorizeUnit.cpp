@@ -13,15 +13,15 @@
 #include "app/Images.h"
 #include "app/MessageBox.h"
 #include "app/QtText.h"
-#include "model/ServerDatabase.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
 #include "resources/AppStrings.h"
+#include "resources/ServerDatabase.h"
 
 namespace app {
 
-namespace serverdb = model::serverdb;
+namespace serverdb = res::serverdb;
 
 TDialogAuthorize::TDialogAuthorize(QWidget* parent) : QDialog(parent) {
   setWindowTitle(ToQt(res::kAuthorizeCaption));

@@ -22,17 +22,17 @@
 #include "client/UQMemTable.h"
 #include "client/UQTable.h"
 #include "model/ErrorText.h"
-#include "model/ServerDatabase.h"
 #include "model/uparams.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"
 #include "resources/ReasonsStrings.h"
+#include "resources/ServerDatabase.h"
 
 namespace app {
 
 namespace {
 
-namespace reason = model::serverdb::reason;
+namespace reason = res::serverdb::reason;
 
 // The window's own names of its table's fields.
 constexpr const char* kId = "ID";

@@ -17,14 +17,14 @@
 #include "app/Images.h"
 #include "app/MessageBox.h"
 #include "model/ErrorText.h"
-#include "model/ServerDatabase.h"
 #include "platform/TextFormat.h"
 #include "resources/AppStrings.h"
 #include "resources/ClientStrings.h"
+#include "resources/ServerDatabase.h"
 
 namespace app {
 
-namespace serverdb = model::serverdb;
+namespace serverdb = res::serverdb;
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "client/UQTable.h"
 #include "platform/DateTime.h"
 #include "platform/Dispatcher.h"
-#include "tests/common/Loopback.h"
-#include "tests/common/ProgramSql.h"
+#include "reports/Report.h"
+#include "testserver/Loopback.h"
 #include "testserver/QueryHandler.h"
 
 using namespace client;
@@ -55,12 +55,12 @@ bool Fill(sqlite3* db) {
 }
 
 void BM_TableLoopback(benchmark::State& state) {
-  testcommon::LoopbackOptions options;
+  testserver::LoopbackOptions options;
   options.Server.Record = false;
   options.ConnectNow = false;
-  std::unique_ptr<testcommon::Loopback> loop;
+  std::unique_ptr<testserver::Loopback> loop;
   try {
-    loop = std::make_unique<testcommon::Loopback>(options);
+    loop = std::make_unique<testserver::Loopback>(options);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
@@ -88,6 +88,10 @@ void BM_TableLoopback(benchmark::State& state) {
   }
   TQDBCommand& command = loop->Command();
   platform::ManualDispatcher& gui = loop->Dispatcher();
+  // The pass events of the period over everybody, as a report asks for them.
+  const auto report = reports::TReport::CreateByKind(0);
+  report->WholeSelection = true;
+  const std::string sql = report->BuildEventsSQL();
 
   double totalSeconds = 0;
   int rows = 0;
@@ -95,7 +99,7 @@ void BM_TableLoopback(benchmark::State& state) {
   for (auto _ : state) {
     TQTable table("Passes");
     table.SetQDBCommand(&command);
-    table.SetSQL(testcommon::EventsSql());
+    table.SetSQL(sql);
     table.Params()[0].SetAsDateTime(platform::EncodeDate(2026, 3, 1));
     table.Params()[1].SetAsDateTime(platform::EncodeDate(2026, 6, 30));
     const auto start = steady_clock::now();

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "model/DataInterface.h"
-#include "model/ServerDatabase.h"
 #include "platform/TextFormat.h"
+#include "resources/ServerDatabase.h"
 
 namespace model {
 
@@ -76,8 +76,8 @@ int TAccessGroups::IndexOfID(int32_t id) const {
 
 namespace {
 
-using serverdb::kDayTypeHoliday;
-using serverdb::kDayTypeWeekday;
+using res::serverdb::kDayTypeHoliday;
+using res::serverdb::kDayTypeWeekday;
 
 // Which rule decides whether an interval applies. The planned minutes of a holiday follow the
 // interval's holiday permission, while its start and end follow the weekday.

@@ -1,12 +1,13 @@
 #pragma once
-// Values on the command lines of the stand-in server's tools and of the runners beside it.
+// Values on the command lines of the program's developer tools (the stand-in server, the demo's
+// helpers, the report runner and the benchmarks).
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/DateTime.h"
 
-namespace testserver {
+namespace platform {
 
 // A whole decimal number of at most twelve digits within [lo, hi]; no sign, no blanks.
 inline bool ParseNumberArgument(std::string_view text, int64_t lo, int64_t hi, int64_t& out) {
@@ -22,21 +23,20 @@ inline bool ParseNumberArgument(std::string_view text, int64_t lo, int64_t hi, i
 }
 
 // A date written YYYY-MM-DD that exists in the calendar.
-inline bool ParseDateArgument(std::string_view text, platform::TDateTime& out) {
+inline bool ParseDateArgument(std::string_view text, TDateTime& out) {
   int64_t y, m, d;
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   if (!ParseNumberArgument(text.substr(0, 4), 1, 9999, y) ||
       !ParseNumberArgument(text.substr(5, 2), 1, 12, m) ||
       !ParseNumberArgument(text.substr(8, 2), 1, 31, d))
     return false;
-  return platform::TryEncodeDate(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d),
-                                 out);
+  return TryEncodeDate(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d), out);
 }
 
 // A date as ParseDateArgument reads it, YYYY-MM-DD.
-inline std::string DateArgument(platform::TDateTime date) {
+inline std::string DateArgument(TDateTime date) {
   int y = 0, m = 0, d = 0;
-  platform::DecodeDate(date, y, m, d);
+  DecodeDate(date, y, m, d);
   std::string text = "0000-00-00";
   const auto put = [&text](size_t at, int digits, int value) {
     for (int i = digits - 1; i >= 0; --i, value /= 10)
@@ -48,4 +48,4 @@ inline std::string DateArgument(platform::TDateTime date) {
   return text;
 }
 
-}  // namespace testserver
+}  // namespace platform

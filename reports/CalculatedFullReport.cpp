@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "model/ServerDatabase.h"
 #include "reports/ReportColumns.h"
+#include "resources/ServerDatabase.h"
 
 namespace reports {
 
-namespace reason = model::serverdb::reason;
+namespace reason = res::serverdb::reason;
 
 // The day's messages go to the protocol; zones are named by the employee's group.
 class TCalculatedFullReport::TDayMessages : public IDayMessages {

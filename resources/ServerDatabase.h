@@ -1,9 +1,10 @@
 #pragma once
-// The codes of the security server's database that the program relies on.
+// The codes of the security server's database that the program relies on and the stand-in server
+// writes.
 #include <cstdint>
 #include <string_view>
 
-namespace model::serverdb {
+namespace res::serverdb {
 
 // pLogData.Event: a pass through a door.
 inline constexpr int32_t kEventPass = 32;
@@ -70,4 +71,4 @@ inline constexpr std::string_view kGoodTimeTrue = "True";
 inline constexpr std::string_view kGoodTimeFalse = "False";
 }  // namespace reason
 
-}  // namespace model::serverdb
+}  // namespace res::serverdb

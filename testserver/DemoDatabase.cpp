@@ -11,16 +11,16 @@
 #include <random>
 #include <stdexcept>
 
-#include "model/ServerDatabase.h"
+#include "platform/ToolArguments.h"
+#include "resources/ServerDatabase.h"
 #include "testserver/Schema.h"
-#include "testserver/ToolArguments.h"
 
 namespace testserver {
 
 namespace {
 
 using platform::TDateTime;
-namespace db = model::serverdb;
+namespace db = res::serverdb;
 
 // ---------------------------------------------------------------------------------------------
 // Random numbers that do not depend on the standard library's distributions.
@@ -938,7 +938,7 @@ std::optional<DemoPeriod> PassLogDays(sqlite3* db) {
   // The time stamps are text, "YYYY-MM-DD hh:mm:ss.zzz": the date is their first ten characters.
   const auto dayOf = [stmt](int column, platform::TDateTime& day) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    return text && ParseDateArgument(std::string_view(text).substr(0, 10), day);
+    return text && platform::ParseDateArgument(std::string_view(text).substr(0, 10), day);
   };
   if (sqlite3_step(stmt) == SQLITE_ROW) {
     DemoPeriod period;

@@ -1,7 +1,7 @@
 #pragma once
 // The stand-in server in-process on a loopback port, running statements on SQLite; and the real
-// client connected to it with a command for remote tables: what the end-to-end tests need to run
-// the program's own queries.
+// client connected to it with a command for remote tables: what the end-to-end tests and the
+// benchmarks need to run the program's own queries.
 #include <sqlite3.h>
 
 #include <chrono>
@@ -19,7 +19,7 @@
 #include "testserver/Server.h"
 #include "testserver/SqlEngine.h"
 
-namespace testcommon {
+namespace testserver {
 
 // The server alone, listening on an ephemeral port of 127.0.0.1, for tests that bring their own
 // client (the desktop's main window).
@@ -28,13 +28,13 @@ class StandInServer {
   // The database at path; ":memory:" is a new private one, which gets the schema when
   // createSchema is set. Throws std::runtime_error when the database or the server fails.
   explicit StandInServer(const std::string& databasePath = ":memory:", bool createSchema = true,
-                         testserver::ServerOptions options = {})
+                         ServerOptions options = {})
       : server_(std::move(options)) {
     std::string error;
     if (!engine_.Open(databasePath, error)) throw std::runtime_error(error);
-    if (createSchema && !testserver::CreateSchema(engine_.Handle(), error))
+    if (createSchema && !CreateSchema(engine_.Handle(), error))
       throw std::runtime_error(error);
-    testserver::InstallQueryHandler(server_, engine_);
+    InstallQueryHandler(server_, engine_);
     if (!server_.Start()) throw std::runtime_error(server_.LastError());
   }
   ~StandInServer() { server_.Stop(); }
@@ -55,11 +55,11 @@ class StandInServer {
   // The server's address as the program's settings name it.
   std::string Address() const { return "127.0.0.1:" + std::to_string(server_.Port()); }
 
-  testserver::SqlEngine& Engine() { return engine_; }
+  SqlEngine& Engine() { return engine_; }
   testserver::Server& Server() { return server_; }
 
  private:
-  testserver::SqlEngine engine_;
+  SqlEngine engine_;
   testserver::Server server_;  // outlives the clients' links
 };
 
@@ -68,7 +68,7 @@ class StandInServer {
 struct LoopbackOptions {
   std::string DatabasePath = ":memory:";
   bool CreateSchema = true;
-  testserver::ServerOptions Server;
+  ServerOptions Server;
   bool ConnectNow = true;
 };
 
@@ -117,7 +117,7 @@ class Loopback {
   // must be on, as it is by default).
   bool WaitLogins(int accepted) {
     return server_.Server().WaitUntil(
-        [&](const testserver::Recording& r) {
+        [&](const Recording& r) {
           int n = 0;
           for (const auto& login : r.Logins) n += login.Accepted;
           return n >= accepted;
@@ -127,7 +127,7 @@ class Loopback {
 
   void Exec(const std::string& sql) { server_.Exec(sql); }
 
-  testserver::SqlEngine& Engine() { return server_.Engine(); }
+  SqlEngine& Engine() { return server_.Engine(); }
   testserver::Server& Server() { return server_.Server(); }
   platform::ManualDispatcher& Dispatcher() { return dispatcher_; }
   client::TSarvelTCPClientConnectionFactory& Factory() { return factory_; }
@@ -148,4 +148,4 @@ class Loopback {
   client::TQDBCommand command_;
 };
 
-}  // namespace testcommon
+}  // namespace testserver

@@ -13,7 +13,7 @@
 #include "model/uparams.h"
 #include "platform/DateTime.h"
 #include "platform/SettingsStore.h"
-#include "testserver/ToolArguments.h"
+#include "platform/ToolArguments.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
       server = value;
     else if (arg == "--from" || arg == "--to") {
       platform::TDateTime day = 0;
-      if (!testserver::ParseDateArgument(value, day))
+      if (!platform::ParseDateArgument(value, day))
         return Usage((std::string(arg) + " takes a date YYYY-MM-DD").c_str());
       (arg == "--from" ? from : to) = day;
     } else

@@ -10,12 +10,12 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "model/ServerDatabase.h"
+#include "platform/ToolArguments.h"
+#include "resources/ServerDatabase.h"
 #include "testserver/DemoDatabase.h"
 #include "testserver/QueryHandler.h"
 #include "testserver/Server.h"
 #include "testserver/SqlEngine.h"
-#include "testserver/ToolArguments.h"
 
 namespace benchscale {
 
@@ -35,7 +35,7 @@ bool ParseNumberList(std::string_view text, int64_t lo, int64_t hi, std::vector<
   while (true) {
     const size_t comma = text.find(',', start);
     int64_t n = 0;
-    if (!testserver::ParseNumberArgument(text.substr(start, comma - start), lo, hi, n))
+    if (!platform::ParseNumberArgument(text.substr(start, comma - start), lo, hi, n))
       return false;
     out.push_back(static_cast<int>(n));
     if (comma == std::string_view::npos) return true;
@@ -52,12 +52,12 @@ bool TakeScaleArgument(std::string_view arg, std::string_view value, TScaleArgum
     if (!ParseNumberList(value, 1, 1000000, a.Employees))
       error = "--employees takes numbers 1..1000000";
   } else if (arg == "--days") {
-    if (!testserver::ParseNumberArgument(value, 1, 366, n)) error = "--days takes 1..366";
+    if (!platform::ParseNumberArgument(value, 1, 366, n)) error = "--days takes 1..366";
     a.Days = static_cast<int>(n);
   } else if (arg == "--kinds") {
     if (!ParseNumberList(value, 0, 7, a.Kinds)) error = "--kinds takes kinds 0..7";
   } else if (arg == "--repeat") {
-    if (!testserver::ParseNumberArgument(value, 1, 100, n)) error = "--repeat takes 1..100";
+    if (!platform::ParseNumberArgument(value, 1, 100, n)) error = "--repeat takes 1..100";
     a.Repeat = static_cast<int>(n);
   } else {
     return false;
@@ -124,7 +124,7 @@ fs::path OrganisationWithoutLogin(const fs::path& cache, int employees, int days
     std::string error;
     if (!engine.Open(part.string(), error)) throw std::runtime_error(error);
     const std::string sql =
-        "UPDATE SYSPARAM SET VALUE = " + std::to_string(model::serverdb::kSysParamNoLoginValue) +
+        "UPDATE SYSPARAM SET VALUE = " + std::to_string(res::serverdb::kSysParamNoLoginValue) +
         " WHERE ID = 201";
     if (sqlite3_exec(engine.Handle(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_changes(engine.Handle()) != 1)

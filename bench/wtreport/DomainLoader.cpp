@@ -6,9 +6,9 @@
 #include <stdexcept>
 
 #include "client/UQTable.h"
-#include "model/ServerDatabase.h"
 #include "platform/TextFormat.h"
 #include "resources/AppStrings.h"
+#include "resources/ServerDatabase.h"
 
 namespace wtreport {
 
@@ -78,7 +78,7 @@ void LoadAccessGroups(client::TQDBCommand& command, model::TDomain& domain) {
   for (zones->First(); !zones->Eof(); zones->Next()) {
     const int32_t groupId = zones->FieldByName("ID").AsInteger();
     const int index = domain.AccessGroups.IndexOfID(groupId);
-    if (index < 0 || groupId == model::serverdb::kGroupWithoutZones) continue;
+    if (index < 0 || groupId == res::serverdb::kGroupWithoutZones) continue;
     auto& zone = domain.AccessGroups.Items(index).Zones.Add();
     zone.Index = zones->FieldByName("INDEX").AsInteger();
     zone.TimeID = zones->FieldByName("TIMEID").AsInteger();
@@ -124,8 +124,8 @@ int LoadEmployees(client::TQDBCommand& command, const std::vector<TDepartment>& 
     e->DepName = table->FieldByName("DEPNAME").AsString();
     e->Company = table->FieldByName("COMPANY").AsString();
     const int32_t spack = table->FieldByName("SPACK").AsInteger();
-    e->FreeWorkPlan = (spack & model::serverdb::kSpackFreeWorkPlan) != 0;
-    e->OverDayForbidden = (spack & model::serverdb::kSpackOverDayForbidden) != 0;
+    e->FreeWorkPlan = (spack & res::serverdb::kSpackFreeWorkPlan) != 0;
+    e->OverDayForbidden = (spack & res::serverdb::kSpackOverDayForbidden) != 0;
     e->Schedule = schedule.AsInteger() != 0 ? schedule.AsInteger() : departmentGroup;
     const auto group = e->AccessGroup(domain.AccessGroups);
     if (!group || group->Zones.Empty()) {

@@ -24,6 +24,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"
+#include "platform/ToolArguments.h"
 #include "reports/CalculatedReport.h"
 #include "reports/LaunchSettings.h"
 #include "reports/Report.h"
@@ -32,14 +33,13 @@
 #include "testserver/QueryHandler.h"
 #include "testserver/Server.h"
 #include "testserver/SqlEngine.h"
-#include "testserver/ToolArguments.h"
 
 namespace wtreport {
 
 namespace {
 
-using testserver::ParseDateArgument;
-using testserver::ParseNumberArgument;
+using platform::ParseDateArgument;
+using platform::ParseNumberArgument;
 
 // ---------------------------------------------------------------------------------------------
 // Arguments

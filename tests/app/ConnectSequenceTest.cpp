@@ -40,13 +40,13 @@ testserver::Faults CutLinks() {
 }
 
 // A server that asks for no login.
-std::unique_ptr<testcommon::StandInServer> OpenServer(testserver::ServerOptions options = {}) {
+std::unique_ptr<testserver::StandInServer> OpenServer(testserver::ServerOptions options = {}) {
   auto server = DemoServer(std::move(options));
   server->Exec("UPDATE SYSPARAM SET VALUE = 1 WHERE ID = 201");
   return server;
 }
 
-std::string AdminCompany(testcommon::StandInServer& server) {
+std::string AdminCompany(testserver::StandInServer& server) {
   std::string company;
   testcommon::detail::ForEachRow(
       server.Engine().Handle(),
@@ -67,7 +67,7 @@ class ConnectSequence : public ConnectTest {
   void PointAtAnAddressNobodyListensOn() {
     std::string address;
     {
-      testcommon::StandInServer gone;
+      testserver::StandInServer gone;
       address = gone.Address();
     }
     w->ConnectPollInterval = std::chrono::milliseconds(10);
@@ -255,7 +255,7 @@ TEST_F(ConnectSequence, AWindowWithoutACalendarIsKeptAndSaysSo) {
 TEST_F(ConnectSequence, AFailingStageShowsItsBoxAndLeavesTheClientDeactivated) {
   struct Case {
     const char* name;
-    std::function<void(testcommon::StandInServer&)> breakIt;
+    std::function<void(testserver::StandInServer&)> breakIt;
     res::Text stage;
     std::string error;  // the box's error text, or its start when partial
     bool partial;
@@ -268,7 +268,7 @@ TEST_F(ConnectSequence, AFailingStageShowsItsBoxAndLeavesTheClientDeactivated) {
       {"refused query", [](auto& s) { s.Exec("DROP TABLE GrAccess"); }, res::kStageAccessZones,
        "", true, true},
       {"server gone",
-       [](testcommon::StandInServer& s) {
+       [](testserver::StandInServer& s) {
          // The link drops on the way to the departments' answer.
          s.Server().SetRequestHandler(client::pkQuery, [&s](const testserver::Request& r) {
            const auto payload = r.Packet.Payload();

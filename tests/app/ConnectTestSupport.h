@@ -15,7 +15,7 @@
 #include "app/DialogAuthorizeUnit.h"
 #include "app/FormMainUnit.h"
 #include "app/SoundEvents.h"
-#include "common/Loopback.h"
+#include "testserver/Loopback.h"
 #include "platform/DateTime.h"
 #include "testserver/DemoDatabase.h"
 #include "tests/app/AppTestSupport.h"
@@ -24,8 +24,8 @@
 namespace app {
 
 // The demo organisation on a stand-in server: a small log is enough for the loading.
-inline std::unique_ptr<testcommon::StandInServer> DemoServer(testserver::ServerOptions options = {}) {
-  auto server = std::make_unique<testcommon::StandInServer>(":memory:", false, std::move(options));
+inline std::unique_ptr<testserver::StandInServer> DemoServer(testserver::ServerOptions options = {}) {
+  auto server = std::make_unique<testserver::StandInServer>(":memory:", false, std::move(options));
   testserver::DemoOptions demo;
   demo.Employees = 40;
   demo.Days = 2;
@@ -103,7 +103,7 @@ class ConnectTest : public CleanSettingsTest {
   }
 
   // Runs the connect action to its end against the server.
-  void Connect(testcommon::StandInServer& server) {
+  void Connect(testserver::StandInServer& server) {
     w->ProgramParams().SetServerName(server.Address());
     w->UpdateActions();
     ASSERT_TRUE(w->ActionConnectToServer->isEnabled());

@@ -99,7 +99,7 @@ class PasswordCheck : public testing::Test {
   }
 
   platform::ScopedClock clock{platform::EncodeDateTime(2026, 3, 15, 10, 0, 0, 0)};
-  testcommon::Loopback server;
+  testserver::Loopback server;
 };
 
 TEST_F(PasswordCheck, TheFirstValidCredentialWithTheCodeDecides) {

@@ -15,7 +15,7 @@ namespace {
 class ReasonsUpgrade : public ConnectTest {
  protected:
   // The demo organisation without a login, with REASON made anew by the statement given.
-  std::unique_ptr<testcommon::StandInServer> ServerWithReasons(const std::string& create) {
+  std::unique_ptr<testserver::StandInServer> ServerWithReasons(const std::string& create) {
     auto server = DemoServer();
     server->Exec("UPDATE SYSPARAM SET VALUE = 1 WHERE ID = 201");
     server->Exec("DROP TABLE REASON");
@@ -23,7 +23,7 @@ class ReasonsUpgrade : public ConnectTest {
     return server;
   }
 
-  static std::map<std::string, std::string> Columns(testcommon::StandInServer& server) {
+  static std::map<std::string, std::string> Columns(testserver::StandInServer& server) {
     std::map<std::string, std::string> columns;
     testcommon::detail::ForEachRow(server.Engine().Handle(), "PRAGMA table_info(REASON)",
                                    [&](sqlite3_stmt* s) {
@@ -33,7 +33,7 @@ class ReasonsUpgrade : public ConnectTest {
     return columns;
   }
 
-  static std::vector<std::string> Rows(testcommon::StandInServer& server, const char* sql) {
+  static std::vector<std::string> Rows(testserver::StandInServer& server, const char* sql) {
     std::vector<std::string> rows;
     testcommon::detail::ForEachRow(server.Engine().Handle(), sql, [&](sqlite3_stmt* s) {
       rows.push_back(testcommon::detail::Text(s, 0));
@@ -42,14 +42,14 @@ class ReasonsUpgrade : public ConnectTest {
   }
 
   // The statements that changed the table, as the server received them.
-  static std::vector<std::string> Changes(testcommon::StandInServer& server) {
+  static std::vector<std::string> Changes(testserver::StandInServer& server) {
     std::vector<std::string> changes;
     for (const auto& s : server.Engine().Recorder().Snapshot())
       if (s.sql.starts_with("ALTER") || s.sql.starts_with("UPDATE REASON")) changes.push_back(s.sql);
     return changes;
   }
 
-  static size_t Alters(testcommon::StandInServer& server) {
+  static size_t Alters(testserver::StandInServer& server) {
     size_t n = 0;
     for (const auto& s : server.Engine().Recorder().Snapshot()) n += s.sql.starts_with("ALTER");
     return n;

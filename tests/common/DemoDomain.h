@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "model/DataInterface.h"
-#include "model/ServerDatabase.h"
+#include "resources/ServerDatabase.h"
 #include "testserver/SqlEngine.h"
 
 namespace testcommon {
@@ -93,7 +93,7 @@ inline void LoadDomain(sqlite3* db, model::TDomain& domain) {
              [&](sqlite3_stmt* s) {
                const int32_t groupId = sqlite3_column_int(s, 0);
                const int index = domain.AccessGroups.IndexOfID(groupId);
-               if (index < 0 || groupId == model::serverdb::kGroupWithoutZones) return;
+               if (index < 0 || groupId == res::serverdb::kGroupWithoutZones) return;
                auto& zone = domain.AccessGroups.Items(index).Zones.Add();
                zone.TimeID = sqlite3_column_int(s, 1);
                zone.Name = Text(s, 2);
@@ -126,8 +126,8 @@ inline void LoadDomain(sqlite3* db, model::TDomain& domain) {
         const int32_t schedule = scheduleNull ? 0 : sqlite3_column_int(s, 6);
         e->Schedule = schedule != 0 ? schedule : depGroup;
         const int32_t spack = sqlite3_column_int(s, 7);
-        e->FreeWorkPlan = (spack & model::serverdb::kSpackFreeWorkPlan) != 0;
-        e->OverDayForbidden = (spack & model::serverdb::kSpackOverDayForbidden) != 0;
+        e->FreeWorkPlan = (spack & res::serverdb::kSpackFreeWorkPlan) != 0;
+        e->OverDayForbidden = (spack & res::serverdb::kSpackOverDayForbidden) != 0;
         e->Company = Text(s, 8);
         e->DepName = Text(s, 9);
         const auto group = e->AccessGroup(domain.AccessGroups);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "DayTestSupport.h"
-#include "model/ServerDatabase.h"
 #include "resources/ReportStrings.h"
+#include "resources/ServerDatabase.h"
 
 using namespace daytest;
 using platform::EncodeDate;
@@ -130,7 +130,7 @@ struct UnsoundBounds {
   // One window 08:00-12:00 and 22:00-06:00.
   Schedule morningAndNight{{{480, 720}, {1320, 360}}};
   // 09:00-18:00 Monday to Thursday with work on holidays.
-  Schedule holiday{{{540, 1080}}, 0x0F | model::serverdb::kDaysHolidayWork};
+  Schedule holiday{{{540, 1080}}, 0x0F | res::serverdb::kDaysHolidayWork};
 
   UnsoundBounds() {
     dayAndNight.AddZone(6, {{1320, 360}});

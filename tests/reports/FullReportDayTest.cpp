@@ -9,7 +9,7 @@
 
 #include "DayTestSupport.h"
 #include "ReportTestSupport.h"
-#include "common/Loopback.h"
+#include "testserver/Loopback.h"
 #include "platform/DateTime.h"
 
 using namespace reports;
@@ -55,7 +55,7 @@ class TDayRecordingReport : public TCalculatedFullReport {
 class FullReportDay : public testing::Test {
  protected:
   void SetUp() override {
-    server = std::make_unique<testcommon::Loopback>();
+    server = std::make_unique<testserver::Loopback>();
     server->Exec("INSERT INTO Doors VALUES (1, 'Главный вход')");
     server->Exec("INSERT INTO PLIST (ID, SECTION) VALUES (7, 1)");
     // Monday 9 March 2026: 09:20-13:00 and 14:10-17:30; Tuesday: in at 20:00 for the night;
@@ -117,7 +117,7 @@ class FullReportDay : public testing::Test {
     return r;
   }
 
-  std::unique_ptr<testcommon::Loopback> server;
+  std::unique_ptr<testserver::Loopback> server;
   Harness h;
   model::TProgramParamsUrv params;
 };

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <utility>
 
-#include "model/ServerDatabase.h"
+#include "resources/ServerDatabase.h"
 
 namespace randomorg {
 
 namespace {
 
-namespace db = model::serverdb;
+namespace db = res::serverdb;
 
 std::string Two(int v) {
   char buf[16];

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ReportTestSupport.h"
-#include "common/Loopback.h"
+#include "testserver/Loopback.h"
 #include "platform/DateTime.h"
 #include "reports/CalculatedReport.h"
 #include "resources/ClientStrings.h"
@@ -24,7 +24,7 @@ namespace {
 class ReportData : public testing::Test {
  protected:
   void SetUp() override {
-    server = std::make_unique<testcommon::Loopback>();
+    server = std::make_unique<testserver::Loopback>();
     FillServer();
     BuildDomain();
     params.SetBackDays(3);
@@ -111,7 +111,7 @@ class ReportData : public testing::Test {
     return values;
   }
 
-  std::unique_ptr<testcommon::Loopback> server;
+  std::unique_ptr<testserver::Loopback> server;
   Harness h;
   model::TProgramParamsUrv params;
   platform::ScopedClock clock{EncodeDateTime(2026, 3, 13, 8, 0, 0, 0)};
@@ -348,7 +348,7 @@ TEST_F(ReportData, AFailedRunKeepsTheTextOfWhatFailed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    server = std::make_unique<testcommon::Loopback>();
+    server = std::make_unique<testserver::Loopback>();
     FillServer();
     server->Exec(c.sql);
     std::string atError;
@@ -365,9 +365,9 @@ TEST_F(ReportData, AFailedRunKeepsTheTextOfWhatFailed) {
 // the server before its next statement.
 TEST_F(ReportData, ALinkLostDuringTheFetchEndsTheRunWithItsReason) {
   server.reset();
-  testcommon::LoopbackOptions options;
+  testserver::LoopbackOptions options;
   options.ConnectNow = false;
-  server = std::make_unique<testcommon::Loopback>(options);
+  server = std::make_unique<testserver::Loopback>(options);
   FillServer();
   // The client never gives up on the server by itself: only the lost link can end the wait.
   server->Client().SetTiming({std::chrono::hours(1), std::chrono::milliseconds(100),

@@ -18,7 +18,7 @@
 #include "RandomOrganisation.h"
 #include "ReportTestSupport.h"
 #include "common/DemoDomain.h"
-#include "common/Loopback.h"
+#include "testserver/Loopback.h"
 #include "model/DataInterface.h"
 #include "reports/CalculatedReport.h"
 #include "reports/DetailedReport.h"
@@ -194,7 +194,7 @@ class ReportInvariants : public testing::TestWithParam<uint32_t> {
   }
 
   randomorg::TOrganisation organisation_;
-  testcommon::Loopback server_;
+  testserver::Loopback server_;
   Harness h_;
   model::TProgramParamsUrv params_;
   reports::TPanelNumbers panel_;

@@ -26,7 +26,7 @@
 
 #include "ReportTestSupport.h"
 #include "common/DemoDomain.h"
-#include "common/Loopback.h"
+#include "testserver/Loopback.h"
 #include "platform/DateTime.h"
 #include "reports/CalculatedReport.h"
 #include "reports/DetailedReport.h"
@@ -131,7 +131,7 @@ struct Row {
 class ReportKindsEndToEnd : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server_ = new testcommon::Loopback();
+    server_ = new testserver::Loopback();
     // Every day of the year is a weekday by the calendar (day type 16).
     server_->Exec(
         "INSERT INTO \"TIME.DB\" (\"ID\", \"NAME\", \"CALENDAR\") VALUES (1, 'Пятидневка', "
@@ -224,13 +224,13 @@ class ReportKindsEndToEnd : public testing::Test {
     return warnings;
   }
 
-  static testcommon::Loopback* server_;
+  static testserver::Loopback* server_;
   Harness h;
   model::TProgramParamsUrv params;
   platform::ScopedClock clock{platform::EncodeDateTime(2026, 3, 10, 9, 0, 0, 0)};
 };
 
-testcommon::Loopback* ReportKindsEndToEnd::server_ = nullptr;
+testserver::Loopback* ReportKindsEndToEnd::server_ = nullptr;
 
 // The refused passes of Дмитриев, and the limit of continuous presence at the end of his
 // Saturday: the stay counts from his arrival on Friday evening, 240 and the whole Saturday. A

@@ -9,7 +9,7 @@
 
 #include "ReportTestSupport.h"
 #include "common/DemoDomain.h"
-#include "common/Loopback.h"
+#include "testserver/Loopback.h"
 #include "common/MemTableRows.h"
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
@@ -123,7 +123,7 @@ struct Outcome {
 class ReportPaths : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server_ = new testcommon::Loopback(":memory:", false);
+    server_ = new testserver::Loopback(":memory:", false);
     testserver::DemoOptions options;
     options.Seed = 11;
     options.Employees = 60;
@@ -166,13 +166,13 @@ class ReportPaths : public testing::Test {
     return run;
   }
 
-  static testcommon::Loopback* server_;
+  static testserver::Loopback* server_;
   Harness h;
   model::TProgramParamsUrv params;
   platform::ScopedClock clock{EncodeDateTime(2026, 3, 13, 8, 0, 0, 0)};
 };
 
-testcommon::Loopback* ReportPaths::server_ = nullptr;
+testserver::Loopback* ReportPaths::server_ = nullptr;
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 
 #include "ReportTestSupport.h"
 #include "common/DemoDomain.h"
-#include "common/Loopback.h"
+#include "testserver/Loopback.h"
 #include "platform/DateTime.h"
 #include "testserver/DemoDatabase.h"
 
@@ -25,7 +25,7 @@ struct Outcome {
   bool failed = false;
 };
 
-Outcome RunOver(testcommon::Loopback& server, Harness& h, model::TProgramParamsUrv& params, bool whole,
+Outcome RunOver(testserver::Loopback& server, Harness& h, model::TProgramParamsUrv& params, bool whole,
             const model::TEmployeeList& employees) {
   h.log.clear();
   TTestCalculatedReport report;
@@ -62,7 +62,7 @@ std::vector<std::string> OfEmployees(const std::vector<std::string>& entries,
 // Two thousand employees chosen out of a larger organisation: a statement with one comparison per
 // employee would be refused by the server for its depth; the list of ids is one condition.
 TEST(ReportSelection, TwoThousandChosenEmployeesGetTheRowsOfTheWholeSelection) {
-  testcommon::Loopback server(":memory:", false);
+  testserver::Loopback server(":memory:", false);
   testserver::DemoOptions options;
   options.Seed = 28;
   options.Employees = 2300;

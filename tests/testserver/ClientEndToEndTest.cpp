@@ -21,7 +21,7 @@
 #include "client/UQClient.h"
 #include "client/UQCommand.h"
 #include "tests/common/Bytes.h"
-#include "tests/common/Loopback.h"
+#include "testserver/Loopback.h"
 #include "tests/common/ProcessCounts.h"
 #include "testserver/Server.h"
 #include "client/USarvelTCPConnection.h"
@@ -44,8 +44,8 @@ int CountKind(const Recording& r, int32_t kind) {
 
 class ClientEndToEnd : public ::testing::Test {
  protected:
-  static testcommon::LoopbackOptions Options() {
-    testcommon::LoopbackOptions options;
+  static testserver::LoopbackOptions Options() {
+    testserver::LoopbackOptions options;
     options.ConnectNow = false;
     options.Server.Password = "пароль";
     return options;
@@ -62,7 +62,7 @@ class ClientEndToEnd : public ::testing::Test {
   bool WaitConnected() { return gui.drainUntil([&] { return client.Connected(); }, kWait); }
   bool WaitLogins(int accepted) { return loop.WaitLogins(accepted); }
 
-  testcommon::Loopback loop{Options()};
+  testserver::Loopback loop{Options()};
   Server& server = loop.Server();
   platform::ManualDispatcher& gui = loop.Dispatcher();
   client::TQClient& client = loop.Client();

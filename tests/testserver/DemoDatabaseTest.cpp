@@ -18,7 +18,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"
-#include "tests/common/Loopback.h"
+#include "testserver/Loopback.h"
 #include "tests/common/ProgramSql.h"
 #include "testserver/DemoDatabase.h"
 #include "testserver/QueryHandler.h"
@@ -448,7 +448,7 @@ class DemoThroughTheRemoteTable : public testing::Test {
     WriteDemoDatabase(path, Options(21, 40, 10));
     local_ = std::make_unique<Db>(path);
 
-    loop_ = std::make_unique<testcommon::Loopback>(path, false);
+    loop_ = std::make_unique<testserver::Loopback>(path, false);
   }
   void TearDown() override {
     loop_.reset();
@@ -477,7 +477,7 @@ class DemoThroughTheRemoteTable : public testing::Test {
 
   fs::path dir_;
   std::unique_ptr<Db> local_;  // the same database, read directly for the expected counts
-  std::unique_ptr<testcommon::Loopback> loop_;
+  std::unique_ptr<testserver::Loopback> loop_;
 };
 
 TEST_F(DemoThroughTheRemoteTable, ConnectAndLoginStatementsAnswerWithTheExpectedTypesAndRows) {

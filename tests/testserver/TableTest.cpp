@@ -16,7 +16,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/TextFormat.h"
 #include "resources/ClientStrings.h"
-#include "tests/common/Loopback.h"
+#include "testserver/Loopback.h"
 #include "tests/common/ProgramSql.h"
 #include "tests/common/Bytes.h"
 
@@ -44,8 +44,8 @@ const Bytes kTwoColumns = Cat({U32(2), {3}, U32(0), {1, 'N'}, {1}, U32(10), {1, 
 
 class TableEndToEnd : public ::testing::Test {
  protected:
-  static testcommon::LoopbackOptions Options() {
-    testcommon::LoopbackOptions options;
+  static testserver::LoopbackOptions Options() {
+    testserver::LoopbackOptions options;
     options.ConnectNow = false;
     return options;
   }
@@ -77,7 +77,7 @@ class TableEndToEnd : public ::testing::Test {
     return "(no exception)";
   }
 
-  testcommon::Loopback loop{Options()};
+  testserver::Loopback loop{Options()};
   testserver::SqlEngine& engine = loop.Engine();
   testserver::Server& server = loop.Server();
   ManualDispatcher& gui = loop.Dispatcher();

@@ -17,13 +17,13 @@
 #include <string_view>
 
 #include "platform/DateTime.h"
+#include "platform/ToolArguments.h"
 #include "testserver/DemoDatabase.h"
-#include "testserver/ToolArguments.h"
 
 namespace {
 
-using testserver::ParseDateArgument;
-using testserver::ParseNumberArgument;
+using platform::ParseDateArgument;
+using platform::ParseNumberArgument;
 
 int Usage(const char* message) {
   if (message && *message) std::fprintf(stderr, "wt-demodb: %s\n", message);
@@ -84,8 +84,8 @@ int PrintPeriod(const std::string& path) {
     return 1;
   }
   const testserver::DemoPeriod period = testserver::LastWholeMonth(*log);
-  std::printf("%s %s\n", testserver::DateArgument(period.From).c_str(),
-              testserver::DateArgument(period.To).c_str());
+  std::printf("%s %s\n", platform::DateArgument(period.From).c_str(),
+              platform::DateArgument(period.To).c_str());
   return 0;
 }
 
