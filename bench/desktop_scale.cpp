@@ -47,6 +47,7 @@
 #include "bench/scale/ScaleServers.h"
 #include "bench/wtreport/ReportRunner.h"
 #include "model/uparams.h"
+#include "platform/ToolArguments.h"
 #include "platform/SettingsStore.h"
 #include "reports/Report.h"
 
@@ -261,8 +262,8 @@ TFigures RunEngine(const TOptions& o, uint16_t port, int kind, int level) {
   const std::vector<std::string> args = {
       "--server", "127.0.0.1:" + std::to_string(port),
       "--kind",   std::to_string(kind),
-      "--from",   benchscale::IsoDate(first),
-      "--to",     benchscale::IsoDate(first + o.Scale.Days - 1),
+      "--from",   platform::DateArgument(first),
+      "--to",     platform::DateArgument(first + o.Scale.Days - 1),
       "--option", "TardinessThreshold=" + std::to_string(kTardinessThreshold),
       "--option", "OvertimeThreshold=" + std::to_string(kOvertimeThreshold),
       "--option", "MessagesLevel=" + std::to_string(level)};

@@ -39,6 +39,7 @@
 #include "client/UQMemPool.h"
 #include "client/UQTable.h"
 #include "platform/DateTime.h"
+#include "platform/ToolArguments.h"
 #include "reports/Report.h"
 #include "reports/ReportColumns.h"
 
@@ -210,10 +211,10 @@ double PlainPass(platform::TDataSet& passes) {
 }
 
 TRunFigures RunKind(const TOptions& o, const TServerProcess& server, int kind) {
-  const std::string last = benchscale::IsoDate(benchscale::FirstDay() + o.Scale.Days - 1);
+  const std::string last = platform::DateArgument(benchscale::FirstDay() + o.Scale.Days - 1);
   std::vector<std::string> args = {"--server", "127.0.0.1:" + std::to_string(server.Port),
                                    "--kind",   std::to_string(kind),
-                                   "--from",   benchscale::IsoDate(benchscale::FirstDay()),
+                                   "--from",   platform::DateArgument(benchscale::FirstDay()),
                                    "--to",     last};
   for (const std::string& option : o.Options) {
     args.emplace_back("--option");

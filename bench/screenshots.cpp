@@ -46,12 +46,12 @@
 #include "platform/DateTime.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextFormat.h"
+#include "platform/ToolArguments.h"
 #include "resources/ReportStrings.h"
 #include "testserver/DemoDatabase.h"
 #include "testserver/QueryHandler.h"
 #include "testserver/Server.h"
 #include "testserver/SqlEngine.h"
-#include "testserver/ToolArguments.h"
 
 namespace {
 
@@ -257,11 +257,11 @@ int main(int argc, char** argv) {
     if (arg == "--out") {
       o.Out = value;
     } else if (arg == "--employees") {
-      if (!testserver::ParseNumberArgument(value, 1, 100000, n))
+      if (!platform::ParseNumberArgument(value, 1, 100000, n))
         return Usage("--employees takes a number 1..100000");
       o.Employees = static_cast<int>(n);
     } else if (arg == "--days") {
-      if (!testserver::ParseNumberArgument(value, 1, 366, n))
+      if (!platform::ParseNumberArgument(value, 1, 366, n))
         return Usage("--days takes a number 1..366");
       o.Days = static_cast<int>(n);
     } else {

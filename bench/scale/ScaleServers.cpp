@@ -67,14 +67,6 @@ bool TakeScaleArgument(std::string_view arg, std::string_view value, TScaleArgum
 
 platform::TDateTime FirstDay() { return platform::EncodeDate(2026, 3, 1); }
 
-std::string IsoDate(platform::TDateTime date) {
-  int y = 0, m = 0, d = 0;
-  platform::DecodeDate(date, y, m, d);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
-  return text;
-}
-
 std::string Grouped(int64_t n) {
   std::string digits = std::to_string(n < 0 ? -n : n);
   for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, ",");

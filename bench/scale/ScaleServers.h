@@ -35,9 +35,6 @@ bool ParseNumberList(std::string_view text, int64_t lo, int64_t hi, std::vector<
 // The first day of every generated organisation's pass log.
 platform::TDateTime FirstDay();
 
-// "yyyy-mm-dd" of a date, as the report runner takes it.
-std::string IsoDate(platform::TDateTime date);
-
 // The organisation of that many employees with a log of that many days, generated into the cache
 // folder when it is not there yet (and announced on standard output).
 std::filesystem::path Organisation(const std::filesystem::path& cache, int employees, int days);
