@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "app/Images.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 
 namespace app {
+
+using qttext::ToQt;
 
 namespace {
 

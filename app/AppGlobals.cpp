@@ -3,10 +3,12 @@
 #include <QMdiSubWindow>
 
 #include "app/FormMainUnit.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "model/uparams.h"
 
 namespace app {
+
+using qttext::ToQt;
 
 namespace {
 TFormZentrixMain* gMainForm = nullptr;

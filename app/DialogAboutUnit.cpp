@@ -10,12 +10,14 @@
 
 #include "app/AppGlobals.h"
 #include "app/Images.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "platform/TextFormat.h"
 #include "platform/Version.h"
 #include "resources/AppStrings.h"
 
 namespace app {
+
+using qttext::ToQt;
 
 TVersionInfo ProgramVersionInfo() {
   TVersionInfo info;

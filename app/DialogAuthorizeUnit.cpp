@@ -12,7 +12,7 @@
 #include "app/AppGlobals.h"
 #include "app/Images.h"
 #include "app/MessageBox.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
@@ -20,6 +20,9 @@
 #include "resources/ServerDatabase.h"
 
 namespace app {
+
+using qttext::FromQt;
+using qttext::ToQt;
 
 namespace serverdb = res::serverdb;
 

@@ -14,10 +14,12 @@
 #include "app/AccessTreeView.h"
 #include "app/AppGlobals.h"
 #include "app/Help.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "resources/AppStrings.h"
 
 namespace app {
+
+using qttext::ToQt;
 
 TDialogEmployeeInfo::TDialogEmployeeInfo(QWidget* parent, const model::TEmployee* employee)
     : QDialog(parent) {

@@ -15,13 +15,16 @@
 #include "app/AppGlobals.h"
 #include "app/Help.h"
 #include "app/Images.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "app/ServerChooser.h"
 #include "app/UpDown.h"
 #include "platform/TextFormat.h"
 #include "resources/OptionsStrings.h"
 
 namespace app {
+
+using qttext::FromQt;
+using qttext::ToQt;
 
 namespace {
 

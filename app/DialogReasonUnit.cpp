@@ -17,10 +17,13 @@
 #include "app/Help.h"
 #include "app/MessageBox.h"
 #include "app/QtDateTime.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "resources/ReasonsStrings.h"
 
 namespace app {
+
+using qttext::FromQt;
+using qttext::ToQt;
 
 namespace {
 

@@ -13,11 +13,13 @@
 
 #include "app/MessageBox.h"
 #include "model/ErrorText.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "reports/Report.h"
 #include "resources/AppStrings.h"
 
 namespace app {
+
+using qttext::ToQt;
 
 TDialogGenerateReport::TDialogGenerateReport(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),

@@ -11,10 +11,12 @@
 
 #include "app/AppGlobals.h"
 #include "app/Help.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "resources/AppStrings.h"
 
 namespace app {
+
+using qttext::ToQt;
 
 TDialogWindowList::TDialogWindowList(QWidget* parent) : QDialog(parent) {
   setWindowTitle(ToQt(res::kWindowListCaption));

@@ -18,13 +18,15 @@
 #include "app/AppGlobals.h"
 #include "app/Images.h"
 #include "app/MessageBox.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"
 #include "reports/Report.h"
 #include "resources/AppStrings.h"
 
 namespace app {
+
+using qttext::ToQt;
 
 // ---------------------------------------------------------------------------------------------
 // The grid

@@ -16,7 +16,7 @@
 #include "app/DialogReasonUnit.h"
 #include "app/Images.h"
 #include "app/MessageBox.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "app/ReportTableModel.h"
 #include "client/UQCommand.h"
 #include "client/UQMemTable.h"
@@ -29,6 +29,8 @@
 #include "resources/ServerDatabase.h"
 
 namespace app {
+
+using qttext::ToQt;
 
 namespace {
 

@@ -12,13 +12,17 @@
 #include "app/Images.h"
 #include "app/MessageBox.h"
 #include "app/ProtocolModel.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "app/UniformListView.h"
 #include "platform/Cp1251.h"
 #include "platform/TextFormat.h"
 #include "resources/AppStrings.h"
 
 namespace app {
+
+using qttext::FileDialogFilters;
+using qttext::FromQt;
+using qttext::ToQt;
 
 TFormProtocol::TFormProtocol(QWidget* parent)
     : TMdiChildForm(parent), model_(new TProtocolModel(this)) {

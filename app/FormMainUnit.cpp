@@ -43,7 +43,7 @@
 #include "app/Images.h"
 #include "app/MessageBox.h"
 #include "app/QtDateTime.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "app/UpDown.h"
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
@@ -52,6 +52,9 @@
 #include "resources/AppStrings.h"
 
 namespace app {
+
+using qttext::FromQt;
+using qttext::ToQt;
 
 namespace {
 

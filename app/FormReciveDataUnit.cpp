@@ -6,12 +6,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "client/UQTable.h"
 #include "platform/DataSet.h"
 #include "resources/ReasonsStrings.h"
 
 namespace app {
+
+using qttext::ToQt;
 
 TDialogReciveReazons::TDialogReciveReazons(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {

@@ -9,11 +9,13 @@
 #include <QUrl>
 
 #include "app/MessageBox.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "model/WindowHelpers.h"
 #include "resources/AppStrings.h"
 
 namespace app {
+
+using qttext::ToQt;
 
 namespace {
 

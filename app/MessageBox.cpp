@@ -4,11 +4,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "platform/TextFormat.h"
 #include "resources/AppStrings.h"
 
 namespace app {
+
+using qttext::ToQt;
 
 namespace {
 

@@ -4,10 +4,12 @@
 #include <limits>
 
 #include "app/Images.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "resources/AppStrings.h"
 
 namespace app {
+
+using qttext::ToQt;
 
 namespace {
 

@@ -3,9 +3,11 @@
 #include <QLabel>
 #include <QProgressBar>
 
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 
 namespace app {
+
+using qttext::ToQt;
 
 TQtProgressBar::TQtProgressBar(QProgressBar* bar) : bar_(bar) {
   if (bar_) position_ = paintedPosition_ = bar_->value();

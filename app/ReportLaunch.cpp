@@ -15,7 +15,7 @@
 #include "app/FormMainUnit.h"
 #include "app/MessageBox.h"
 #include "app/QtDateTime.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "app/UpDown.h"
 #include "platform/DateTime.h"
 #include "platform/Field.h"
@@ -27,6 +27,9 @@
 #include "resources/ReportStrings.h"
 
 namespace app {
+
+using qttext::FromQt;
+using qttext::ToQt;
 
 namespace {
 

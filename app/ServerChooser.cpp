@@ -9,10 +9,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "resources/OptionsStrings.h"
 
 namespace app {
+
+using qttext::ToQt;
 
 namespace {
 

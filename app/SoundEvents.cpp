@@ -6,10 +6,13 @@
 #include <QStandardPaths>
 #include <stdexcept>
 
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "resources/AppStrings.h"
 
 namespace app {
+
+using qttext::FromQt;
+using qttext::ToQt;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/FormMainUnit.h"
 #include "app/Images.h"
 #include "app/QtProgress.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "export/ExportFilters.h"
 #include "export/ExportHost.h"
 #include "resources/AppStrings.h"
@@ -18,6 +18,8 @@
 static void InitCompiledResources() { Q_INIT_RESOURCE(worktime); }
 
 namespace app {
+
+using qttext::ToQt;
 
 void InitResources() {
   static const bool done = (InitCompiledResources(), true);

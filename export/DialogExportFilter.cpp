@@ -12,12 +12,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "resources/AppStrings.h"
 
 namespace exporting {
 
-using app::ToQt;
+using qttext::ToQt;
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "export/DialogExportFilter.h"
 #include "export/RecentDocuments.h"
 
 namespace exporting {
 
-using app::ToQt;
+using qttext::ToQt;
 
 QString DocumentsFolder() {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -16,7 +16,7 @@
 
 #include "app/DialogOptionsUnit.h"
 #include "app/Images.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "app/ServerChooser.h"
 #include "app/UpDown.h"
 #include "model/uparams.h"
@@ -25,6 +25,8 @@
 #include "tests/app/ModalAnswer.h"
 
 namespace app {
+
+using qttext::ToQt;
 namespace {
 
 using model::TOptionsDialogControls;

@@ -24,7 +24,7 @@
 #include "app/FormMainUnit.h"
 #include "app/Help.h"
 #include "app/MdiChildForm.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "model/WindowHelpers.h"
 #include "platform/TextFormat.h"
 #include "tests/app/AppTestSupport.h"
@@ -32,6 +32,8 @@
 #include "tests/app/TextFit.h"
 
 namespace app {
+
+using qttext::ToQt;
 namespace {
 
 TEST(AboutBox, FillsItsTextsFromTheVersionResource) {

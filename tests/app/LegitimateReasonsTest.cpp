@@ -28,7 +28,7 @@
 #include "app/DialogReasonUnit.h"
 #include "app/FormLegitimateReasonsUnit.h"
 #include "app/FormReciveDataUnit.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "client/UQMemTable.h"
 #include "client/UQTable.h"
 #include "platform/TextFormat.h"

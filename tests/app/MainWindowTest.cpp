@@ -23,7 +23,7 @@
 #include "app/FormMainUnit.h"
 #include "app/HLImage.h"
 #include "app/MdiChildForm.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "app/UpDown.h"
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
@@ -34,6 +34,8 @@
 #include "testserver/Server.h"
 
 namespace app {
+
+using qttext::ToQt;
 namespace {
 
 // A child window as the report, reasons and protocol windows are: it may refuse to close.

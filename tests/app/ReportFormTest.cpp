@@ -18,12 +18,14 @@
 #include "app/DesktopReportHost.h"
 #include "app/FormAbstractReportFormUnit.h"
 #include "app/FormMainUnit.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
 #include "tests/app/LocalReport.h"
 
 namespace app {
+
+using qttext::ToQt;
 namespace {
 
 class ReportFormTest : public CleanSettingsTest {

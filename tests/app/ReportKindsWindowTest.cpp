@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/FormAbstractReportFormUnit.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"
@@ -29,6 +29,8 @@
 #include "testserver/DemoDatabase.h"
 
 namespace app {
+
+using qttext::ToQt;
 namespace {
 
 const QColor kBlack(0, 0, 0), kRed(255, 0, 0), kGreen(0, 128, 0);

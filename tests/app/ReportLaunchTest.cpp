@@ -21,7 +21,7 @@
 #include <stdexcept>
 
 #include "app/FormAbstractReportFormUnit.h"
-#include "app/QtText.h"
+#include "qttext/QtText.h"
 #include "app/UpDown.h"
 #include "platform/TextFormat.h"
 #include "resources/ReportStrings.h"
@@ -30,6 +30,8 @@
 #include "tests/reports/ReportTestSupport.h"
 
 namespace app {
+
+using qttext::ToQt;
 namespace {
 
 // What a report held when its run began.

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace qttext {
 
 inline QString ToQt(std::string_view text) {
   QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -25,4 +25,4 @@ inline QStringList FileDialogFilters(std::string_view filter) {
   return filters;
 }
 
-}  // namespace app
+}  // namespace qttext
