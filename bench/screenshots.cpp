@@ -2,7 +2,9 @@
 // shows it: the splash, the main window at its first start and with both pages of its panel, a
 // run's progress dialog, the report window of every kind (maximised, over the last whole month of
 // the passes), a day report narrowed to one employee with the rights tree, a run stopped by the
-// user, the employee card and the window list. The program runs as a user starts it (its start-up
+// user, the employee card, the window list, the about box, the pages of the options dialog, the
+// legitimate-reasons window with its reason dialog, the receive-data dialog and the export's
+// column chooser. The program runs as a user starts it (its start-up
 // and connect sequence, the run button), under Qt's offscreen platform on a 1600 x 900 screen
 // unless another platform is given, with settings and caches in a temporary folder of its own,
 // against the stand-in server in this process. Message boxes are answered and printed.
@@ -34,20 +36,26 @@
 
 #include "app/AppGlobals.h"
 #include "app/DialogAboutUnit.h"
+#include "app/DialogOptionsUnit.h"
+#include "app/DialogReasonUnit.h"
 #include "app/DialogEmployeeInfoUnit.h"
 #include "app/DialogTerminate.h"
 #include "app/DialogWindowsListUnit.h"
 #include "app/FormAbstractReportFormUnit.h"
+#include "app/FormLegitimateReasonsUnit.h"
 #include "app/FormMainUnit.h"
+#include "app/FormReciveDataUnit.h"
 #include "app/MessageBox.h"
 #include "app/QtDateTime.h"
 #include "app/Startup.h"
+#include "export/DialogExportFilter.h"
 #include "model/uparams.h"
 #include "platform/DateTime.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextFormat.h"
 #include "platform/ToolArguments.h"
 #include "resources/ReportStrings.h"
+#include "resources/ServerDatabase.h"
 #include "testserver/DemoDatabase.h"
 #include "testserver/QueryHandler.h"
 #include "testserver/Server.h"
@@ -144,8 +152,10 @@ int Shoot(const TOptions& o, TShots& shots) {
   demo.Days = o.Days;
   demo.From = platform::Today() - o.Days;
   testserver::GenerateDemoDatabase(engine.Handle(), demo);
-  sqlite3_exec(engine.Handle(), "UPDATE SYSPARAM SET VALUE = 1 WHERE ID = 201", nullptr, nullptr,
-               nullptr);
+  const std::string noLogin =
+      "UPDATE SYSPARAM SET VALUE = " + std::to_string(res::serverdb::kSysParamNoLoginValue) +
+      " WHERE ID = " + std::to_string(res::serverdb::kSysParamNoLogin);
+  sqlite3_exec(engine.Handle(), noLogin.c_str(), nullptr, nullptr, nullptr);
   const testserver::DemoPeriod period =
       testserver::LastWholeMonth(*testserver::PassLogDays(engine.Handle()));
   testserver::Server server;
@@ -236,6 +246,55 @@ int Shoot(const TOptions& o, TShots& shots) {
     for (QMdiSubWindow* w : main->ChildWindows()) list.AddWindow(w->windowIcon(), w->windowTitle());
     list.show();
     shots.Save(&list, "window-list");
+  }
+  if (dayReport) {
+    exporting::TDialogExport columns(main.get());
+    columns.FillFields(*dayReport->GetDataSet());
+    columns.show();
+    shots.Save(&columns, "export-columns");
+  }
+  {
+    app::TDialogAbout about(main.get());
+    about.show();
+    shots.Save(&about, "about");
+  }
+  {
+    // The options dialog over the connected program's settings, a picture a page.
+    model::TProgramParamsUrv& params = main->ProgramParams();
+    model::TOptionsDialogControls controls;
+    params.OptionsDialog = &controls;
+    params.SaveToDialog();
+    params.SetDialogConnected(true);
+    app::TDialogOptions options(main.get());
+    options.SetControls(controls);
+    params.OptionsDialog = nullptr;
+    options.show();
+    const char* pages[] = {"options-connection", "options-advanced", "options-interface"};
+    for (int page = 0; page < options.OptionsPageControl->count() && page < 3; ++page) {
+      options.OptionsPageControl->setCurrentIndex(page);
+      shots.Save(&options, pages[page]);
+    }
+  }
+  // The first employee's reasons, and the dialog that adds one (pictured, then cancelled).
+  if (QTreeWidgetItem* first = main->PeoplesList->topLevelItem(0)) {
+    main->PeoplesList->setCurrentItem(first);
+    main->ActionLegitimateReasons->trigger();
+    Settle();
+    shots.Save(main.get(), "reasons-window");
+    if (auto* reasons = dynamic_cast<app::TFormLegitimateReasons*>(main->ChildWindows().back())) {
+      QTimer::singleShot(0, [&shots] {
+        if (auto* d = qobject_cast<app::TDialogReason*>(QApplication::activeModalWidget())) {
+          shots.Save(d, "reason-dialog");
+          d->reject();
+        }
+      });
+      reasons->ActionAddReason->trigger();
+    }
+  }
+  {
+    app::TDialogReciveReazons receive(main.get());
+    receive.show();
+    shots.Save(&receive, "receive-data");
   }
 
   main->QClient().SetActive(false);

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the widget tests: bounded waits on the event loop, message boxes answered and
 // recorded, typed keys and mouse drags, help pages caught before a browser opens, the model
-// tester's reports, a clean settings folder, and screenshots for review.
+// tester's reports and a clean settings folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -174,12 +174,5 @@ class RecordingSoundPlayer : public ISoundPlayer {
  private:
   std::vector<std::string>& sounds_;
 };
-
-// Saves the widget's picture under the build folder for review.
-inline void SaveScreenshot(QWidget* w, const QString& name) {
-  QDir().mkpath(QStringLiteral(WT_SCREENSHOT_DIR));
-  const QString file = QStringLiteral(WT_SCREENSHOT_DIR) + QLatin1Char('/') + name + ".png";
-  EXPECT_TRUE(w->grab().save(file)) << file.toStdString();
-}
 
 }  // namespace app

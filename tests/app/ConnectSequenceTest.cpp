@@ -165,7 +165,6 @@ TEST_F(ConnectSequence, TheWholeSequenceFillsTheListsOfTheOperatorsCompany) {
   EXPECT_GE(skipped, 1);
   const QRect area = w->MdiArea->viewport()->rect();
   EXPECT_EQ(w->ProtocolWindow()->geometry(), QRect(0, area.height() - 150, area.width(), 150));
-  SaveScreenshot(w.get(), QStringLiteral("main_window_connected"));
 }
 
 // The one place that holds the connect sequence's statements as the server receives them.

@@ -23,6 +23,7 @@
 #include "resources/OptionsStrings.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ModalAnswer.h"
+#include "tests/app/TextFit.h"
 
 namespace app {
 
@@ -355,7 +356,6 @@ TEST_F(ServerChooserTest, ListsEachAnnouncedHostOnceWithItsAddresses) {
   // Picking a host puts its name in the edit, which OK returns.
   d.FoundList->setCurrentItem(secsrv.first());
   EXPECT_EQ(d.HostName(), QStringLiteral("secsrv.local"));
-  SaveScreenshot(&d, "server-chooser");
 }
 
 TEST_F(ServerChooserTest, WithoutTheBrowserTheNameIsTyped) {
@@ -428,7 +428,9 @@ TEST_F(ServerChooserTest, TheChosenNameBecomesTheServerNameCancelChangesNothing)
   EXPECT_EQ(d.ServerName->text(), QStringLiteral("printer-3.local"));
 }
 
-TEST(DialogOptionsScreenshots, ThreePages) {
+// Every page as a user sees it with the settings filled in: each label, caption and entry whole,
+// no control laid over another.
+TEST(DialogOptionsLook, EveryPageShowsItsTextsWholeAndNothingOverlaps) {
   DialogWithParams t;
   t.params.SetServerName("secsrv.local");
   t.params.SetUserName("WT/DESK-7");
@@ -440,11 +442,12 @@ TEST(DialogOptionsScreenshots, ThreePages) {
   t.Show(true);
   t.dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&t.dialog));
-  const char* names[] = {"options-connection-connected", "options-misc", "options-interface"};
-  for (int page = 0; page < 3; ++page) {
+  for (int page = 0; page < t.dialog.OptionsPageControl->count(); ++page) {
     t.dialog.OptionsPageControl->setCurrentIndex(page);
     ProcessPending();
-    SaveScreenshot(&t.dialog, names[page]);
+    SCOPED_TRACE(t.dialog.OptionsPageControl->tabText(page).toStdString());
+    EXPECT_EQ(CutTexts(t.dialog, 20), std::vector<std::string>{});
+    EXPECT_EQ(OverlappingControls(t.dialog), std::vector<std::string>{});
   }
 }
 

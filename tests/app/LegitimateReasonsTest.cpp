@@ -36,6 +36,7 @@
 #include "resources/ReasonsStrings.h"
 #include "tests/app/ModalAnswer.h"
 #include "tests/app/ReportRunFixture.h"
+#include "tests/app/TextFit.h"
 #include "tests/reports/ReportTestSupport.h"
 #include "testserver/QueryPayload.h"
 
@@ -671,7 +672,9 @@ TEST_F(ReasonsTest, ReasonsEnteredInTheWindowChangeTheReportOfTheirDay) {
   EXPECT_EQ(day(), std::make_pair(0, 541));
 }
 
-TEST_F(ReasonsTest, Screenshots) {
+// The reasons window with reasons of each kind, the reason dialog over one of them and the
+// receive-data dialog as a user sees them: every text whole, no control laid over another.
+TEST_F(ReasonsTest, TheWindowAndItsDialogsShowTheirTextsWholeAndNothingOverlaps) {
   SetOperator("Сидоров С.С.", false);
   Store(
       R"((1, 1010, 'Врач', '2026-03-02', '2026-03-02', '08:00:00.000', '09:30:00.000', '', 'True', 0, 'Сидоров С.С.'),
@@ -681,10 +684,12 @@ TEST_F(ReasonsTest, Screenshots) {
   TFormLegitimateReasons& form = Opened(kIvanov, kIvanovId);
   form.resize(640, 220);
   ProcessPending();
-  SaveScreenshot(&form, "reasons-window");
+  EXPECT_EQ(CutTexts(form, 10), std::vector<std::string>{});
+  EXPECT_EQ(OverlappingControls(form), std::vector<std::string>{});
   ModalAnswer<TDialogReason> answer([](TDialogReason& d) {
     ProcessPending();
-    SaveScreenshot(&d, "reason-dialog");
+    EXPECT_EQ(CutTexts(d, 10), std::vector<std::string>{});
+    EXPECT_EQ(OverlappingControls(d), std::vector<std::string>{});
     d.CancelButton->click();
   });
   form.ActionEditReason->trigger();
@@ -692,7 +697,8 @@ TEST_F(ReasonsTest, Screenshots) {
   TDialogReciveReazons receive(w.get());
   receive.show();
   ProcessPending();
-  SaveScreenshot(&receive, "receive-data");
+  EXPECT_EQ(CutTexts(receive, 10), std::vector<std::string>{});
+  EXPECT_EQ(OverlappingControls(receive), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -46,7 +46,6 @@ TEST_F(ProtocolWindow, TheLevelDropsMessagesBeforeAWindowIsMade) {
   const QRect area = w->MdiArea->viewport()->rect();
   EXPECT_EQ(protocol->geometry(), QRect(0, area.height() - 150, area.width(), 150));
   EXPECT_FALSE(protocol->SaveLogPopUpMenuItem->isVisible()) << "saving is offered nowhere";
-  SaveScreenshot(w.get(), QStringLiteral("protocol_window"));
 }
 
 TEST_F(ProtocolWindow, LinesFasterThanTheEyeKeepEveryLineAndShowTogetherScrolledToTheLast) {

@@ -346,30 +346,5 @@ TEST_F(ReportKindsWindowTest, TheDetailedListTakesItsOptionFromTheSettings) {
   for (const Cell& cell : Cells(firstAndLast, "SIGN")) EXPECT_TRUE(cell.text.isEmpty());
 }
 
-TEST_F(ReportKindsWindowTest, PicturesOfTheSummaryDayAndTimeSheetWindows) {
-  w->ProgramParams().SetMaximizeReport(true);
-  w->ProgramParams().SetAutoHideParamsPanel(true);
-  w->resize(1500, 760);
-  struct Shot {
-    int item, fromDay, toDay;
-    const char* name;
-  };
-  for (const Shot& s : {Shot{0, 2, 6, "report-kind0-perfected"}, Shot{2, 2, 6, "report-kind2-about-employee"},
-                        Shot{4, 1, 31, "report-kind3-time-sheet"}}) {
-    TAbsractReportForm* form = Run(s.item, s.fromDay, s.toDay);
-    ASSERT_NE(form, nullptr);
-    ProcessPending();
-    SaveScreenshot(w.get(), s.name);
-    if (s.item == 2) {
-      form->PeopleName->setCurrentIndex(1);
-      emit form->PeopleName->activated(1);
-      ProcessPending();
-      SaveScreenshot(w.get(), QStringLiteral("report-kind2-one-employee"));
-    }
-    form->close();
-    ProcessPending();
-  }
-}
-
 }  // namespace
 }  // namespace app

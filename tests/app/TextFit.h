@@ -1,17 +1,22 @@
 #pragma once
 // What a user sees cut short in a window: a label narrower or lower than its text, a button
 // narrower than its caption, a combo box entry wider than the box's field, a column title wider
-// than its column, a cell of the first rows of a list or table wider than its column. Each entry
-// names the widget's kind and the text.
+// than its column, a cell of the first rows of a list or table wider than its column; and controls
+// laid over one another. Each entry names the widget's kind and the text.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QAbstractSpinBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTreeView>
 #include <QWidget>
@@ -132,6 +137,41 @@ inline void Cells(const QWidget& root, int rows, std::vector<std::string>& cut) 
   }
 }
 
+// Controls laid over one another: two visible controls of one parent whose places meet (the
+// inner parts of composite widgets, a combo box's field or a scroll area's bars, are theirs).
+inline void Overlaps(const QWidget& root, std::vector<std::string>& cut) {
+  const auto control = [](const QWidget* w) {
+    return w->isVisible() && !w->isWindow() &&
+           (qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+            qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+            qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QProgressBar*>(w) ||
+            qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QGroupBox*>(w) ||
+            qobject_cast<const QTabWidget*>(w));
+  };
+  const auto name = [](const QWidget* w) {
+    QString text;
+    if (const auto* l = qobject_cast<const QLabel*>(w)) text = l->text();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();
+    if (const auto* g = qobject_cast<const QGroupBox*>(w)) text = g->title();
+    return std::string(w->metaObject()->className()) + " \"" + text.toStdString() + "\"";
+  };
+  std::vector<const QWidget*> parents = {&root};
+  for (const QWidget* w : root.findChildren<QWidget*>()) parents.push_back(w);
+  for (const QWidget* parent : parents) {
+    // Composite widgets lay out their own parts.
+    if (parent != &root && control(parent) && !qobject_cast<const QGroupBox*>(parent) &&
+        !qobject_cast<const QTabWidget*>(parent))
+      continue;
+    std::vector<const QWidget*> children;
+    for (const QWidget* c : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (control(c)) children.push_back(c);
+    for (size_t i = 0; i < children.size(); ++i)
+      for (size_t j = i + 1; j < children.size(); ++j)
+        if (children[i]->geometry().intersects(children[j]->geometry()))
+          cut.push_back("overlap: " + name(children[i]) + " and " + name(children[j]));
+  }
+}
+
 }  // namespace textfit
 
 // Everything cut short in the window, the cells of the first `rows` items of its views included.
@@ -147,6 +187,13 @@ inline std::vector<std::string> CutTexts(const QWidget& root, int rows) {
   for (std::string& c : cut)
     if (std::find(once.begin(), once.end(), c) == once.end()) once.push_back(std::move(c));
   return once;
+}
+
+// Controls of the window laid over one another.
+inline std::vector<std::string> OverlappingControls(const QWidget& root) {
+  std::vector<std::string> overlaps;
+  textfit::Overlaps(root, overlaps);
+  return overlaps;
 }
 
 }  // namespace app

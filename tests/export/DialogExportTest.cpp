@@ -74,11 +74,6 @@ TEST_F(DialogExportTest, OffersTheVisibleFieldsCheckedUnderTheirLabels) {
   // Filling again starts over.
   dialog.FillFields(*window.Table);
   EXPECT_EQ(dialog.FieldsList->topLevelItemCount(), 3);
-
-  dialog.show();
-  const QString dir = QStringLiteral(WT_SCREENSHOT_DIR);
-  QDir().mkpath(dir);
-  EXPECT_TRUE(dialog.grab().save(dir + QStringLiteral("/DialogExport.png")));
 }
 
 TEST_F(DialogExportTest, SelectNoneAllAndInvert) {
