@@ -126,9 +126,9 @@ TAbsractReportForm::TAbsractReportForm(QWidget* parent) : TMdiChildForm(parent) 
   top->setContentsMargins(8, 3, 8, 3);
   DescLabel = new QLabel(ToQt(res::kEmployeeChooserLabel), TopPanel);
   PeopleName = new QComboBox(TopPanel);
-  // 200 pixels, or as wide as its longest name.
+  // 200 pixels, or as wide as its longest name once the run has handed over every employee (a
+  // box that follows its contents measures every entry again at each one added).
   PeopleName->setMinimumWidth(200);
-  PeopleName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   DescLabel->setBuddy(PeopleName);
   top->addWidget(DescLabel);
   top->addWidget(PeopleName);
@@ -206,6 +206,7 @@ void TAbsractReportForm::SetReport(const reports::TReport& report,
 void TAbsractReportForm::DataComplete() {
   DataCompleteFlag = true;
   if (PeopleName->count() == 2) PeopleName->removeItem(0);  // the only employee stands alone
+  PeopleName->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   PeopleName->setCurrentIndex(0);
   PeopleNameChange();
   // The grid shows the rows once the run has handed the table back, after this call: then the
