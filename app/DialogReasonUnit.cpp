@@ -45,6 +45,13 @@ QString TrimBlanks(const QString& text) {
   return text.mid(first, last - first);
 }
 
+// A label for the control; its mnemonic gives the control the focus.
+QLabel* BuddyLabel(QWidget* parent, res::Text text, QWidget* buddy) {
+  auto* label = new QLabel(ToQt(text), parent);
+  label->setBuddy(buddy);
+  return label;
+}
+
 }  // namespace
 
 TDialogReason::TDialogReason(QWidget* owner) : QDialog(owner) {
@@ -56,37 +63,7 @@ TDialogReason::TDialogReason(QWidget* owner) : QDialog(owner) {
   Description = new QLabel(ToQt(res::kReasonDialogDescription), this);
   Description->setWordWrap(true);
 
-  const auto datePicker = [this] {
-    auto* picker = new QDateEdit(this);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    return picker;
-  };
-  const auto timePicker = [this] {
-    auto* picker = new QTimeEdit(this);
-    picker->setDisplayFormat(ToQt(res::kReasonTimeFormat));
-    return picker;
-  };
-  FromDate = datePicker();
-  ToDate = datePicker();
-  FromTime = timePicker();
-  ToTIme = timePicker();
-  auto* period = new QGridLayout;
-  const auto label = [this](res::Text text, QWidget* buddy) {
-    auto* l = new QLabel(ToQt(text), this);
-    l->setBuddy(buddy);
-    return l;
-  };
-  period->addWidget(label(res::kReasonFromLabel, FromDate), 0, 0);
-  period->addWidget(FromDate, 0, 1);
-  period->addWidget(label(res::kReasonToLabel, ToDate), 0, 2);
-  period->addWidget(ToDate, 0, 3);
-  period->addWidget(label(res::kReasonFromLabel, FromTime), 1, 0);
-  period->addWidget(FromTime, 1, 1);
-  period->addWidget(label(res::kReasonToLabel, ToTIme), 1, 2);
-  period->addWidget(ToTIme, 1, 3);
-  period->setColumnStretch(1, 1);
-  period->setColumnStretch(3, 1);
+  QGridLayout* period = BuildPeriod();
 
   Reason = new QLineEdit(this);
   Reason->setMaxLength(res::kReasonMaxLength);
@@ -108,9 +85,9 @@ TDialogReason::TDialogReason(QWidget* owner) : QDialog(owner) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Description);
   layout->addLayout(period);
-  layout->addWidget(label(res::kReasonLabel, Reason));
+  layout->addWidget(BuddyLabel(this, res::kReasonLabel, Reason));
   layout->addWidget(Reason);
-  layout->addWidget(label(res::kRemarkLabel, Remark));
+  layout->addWidget(BuddyLabel(this, res::kRemarkLabel, Remark));
   layout->addWidget(Remark, 1);
   layout->addWidget(CalcAsWorkTime);
   auto* indented = new QHBoxLayout;
@@ -131,6 +108,37 @@ TDialogReason::TDialogReason(QWidget* owner) : QDialog(owner) {
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(HelpButton, &QPushButton::clicked, this, &TDialogReason::HelpButtonClick);
   FormCreate();
+}
+
+// The dates and times of the reason's period, each with its label.
+QGridLayout* TDialogReason::BuildPeriod() {
+  const auto datePicker = [this] {
+    auto* picker = new QDateEdit(this);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    return picker;
+  };
+  const auto timePicker = [this] {
+    auto* picker = new QTimeEdit(this);
+    picker->setDisplayFormat(ToQt(res::kReasonTimeFormat));
+    return picker;
+  };
+  FromDate = datePicker();
+  ToDate = datePicker();
+  FromTime = timePicker();
+  ToTIme = timePicker();
+  auto* period = new QGridLayout;
+  period->addWidget(BuddyLabel(this, res::kReasonFromLabel, FromDate), 0, 0);
+  period->addWidget(FromDate, 0, 1);
+  period->addWidget(BuddyLabel(this, res::kReasonToLabel, ToDate), 0, 2);
+  period->addWidget(ToDate, 0, 3);
+  period->addWidget(BuddyLabel(this, res::kReasonFromLabel, FromTime), 1, 0);
+  period->addWidget(FromTime, 1, 1);
+  period->addWidget(BuddyLabel(this, res::kReasonToLabel, ToTIme), 1, 2);
+  period->addWidget(ToTIme, 1, 3);
+  period->setColumnStretch(1, 1);
+  period->setColumnStretch(3, 1);
+  return period;
 }
 
 std::unique_ptr<TDialogReason> TDialogReason::Create(QWidget* owner) {

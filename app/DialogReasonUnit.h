@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QDateEdit;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -67,6 +68,7 @@ class TDialogReason : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  QGridLayout* BuildPeriod();
   void FormShow();
   // Keeps the comment within its length.
   void RemarkChange();
