@@ -2,7 +2,6 @@
 // receive-data dialog and handed over like a finished report window.
 #include <QMdiArea>
 #include <QPointer>
-#include <QTreeWidget>
 #include <exception>
 #include <string>
 
@@ -11,7 +10,9 @@
 #include "app/FormMainUnit.h"
 #include "app/FormReciveDataUnit.h"
 #include "app/MessageBox.h"
+#include "app/ParamsPanel.h"
 #include "client/UQTable.h"
+#include "model/uparams.h"
 #include "resources/ReasonsStrings.h"
 
 namespace app {
@@ -19,24 +20,23 @@ namespace app {
 void TFormZentrixMain::ActionLegitimateReasonsExecute() {
   QPointer<TFormLegitimateReasons> opened;
   try {
-    const QList<QTreeWidgetItem*> selected = PeoplesList->selectedItems();
-    if (selected.isEmpty()) return;
-    const model::TEmployee& employee =
-        Domain().Employees.Items(selected.first()->data(0, Qt::UserRole).toInt());
+    const int index = panel_->SelectedEmployeeIndex();
+    if (index < 0) return;
+    const model::TEmployee& employee = Domain().Employees.Items(index);
 
     // An employee has one window: found by ID, since two employees may share a short name.
-    for (QMdiSubWindow* child : childWindows_) {
+    for (QMdiSubWindow* child : ChildWindows()) {
       auto* form = dynamic_cast<TFormLegitimateReasons*>(child);
       if (!form || form->FEmployeeID != employee.ID) continue;
       if (form->isMinimized()) form->showNormal();
-      MdiArea->setActiveSubWindow(form);
+      mdiArea_->setActiveSubWindow(form);
       form->raise();
       return;
     }
 
     opened = new TFormLegitimateReasons(nullptr, &employee, params_->GetSecurityInfo().get());
-    opened->QDBCommand = &qdbCommand_;
-    MdiArea->addSubWindow(opened);
+    opened->QDBCommand = &QDBCommand();
+    mdiArea_->addSubWindow(opened);
     opened->show();
     ActiveChildForm = opened.data();
 

@@ -42,13 +42,14 @@
 #include "app/FormAbstractReportFormUnit.h"
 #include "app/FormLogger.h"
 #include "app/FormMainUnit.h"
+#include "app/ParamsPanel.h"
 #include "app/QtDateTime.h"
 #include "app/Startup.h"
 #include "bench/scale/ScaleServers.h"
 #include "bench/wtreport/ReportRunner.h"
 #include "model/uparams.h"
-#include "platform/ToolArguments.h"
 #include "platform/SettingsStore.h"
+#include "platform/ToolArguments.h"
 #include "reports/Report.h"
 
 namespace {
@@ -216,16 +217,17 @@ TFigures RunDesktop(const TOptions& o, uint16_t port, int kind, int level) {
   }
 
   const platform::TDateTime first = benchscale::FirstDay();
-  main->DateFrom->setDate(app::ToQDate(first));
-  main->DateOn->setDate(app::ToQDate(first + o.Scale.Days - 1));
-  main->ReportType->setCurrentIndex(main->ReportType->findData(kind));
-  main->Tardiness->setText(QString::number(kTardinessThreshold));
-  main->OverTime->setText(QString::number(kOvertimeThreshold));
+  main->ParamsPanel()->DateFrom()->setDate(app::ToQDate(first));
+  main->ParamsPanel()->DateOn()->setDate(app::ToQDate(first + o.Scale.Days - 1));
+  main->ParamsPanel()->ReportType()->setCurrentIndex(
+      main->ParamsPanel()->ReportType()->findData(kind));
+  main->ParamsPanel()->Tardiness()->setText(QString::number(kTardinessThreshold));
+  main->ParamsPanel()->OverTime()->setText(QString::number(kOvertimeThreshold));
   WaitFor([] { return false; }, std::chrono::seconds(0));  // what the settings queued
 
   const Clock::time_point start = Clock::now();
   const double cpuStart = ProcessCpu();
-  main->RunButton->click();  // returns when the progress dialog has closed
+  main->ParamsPanel()->RunButton()->click();  // returns when the progress dialog has closed
 
   app::TAbsractReportForm* window = nullptr;
   for (QMdiSubWindow* child : main->ChildWindows())

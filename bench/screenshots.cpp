@@ -36,16 +36,18 @@
 
 #include "app/AppGlobals.h"
 #include "app/DialogAboutUnit.h"
+#include "app/DialogEmployeeInfoUnit.h"
 #include "app/DialogOptionsUnit.h"
 #include "app/DialogReasonUnit.h"
-#include "app/DialogEmployeeInfoUnit.h"
 #include "app/DialogTerminate.h"
 #include "app/DialogWindowsListUnit.h"
 #include "app/FormAbstractReportFormUnit.h"
 #include "app/FormLegitimateReasonsUnit.h"
 #include "app/FormMainUnit.h"
 #include "app/FormReciveDataUnit.h"
+#include "app/MainActions.h"
 #include "app/MessageBox.h"
+#include "app/ParamsPanel.h"
 #include "app/QtDateTime.h"
 #include "app/Startup.h"
 #include "export/DialogExportFilter.h"
@@ -125,7 +127,7 @@ void WriteSettings(const fs::path& root, const std::string& server,
 // until it answers true.
 app::TAbsractReportForm* Run(app::TFormZentrixMain& main, int item,
                              std::function<bool(app::TDialogGenerateReport&)> during = {}) {
-  main.ReportType->setCurrentIndex(item);
+  main.ParamsPanel()->ReportType()->setCurrentIndex(item);
   QTimer watch;
   bool done = !during;
   QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -135,7 +137,7 @@ app::TAbsractReportForm* Run(app::TFormZentrixMain& main, int item,
   });
   watch.start(2);
   const qsizetype before = main.ChildWindows().size();
-  main.RunButton->click();
+  main.ParamsPanel()->RunButton()->click();
   watch.stop();
   Settle();
   if (main.ChildWindows().size() == before) return nullptr;
@@ -179,11 +181,11 @@ int Shoot(const TOptions& o, TShots& shots) {
     throw std::runtime_error("the program did not connect to the stand-in server");
   shots.Save(main.get(), "main-first-start");
   main->showMaximized();
-  main->Params->setCurrentWidget(main->QueryParams);
+  main->ParamsPanel()->Params()->setCurrentWidget(main->ParamsPanel()->QueryParams());
   shots.Save(main.get(), "main-report-page");
-  main->Params->setCurrentWidget(main->Peoples);
+  main->ParamsPanel()->Params()->setCurrentWidget(main->ParamsPanel()->Peoples());
   shots.Save(main.get(), "main-people-page");
-  main->Params->setCurrentWidget(main->QueryParams);
+  main->ParamsPanel()->Params()->setCurrentWidget(main->ParamsPanel()->QueryParams());
 
   // Every kind of the panel, in its order; the first run's progress dialog too.
   const char* names[] = {"report-0-perfected-time", "report-1-violators",
@@ -191,11 +193,12 @@ int Shoot(const TOptions& o, TShots& shots) {
                          "report-3-time-sheet",      "report-6-late-and-early",
                          "report-7-remained"};
   app::TAbsractReportForm* dayReport = nullptr;
-  const QDate from = main->DateFrom->date();
-  for (int item = 0; item < main->ReportType->count(); ++item) {
+  const QDate from = main->ParamsPanel()->DateFrom()->date();
+  for (int item = 0; item < main->ParamsPanel()->ReportType()->count(); ++item) {
     // Those who remained at work are reported for one day: the period's last.
     constexpr int kRemainedItem = 6;
-    main->DateFrom->setDate(item == kRemainedItem ? main->DateOn->date() : from);
+    main->ParamsPanel()->DateFrom()->setDate(
+        item == kRemainedItem ? main->ParamsPanel()->DateOn()->date() : from);
     app::TAbsractReportForm* form = Run(*main, item, [&](app::TDialogGenerateReport& d) {
       if (item == 0) shots.Save(&d, "progress");
       return true;
@@ -214,9 +217,9 @@ int Shoot(const TOptions& o, TShots& shots) {
     }
     if (item == 2) dayReport = form;
   }
-  main->DateFrom->setDate(from);
+  main->ParamsPanel()->DateFrom()->setDate(from);
   if (dayReport) {
-    main->MdiArea->setActiveSubWindow(dayReport);
+    main->MdiArea()->setActiveSubWindow(dayReport);
     dayReport->PeopleName->setCurrentIndex(1);
     emit dayReport->PeopleName->activated(1);
     shots.Save(main.get(), "report-2-about-employee-one");
@@ -233,7 +236,7 @@ int Shoot(const TOptions& o, TShots& shots) {
   shots.Save(main.get(), "report-stopped");
 
   {
-    QTreeWidgetItem* first = main->PeoplesList->topLevelItem(0);
+    QTreeWidgetItem* first = main->ParamsPanel()->PeoplesList()->topLevelItem(0);
     if (first) {
       const int index = first->data(0, Qt::UserRole).toInt();
       app::TDialogEmployeeInfo card(main.get(), &app::Domain().Employees.Items(index));
@@ -276,9 +279,9 @@ int Shoot(const TOptions& o, TShots& shots) {
     }
   }
   // The first employee's reasons, and the dialog that adds one (pictured, then cancelled).
-  if (QTreeWidgetItem* first = main->PeoplesList->topLevelItem(0)) {
-    main->PeoplesList->setCurrentItem(first);
-    main->ActionLegitimateReasons->trigger();
+  if (QTreeWidgetItem* first = main->ParamsPanel()->PeoplesList()->topLevelItem(0)) {
+    main->ParamsPanel()->PeoplesList()->setCurrentItem(first);
+    main->Actions().ActionLegitimateReasons->trigger();
     Settle();
     shots.Save(main.get(), "reasons-window");
     if (auto* reasons = dynamic_cast<app::TFormLegitimateReasons*>(main->ChildWindows().back())) {

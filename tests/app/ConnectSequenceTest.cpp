@@ -13,7 +13,10 @@
 #include <map>
 #include <set>
 
+#include "app/FormLogger.h"
 #include "app/HLImage.h"
+#include "app/MainActions.h"
+#include "app/ParamsPanel.h"
 #include "common/DemoDomain.h"
 #include "platform/TextFormat.h"
 #include "resources/ClientStrings.h"
@@ -129,23 +132,23 @@ TEST_F(ConnectSequence, TheWholeSequenceFillsTheListsOfTheOperatorsCompany) {
       ("SELECT DISTINCT D.NAME FROM PDIVISION D JOIN PLIST P ON P.SECTION = D.ID WHERE "
        "P.COMPANY = '" + company + "'").c_str(),
       [&](sqlite3_stmt* s) { departments.insert(testcommon::detail::Text(s, 0)); });
-  ASSERT_EQ(w->DeptsList->count(), static_cast<int>(departments.size()) + 1);
-  EXPECT_EQ(w->DeptsList->itemText(0).toStdString(), res::kAllDepartments);
-  EXPECT_EQ(w->DeptsList->currentIndex(), 0);
-  for (int i = 1; i < w->DeptsList->count(); ++i)
-    EXPECT_EQ(departments.count(w->DeptsList->itemText(i).toStdString()), 1u);
-  EXPECT_EQ(w->PeoplesList->topLevelItemCount(), d.Employees.Count());
+  ASSERT_EQ(w->ParamsPanel()->DeptsList()->count(), static_cast<int>(departments.size()) + 1);
+  EXPECT_EQ(w->ParamsPanel()->DeptsList()->itemText(0).toStdString(), res::kAllDepartments);
+  EXPECT_EQ(w->ParamsPanel()->DeptsList()->currentIndex(), 0);
+  for (int i = 1; i < w->ParamsPanel()->DeptsList()->count(); ++i)
+    EXPECT_EQ(departments.count(w->ParamsPanel()->DeptsList()->itemText(i).toStdString()), 1u);
+  EXPECT_EQ(w->ParamsPanel()->PeoplesList()->topLevelItemCount(), d.Employees.Count());
 
   // The connected state.
   EXPECT_TRUE(w->ProgramParams().GetConnected());
   EXPECT_TRUE(w->ProgramParams().Authorized);
   EXPECT_FALSE(w->IsPanelCollapsed());
-  EXPECT_TRUE(w->HideShowPanelImage->isEnabled());
+  EXPECT_TRUE(w->ParamsPanel()->HideShowPanelImage()->isEnabled());
   EXPECT_TRUE(w->menuBar()->isEnabled());
-  EXPECT_TRUE(w->ReportParamsToolBar->features() & QDockWidget::DockWidgetFloatable);
+  EXPECT_TRUE(w->ReportParamsToolBar()->features() & QDockWidget::DockWidgetFloatable);
   w->UpdateActions();
-  EXPECT_FALSE(w->ActionConnectToServer->isEnabled());
-  EXPECT_TRUE(w->ActionDisconnectFromServer->isEnabled());
+  EXPECT_FALSE(w->Actions().ActionConnectToServer->isEnabled());
+  EXPECT_TRUE(w->Actions().ActionDisconnectFromServer->isEnabled());
   EXPECT_EQ(w->StatusPanelText(2).toStdString(), res::kRightsFull);
   EXPECT_EQ(w->StatusPanelText(3).toStdString(), "ФИРМА: " + company);
   EXPECT_EQ(w->StatusPanelText(4).toStdString(), "СЕРВЕР: 127.0.0.1 (STD 1.0.31)");
@@ -163,7 +166,7 @@ TEST_F(ConnectSequence, TheWholeSequenceFillsTheListsOfTheOperatorsCompany) {
     return t.ends_with(". Сотрудник игнорируется");
   });
   EXPECT_GE(skipped, 1);
-  const QRect area = w->MdiArea->viewport()->rect();
+  const QRect area = w->MdiArea()->viewport()->rect();
   EXPECT_EQ(w->ProtocolWindow()->geometry(), QRect(0, area.height() - 150, area.width(), 150));
 }
 
@@ -309,7 +312,7 @@ TEST_F(ConnectSequence, AFailingStageShowsItsBoxAndLeavesTheClientDeactivated) {
 TEST_F(ConnectSequence, AnUnreachableServerIsGivenUpAfterSixteenWaits) {
   PointAtAnAddressNobodyListensOn();
   BoxRecorder boxes;
-  w->ActionConnectToServer->trigger();
+  w->Actions().ActionConnectToServer->trigger();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text, res::kServerUnreachable);
   EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
@@ -428,7 +431,7 @@ TEST_F(ConnectSequence, TheWayBackCollapsesThePanelAndClearsTheStatusPanels) {
     ASSERT_FALSE(w->StatusPanelText(2).isEmpty());
     switch (c.how) {
       case How::Disconnect:
-        w->ActionDisconnectFromServer->trigger();
+        w->Actions().ActionDisconnectFromServer->trigger();
         EXPECT_TRUE(w->IsPanelCollapsed()) << "at once";
         break;
       case How::Event10: {
@@ -445,15 +448,15 @@ TEST_F(ConnectSequence, TheWayBackCollapsesThePanelAndClearsTheStatusPanels) {
     ASSERT_TRUE(WaitFor([&] { return w->StatusPanelText(2).isEmpty(); }));
     for (int panel = 1; panel <= 4; ++panel) EXPECT_TRUE(w->StatusPanelText(panel).isEmpty());
     EXPECT_TRUE(w->IsPanelCollapsed());
-    EXPECT_FALSE(w->HideShowPanelImage->isEnabled());
-    EXPECT_FALSE(w->ReportParamsToolBar->features() & QDockWidget::DockWidgetFloatable);
-    EXPECT_EQ(w->dockWidgetArea(w->ReportParamsToolBar), Qt::LeftDockWidgetArea);
+    EXPECT_FALSE(w->ParamsPanel()->HideShowPanelImage()->isEnabled());
+    EXPECT_FALSE(w->ReportParamsToolBar()->features() & QDockWidget::DockWidgetFloatable);
+    EXPECT_EQ(w->dockWidgetArea(w->ReportParamsToolBar()), Qt::LeftDockWidgetArea);
     EXPECT_EQ(ProtocolHas("На сервере сменили параметры базы данных"), c.message);
     EXPECT_EQ(played, c.sound ? std::vector<std::string>{"network-connectivity-lost"}
                               : std::vector<std::string>{});
     EXPECT_FALSE(Domain().Employees.Empty()) << "the lists stay until the next connect";
     w->UpdateActions();
-    EXPECT_TRUE(w->ActionConnectToServer->isEnabled());
+    EXPECT_TRUE(w->Actions().ActionConnectToServer->isEnabled());
   }
 }
 
@@ -466,7 +469,7 @@ TEST_F(ConnectSequence, EmployeesHeldFromBeforeAReconnectStillServeAReport) {
   for (int i = 0; i < 2; ++i) held.Add(Domain().Employees.ItemPtr(i));
   const model::TEmployee* before = held.ItemPtr(0).get();
 
-  w->ActionDisconnectFromServer->trigger();
+  w->Actions().ActionDisconnectFromServer->trigger();
   ASSERT_TRUE(WaitDisconnected());
   Connect(*server);
   ASSERT_TRUE(w->ProgramParams().GetConnected());
@@ -512,7 +515,7 @@ TEST_F(ConnectSequence, EmployeesHeldFromBeforeAReconnectKeepTheirGroupsZonesFor
   const int32_t oldWindow = held.Items(0).AccessGroup(Domain().AccessGroups)->Zones.Items(0).TimeID;
   const int32_t newWindow = 4;
   ASSERT_NE(oldWindow, newWindow);
-  w->ActionDisconnectFromServer->trigger();
+  w->Actions().ActionDisconnectFromServer->trigger();
   ASSERT_TRUE(WaitDisconnected());
   server->Exec("UPDATE GrAccess SET TimeID = " + std::to_string(newWindow) +
                " WHERE GroupID = " + std::to_string(group));
@@ -540,7 +543,7 @@ TEST_F(ConnectSequence, TheWindowDoesNotCloseWhileTheSequenceRuns) {
   BoxRecorder boxes;
   bool closed = true;
   QTimer::singleShot(0, w.get(), [&] { closed = w->close(); });
-  w->ActionConnectToServer->trigger();
+  w->Actions().ActionConnectToServer->trigger();
   EXPECT_FALSE(closed);
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(w->close()) << "once the sequence has ended";

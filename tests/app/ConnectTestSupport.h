@@ -13,13 +13,15 @@
 
 #include "app/AppGlobals.h"
 #include "app/DialogAuthorizeUnit.h"
+#include "app/FormLogger.h"
 #include "app/FormMainUnit.h"
+#include "app/MainActions.h"
 #include "app/SoundEvents.h"
-#include "testserver/Loopback.h"
 #include "platform/DateTime.h"
-#include "testserver/DemoDatabase.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ModalAnswer.h"
+#include "testserver/DemoDatabase.h"
+#include "testserver/Loopback.h"
 
 namespace app {
 
@@ -106,8 +108,8 @@ class ConnectTest : public CleanSettingsTest {
   void Connect(testserver::StandInServer& server) {
     w->ProgramParams().SetServerName(server.Address());
     w->UpdateActions();
-    ASSERT_TRUE(w->ActionConnectToServer->isEnabled());
-    w->ActionConnectToServer->trigger();
+    ASSERT_TRUE(w->Actions().ActionConnectToServer->isEnabled());
+    w->Actions().ActionConnectToServer->trigger();
   }
 
   // Waits until the client's notices (a disconnect above all) have run.

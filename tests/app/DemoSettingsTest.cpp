@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/FormMainUnit.h"
+#include "app/ParamsPanel.h"
 #include "platform/DateTime.h"
 #include "tests/app/AppTestSupport.h"
 #include "testserver/DemoDatabase.h"
@@ -57,8 +58,8 @@ TEST_F(DemoSettings, TheDemoStartsWithTheLastWholeMonthOfItsPassesOnThePanel) {
   store.WriteBool("Программа:АвтоСоединение", false);
   ASSERT_TRUE(store.Save());
   TFormZentrixMain w;
-  EXPECT_EQ(w.DateFrom->date(), QDate(2026, 2, 1));
-  EXPECT_EQ(w.DateOn->date(), QDate(2026, 2, 28));
+  EXPECT_EQ(w.ParamsPanel()->DateFrom()->date(), QDate(2026, 2, 1));
+  EXPECT_EQ(w.ParamsPanel()->DateOn()->date(), QDate(2026, 2, 28));
   EXPECT_EQ(w.ProgramParams().GetServerName(), "127.0.0.1:2001");
 }
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QProgressBar>
@@ -23,10 +23,12 @@
 #include "app/DialogWindowsListUnit.h"
 #include "app/FormMainUnit.h"
 #include "app/Help.h"
+#include "app/MainActions.h"
 #include "app/MdiChildForm.h"
-#include "qttext/QtText.h"
+#include "app/ParamsPanel.h"
 #include "model/WindowHelpers.h"
 #include "platform/TextFormat.h"
+#include "qttext/QtText.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
 #include "tests/app/TextFit.h"
@@ -191,7 +193,7 @@ TEST_F(WindowListTest, CloseAllStopsAtTheFirstWindowThatRefuses) {
 }
 
 TEST_F(WindowListTest, CtrlWOpensTheListAndOkShowsTheChosenWindow) {
-  w->MdiArea->setActiveSubWindow(children[2]);
+  w->MdiArea()->setActiveSubWindow(children[2]);
   w->UpdateActions();
   bool shown = false;
   QTimer::singleShot(0, [&] {
@@ -205,7 +207,7 @@ TEST_F(WindowListTest, CtrlWOpensTheListAndOkShowsTheChosenWindow) {
   children[2]->widget()->setFocus();
   QTest::keyClick(children[2]->widget(), Qt::Key_W, Qt::ControlModifier);
   EXPECT_TRUE(shown);
-  EXPECT_EQ(w->MdiArea->activeSubWindow(), children[0]);
+  EXPECT_EQ(w->MdiArea()->activeSubWindow(), children[0]);
 }
 
 TEST_F(WindowListTest, ALongCaptionWidensTheListSoEveryEntryReadsWhole) {
@@ -288,13 +290,13 @@ TEST_F(EmployeeCardTest, TheEmployeeActionOpensTheCardOfTheSelectedEmployeeOnly)
     });
   };
   closeCard();
-  w.ActionEmployeeInfo->trigger();  // nothing selected: nothing opens
+  w.Actions().ActionEmployeeInfo->trigger();  // nothing selected: nothing opens
   ProcessPending();
   EXPECT_EQ(opened, 0);
 
-  w.PeoplesList->setCurrentItem(w.PeoplesList->topLevelItem(2));
+  w.ParamsPanel()->PeoplesList()->setCurrentItem(w.ParamsPanel()->PeoplesList()->topLevelItem(2));
   closeCard();
-  w.ActionEmployeeInfo->trigger();
+  w.Actions().ActionEmployeeInfo->trigger();
   EXPECT_EQ(opened, 1);
 }
 

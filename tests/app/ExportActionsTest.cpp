@@ -17,6 +17,7 @@
 #include "app/ExportActions.h"
 #include "app/FormAbstractReportFormUnit.h"
 #include "app/FormMainUnit.h"
+#include "app/MainActions.h"
 #include "app/MdiChildForm.h"
 #include "app/Startup.h"
 #include "common/FakeExportHost.h"
@@ -55,7 +56,7 @@ class ExportActionsTest : public CleanSettingsTest {
     report = new FakeReportChild;
     w->AddChildWindow(report);
     report->show();
-    w->MdiArea->setActiveSubWindow(report);
+    w->MdiArea()->setActiveSubWindow(report);
     w->ProgramParams().SetExcelInstalled(true);
     w->UpdateActions();
     dir = std::filesystem::temp_directory_path() / ("export-actions-" + std::to_string(::getpid()));
@@ -98,16 +99,16 @@ class ExportActionsTest : public CleanSettingsTest {
 };
 
 TEST_F(ExportActionsTest, TextAndHtmlExportTheActiveReportWithTheTitles) {
-  ASSERT_TRUE(w->ActionExportToText->isEnabled());
+  ASSERT_TRUE(w->Actions().ActionExportToText->isEnabled());
   host.SaveAs = (dir / "report.txt").string();
-  w->ActionExportToText->trigger();
+  w->Actions().ActionExportToText->trigger();
   EXPECT_EQ(Read(dir / "report.txt"),
             "За период с 01.05.2024 по 31.05.2024\r\nПо всем фирмам\r\nПо отделу Склад\r\n"
             "\"NAME\"\r\n\"Иванов\"\r\n");
   EXPECT_EQ(owners, std::vector<QWidget*>{w.get()});
 
   host.SaveAs = (dir / "Report.htm").string();
-  w->ActionExportToHTML->trigger();
+  w->Actions().ActionExportToHTML->trigger();
   const std::string page = Read(dir / "Report.htm");
   EXPECT_NE(page.find("<p bgcolor=\"#FFFFCC\">По отделу Склад</p>"), std::string::npos) << page;
   EXPECT_NE(page.find(">Иванов</td>"), std::string::npos) << page;
@@ -115,8 +116,8 @@ TEST_F(ExportActionsTest, TextAndHtmlExportTheActiveReportWithTheTitles) {
 }
 
 TEST_F(ExportActionsTest, ExcelHandsTheWorkbookToTheDefaultApplication) {
-  ASSERT_TRUE(w->ActionExportToExcel->isEnabled());
-  w->ActionExportToExcel->trigger();
+  ASSERT_TRUE(w->Actions().ActionExportToExcel->isEnabled());
+  w->Actions().ActionExportToExcel->trigger();
   ASSERT_EQ(host.Opened.size(), 1u);
   EXPECT_EQ(std::filesystem::path(host.Opened[0]).extension(), ".xlsx");
   EXPECT_GT(std::filesystem::file_size(host.Opened[0]), 0u);
@@ -169,9 +170,9 @@ TEST_F(ExportActionsTest, AChildWithoutATableExportsNothing) {
   other->setWidget(new QLabel(QStringLiteral("Протокол")));
   w->AddChildWindow(other);
   other->show();
-  w->MdiArea->setActiveSubWindow(other);
+  w->MdiArea()->setActiveSubWindow(other);
   w->UpdateActions();
-  EXPECT_FALSE(w->ActionExportToText->isEnabled());
+  EXPECT_FALSE(w->Actions().ActionExportToText->isEnabled());
   // Even when called directly, the handlers leave such a window alone.
   w->ExportToText1Execute();
   w->ActionExportToHTMLExecute();
@@ -206,13 +207,13 @@ TEST_F(ExportActionsTest, TheReportWindowExportsTheChosenEmployeesRows) {
   form->DataComplete();
   w->AddChildWindow(form);
   form->show();
-  w->MdiArea->setActiveSubWindow(form);
+  w->MdiArea()->setActiveSubWindow(form);
   form->PeopleName->setCurrentIndex(2);
   form->PeopleNameChange();
   table->Last();
 
   host.SaveAs = (dir / "one.txt").string();
-  w->ActionExportToText->trigger();
+  w->Actions().ActionExportToText->trigger();
   const std::string text = Read(dir / "one.txt");
   EXPECT_NE(
       text.find("\"EMPLOYEE\", \"DAY\"\r\n\"Петров\", \"01.05\"\r\n\"Петров\", \"02.05\"\r\n"),

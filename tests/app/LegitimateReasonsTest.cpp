@@ -28,10 +28,12 @@
 #include "app/DialogReasonUnit.h"
 #include "app/FormLegitimateReasonsUnit.h"
 #include "app/FormReciveDataUnit.h"
-#include "qttext/QtText.h"
+#include "app/MainActions.h"
+#include "app/ParamsPanel.h"
 #include "client/UQMemTable.h"
 #include "client/UQTable.h"
 #include "platform/TextFormat.h"
+#include "qttext/QtText.h"
 #include "resources/ClientStrings.h"
 #include "resources/ReasonsStrings.h"
 #include "tests/app/ModalAnswer.h"
@@ -107,14 +109,14 @@ class ReasonsTest : public ReportRunTest {
 
   // Selects the employee in the people list and runs the reasons action.
   void OpenReasons(int employee) {
-    for (int i = 0; i < w->PeoplesList->topLevelItemCount(); ++i) {
-      QTreeWidgetItem* item = w->PeoplesList->topLevelItem(i);
+    for (int i = 0; i < w->ParamsPanel()->PeoplesList()->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* item = w->ParamsPanel()->PeoplesList()->topLevelItem(i);
       if (item->data(0, Qt::UserRole).toInt() == employee) {
-        w->PeoplesList->setCurrentItem(item);
+        w->ParamsPanel()->PeoplesList()->setCurrentItem(item);
         item->setSelected(true);
       }
     }
-    w->ActionLegitimateReasons->trigger();
+    w->Actions().ActionLegitimateReasons->trigger();
     ProcessPending();
   }
 
@@ -576,12 +578,12 @@ TEST_F(ReasonsTest, EachEmployeeHasOneWindowFoundByItsId) {
   EXPECT_TRUE(Statements().empty());
   EXPECT_EQ(w->ChildWindows().size(), 2);
   EXPECT_FALSE(first.isMinimized());
-  EXPECT_EQ(w->MdiArea->activeSubWindow(), &first);
+  EXPECT_EQ(w->MdiArea()->activeSubWindow(), &first);
 
   // Without a selected employee the action does nothing.
-  w->PeoplesList->clearSelection();
+  w->ParamsPanel()->PeoplesList()->clearSelection();
   BoxRecorder boxes;
-  w->ActionLegitimateReasons->trigger();
+  w->Actions().ActionLegitimateReasons->trigger();
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(w->ChildWindows().size(), 2);
   try {
@@ -613,7 +615,7 @@ TEST_F(ReasonsTest, AWindowWhoseQueryFailsIsClosedAndTheErrorShown) {
                                {res::kOperationOpenReasons, res::kMainWindowName, c.error}));
     EXPECT_EQ(boxes.boxes[0].Caption, res::kCaptionError);
     EXPECT_TRUE(w->ChildWindows().isEmpty());
-    EXPECT_TRUE(w->MdiArea->subWindowList().isEmpty());
+    EXPECT_TRUE(w->MdiArea()->subWindowList().isEmpty());
   }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/FormMainUnit.h"
+#include "app/ParamsPanel.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
 
@@ -30,8 +31,8 @@ class MainWindowFixture : public CleanSettingsTest {
   // The names the people list shows, in its order.
   QStringList ListedNames() const {
     QStringList names;
-    for (int i = 0; i < w->PeoplesList->topLevelItemCount(); ++i)
-      names << w->PeoplesList->topLevelItem(i)->text(1);
+    for (int i = 0; i < w->ParamsPanel()->PeoplesList()->topLevelItemCount(); ++i)
+      names << w->ParamsPanel()->PeoplesList()->topLevelItem(i)->text(1);
     return names;
   }
 

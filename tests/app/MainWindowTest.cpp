@@ -22,11 +22,16 @@
 #include "app/AppGlobals.h"
 #include "app/FormMainUnit.h"
 #include "app/HLImage.h"
+#include "app/MainActions.h"
 #include "app/MdiChildForm.h"
-#include "qttext/QtText.h"
+#include "app/ParamsPanel.h"
+#include "app/QtProgress.h"
 #include "app/UpDown.h"
+#include "client/UQClient.h"
+#include "client/USarvelTCPConnection.h"
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
+#include "qttext/QtText.h"
 #include "reports/ReportContract.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
@@ -86,7 +91,7 @@ class MainWindowTest : public MainWindowFixture {
   void Leave(QWidget* from) {
     from->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(WaitFor([&] { return from->hasFocus(); }));
-    w->RunButton->setFocus(Qt::TabFocusReason);
+    w->ParamsPanel()->RunButton()->setFocus(Qt::TabFocusReason);
     ProcessPending();
   }
 
@@ -103,7 +108,7 @@ class MainWindowTest : public MainWindowFixture {
     auto* child = new TestChild(title);
     w->AddChildWindow(child);
     child->show();
-    w->MdiArea->setActiveSubWindow(child);
+    w->MdiArea()->setActiveSubWindow(child);
     return child;
   }
 
@@ -114,12 +119,12 @@ TEST_F(MainWindowTest, TheWindowOpensCollapsedAndDisconnectedWithTheProgramTitle
   EXPECT_EQ(w->windowTitle(), ToQt(res::kAppTitle));
   EXPECT_EQ(w->LeftPanelWidth(), TFormZentrixMain::kCollapsedPanelWidth);
   EXPECT_TRUE(w->IsPanelCollapsed());
-  EXPECT_FALSE(w->RightSubPanel->isEnabled());
-  EXPECT_EQ(w->ReportType->count(), 7);
-  EXPECT_EQ(w->ReportType->currentIndex(), 0);
+  EXPECT_FALSE(w->ParamsPanel()->RightSubPanel()->isEnabled());
+  EXPECT_EQ(w->ParamsPanel()->ReportType()->count(), 7);
+  EXPECT_EQ(w->ParamsPanel()->ReportType()->currentIndex(), 0);
   EXPECT_EQ(w->ProgramParams().GetUserName(),
             "WT/" + QSysInfo::machineHostName().left(15).toStdString());
-  EXPECT_EQ(w->PeoplesCount->text(), QStringLiteral("&Сотрудники (0 человек)"));
+  EXPECT_EQ(w->ParamsPanel()->PeoplesCount()->text(), QStringLiteral("&Сотрудники (0 человек)"));
   EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusProgress());
 }
 
@@ -135,23 +140,25 @@ TEST_F(MainWindowTest, ActionEnabledRulesFollowConnectionAndChildWindows) {
     for (int i = 0; i < c.children; ++i) AddChild(QStringLiteral("Окно %1").arg(i));
     w->UpdateActions();
 
-    EXPECT_EQ(w->ActionConnectToServer->isEnabled(), !c.connected);
-    EXPECT_EQ(w->ActionDisconnectFromServer->isEnabled(), c.connected);
+    EXPECT_EQ(w->Actions().ActionConnectToServer->isEnabled(), !c.connected);
+    EXPECT_EQ(w->Actions().ActionDisconnectFromServer->isEnabled(), c.connected);
     for (QAction* a :
-         {w->ActionWindowArrange, w->ActionWindowCascade, w->ActionWindowClose,
-          w->ActionWindowMinimizeAll, w->ActionWindowTileHorizontal, w->ActionWindowTileVertical})
+         {w->Actions().ActionWindowArrange, w->Actions().ActionWindowCascade,
+          w->Actions().ActionWindowClose, w->Actions().ActionWindowMinimizeAll,
+          w->Actions().ActionWindowTileHorizontal, w->Actions().ActionWindowTileVertical})
       EXPECT_EQ(a->isEnabled(), c.children > 0) << a->text().toStdString();
-    EXPECT_EQ(w->ActionNextWindow->isEnabled(), c.children > 1);
-    EXPECT_EQ(w->ActionWindowList->isEnabled(), c.children >= 2);
+    EXPECT_EQ(w->Actions().ActionNextWindow->isEnabled(), c.children > 1);
+    EXPECT_EQ(w->Actions().ActionWindowList->isEnabled(), c.children >= 2);
     // The client is not connected here whatever the parameters say.
-    EXPECT_FALSE(w->ActionHideShowParams->isEnabled());
-    for (QAction* a : {w->ActionOptionDlg, w->ActionQuitProg, w->ActionHelpIndex, w->ActionAbout,
-                       w->ActionEmployeeInfo, w->ActionLegitimateReasons})
+    EXPECT_FALSE(w->Actions().ActionHideShowParams->isEnabled());
+    for (QAction* a : {w->Actions().ActionOptionDlg, w->Actions().ActionQuitProg,
+                       w->Actions().ActionHelpIndex, w->Actions().ActionAbout,
+                       w->Actions().ActionEmployeeInfo, w->Actions().ActionLegitimateReasons})
       EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     // No report window offers its table yet.
-    EXPECT_FALSE(w->ActionExportToText->isEnabled());
+    EXPECT_FALSE(w->Actions().ActionExportToText->isEnabled());
 
-    for (QMdiSubWindow* child : w->MdiArea->subWindowList()) child->close();
+    for (QMdiSubWindow* child : w->MdiArea()->subWindowList()) child->close();
     ProcessPending();
     EXPECT_TRUE(w->ChildWindows().isEmpty());
   }
@@ -163,49 +170,50 @@ TEST_F(MainWindowTest, ExportIsOfferedWhileAReportWindowIsTheActiveChild) {
   report->show();
   AddChild(QStringLiteral("Протокол"));
   w->UpdateActions();
-  EXPECT_FALSE(w->ActionExportToText->isEnabled());
+  EXPECT_FALSE(w->Actions().ActionExportToText->isEnabled());
 
-  w->MdiArea->setActiveSubWindow(report);
+  w->MdiArea()->setActiveSubWindow(report);
   for (bool excel : {false, true}) {
     w->ProgramParams().SetExcelInstalled(excel);
     w->UpdateActions();
-    EXPECT_TRUE(w->ActionExportToText->isEnabled());
-    EXPECT_TRUE(w->ActionExportToHTML->isEnabled());
-    EXPECT_EQ(w->ActionExportToExcel->isEnabled(), excel);
+    EXPECT_TRUE(w->Actions().ActionExportToText->isEnabled());
+    EXPECT_TRUE(w->Actions().ActionExportToHTML->isEnabled());
+    EXPECT_EQ(w->Actions().ActionExportToExcel->isEnabled(), excel);
   }
 }
 
 TEST_F(MainWindowTest, HideShowFollowsTheClientsConnectionAndTheIdleUpdate) {
   ConnectClient();
   // No explicit update: the loop going idle updates the actions.
-  EXPECT_TRUE(WaitFor([&] { return w->ActionHideShowParams->isEnabled(); }));
+  EXPECT_TRUE(WaitFor([&] { return w->Actions().ActionHideShowParams->isEnabled(); }));
   w->QClient().SetActive(false);
-  EXPECT_TRUE(WaitFor([&] { return !w->ActionHideShowParams->isEnabled(); }));
+  EXPECT_TRUE(WaitFor([&] { return !w->Actions().ActionHideShowParams->isEnabled(); }));
 }
 
 TEST_F(MainWindowTest, ThresholdEditsTakeDigitsOnlyAndCheckTheirRangeOnLeaving) {
   Connect();
   BoxRecorder boxes;
   // Keys: digits pass, letters, signs and backspace are dropped, Delete deletes.
-  w->OverTime->clear();
-  w->OverTime->setFocus();
-  TypeText(w->OverTime, QStringLiteral("1a2-я3"));
-  PressKey(w->OverTime, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
-  EXPECT_EQ(w->OverTime->text(), QStringLiteral("123"));
-  w->OverTime->setCursorPosition(0);
-  PressKey(w->OverTime, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7f)));
-  EXPECT_EQ(w->OverTime->text(), QStringLiteral("23"));
+  w->ParamsPanel()->OverTime()->clear();
+  w->ParamsPanel()->OverTime()->setFocus();
+  TypeText(w->ParamsPanel()->OverTime(), QStringLiteral("1a2-я3"));
+  PressKey(w->ParamsPanel()->OverTime(), Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+  EXPECT_EQ(w->ParamsPanel()->OverTime()->text(), QStringLiteral("123"));
+  w->ParamsPanel()->OverTime()->setCursorPosition(0);
+  PressKey(w->ParamsPanel()->OverTime(), Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7f)));
+  EXPECT_EQ(w->ParamsPanel()->OverTime()->text(), QStringLiteral("23"));
 
   // 2000 is out of range: the box names 1439, the focus comes back and the text stays.
-  w->OverTime->setText(QStringLiteral("2000"));
-  Leave(w->OverTime);
+  w->ParamsPanel()->OverTime()->setText(QStringLiteral("2000"));
+  Leave(w->ParamsPanel()->OverTime());
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text, "Можно вводить только цифры в диапазоне от 0 до 1439");
   EXPECT_EQ(boxes.boxes[0].Caption, res::kCaptionError);
   EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
-  EXPECT_TRUE(WaitFor([&] { return w->OverTime->hasFocus(); }));
-  EXPECT_EQ(w->OverTime->text(), QStringLiteral("2000"));
-  w->OverTime->setText(QStringLiteral("20"));  // corrected, so leaving it says nothing more
+  EXPECT_TRUE(WaitFor([&] { return w->ParamsPanel()->OverTime()->hasFocus(); }));
+  EXPECT_EQ(w->ParamsPanel()->OverTime()->text(), QStringLiteral("2000"));
+  // Corrected, so leaving it says nothing more.
+  w->ParamsPanel()->OverTime()->setText(QStringLiteral("20"));
 
   struct Case {
     QString typed;
@@ -222,9 +230,9 @@ TEST_F(MainWindowTest, ThresholdEditsTakeDigitsOnlyAndCheckTheirRangeOnLeaving) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
     boxes.boxes.clear();
-    w->Tardiness->setText(c.typed);
-    Leave(w->Tardiness);
-    EXPECT_EQ(w->Tardiness->text(), c.after);
+    w->ParamsPanel()->Tardiness()->setText(c.typed);
+    Leave(w->ParamsPanel()->Tardiness());
+    EXPECT_EQ(w->ParamsPanel()->Tardiness()->text(), c.after);
     EXPECT_EQ(boxes.boxes.size(), c.box ? 1u : 0u);
   }
 }
@@ -240,8 +248,10 @@ TEST_F(MainWindowTest, TabAndShiftTabLeaveTheThresholdEditsWhoseRangeIsThenCheck
     bool box;
   };
   const Case cases[] = {
-      {w->OverTime, Qt::Key_Tab, "2000", true},      {w->Tardiness, Qt::Key_Tab, "15", false},
-      {w->SmokeTime, Qt::Key_Backtab, "1440", true}, {w->Tardiness, Qt::Key_Backtab, "", false},
+      {w->ParamsPanel()->OverTime(), Qt::Key_Tab, "2000", true},
+      {w->ParamsPanel()->Tardiness(), Qt::Key_Tab, "15", false},
+      {w->ParamsPanel()->SmokeTime(), Qt::Key_Backtab, "1440", true},
+      {w->ParamsPanel()->Tardiness(), Qt::Key_Backtab, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edit->objectName().toStdString() + " " + c.typed.toStdString());
@@ -269,87 +279,87 @@ TEST_F(MainWindowTest, AFutureDateIsResetToTodayButAPastDateStays) {
   const platform::ScopedClock clock(platform::EncodeDateTime(2024, 3, 15, 10, 30, 0, 0));
   const QDate today(2024, 3, 15);
 
-  w->DateOn->setDate(today.addDays(1));
-  Leave(w->DateOn);
+  w->ParamsPanel()->DateOn()->setDate(today.addDays(1));
+  Leave(w->ParamsPanel()->DateOn());
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text, "Нельзя генерировать отчеты за будущие даты");
-  EXPECT_EQ(w->DateOn->date(), today);
-  EXPECT_TRUE(WaitFor([&] { return w->DateOn->hasFocus(); }));
+  EXPECT_EQ(w->ParamsPanel()->DateOn()->date(), today);
+  EXPECT_TRUE(WaitFor([&] { return w->ParamsPanel()->DateOn()->hasFocus(); }));
 
   boxes.boxes.clear();
-  w->DateFrom->setDate(QDate(2024, 2, 1));
-  Leave(w->DateFrom);
+  w->ParamsPanel()->DateFrom()->setDate(QDate(2024, 2, 1));
+  Leave(w->ParamsPanel()->DateFrom());
   EXPECT_TRUE(boxes.boxes.empty());
-  EXPECT_EQ(w->DateFrom->date(), QDate(2024, 2, 1));
+  EXPECT_EQ(w->ParamsPanel()->DateFrom()->date(), QDate(2024, 2, 1));
 
   w->ProgramParams().SetFutureReport(true);
-  w->DateOn->setDate(today.addDays(10));
-  Leave(w->DateOn);
+  w->ParamsPanel()->DateOn()->setDate(today.addDays(10));
+  Leave(w->ParamsPanel()->DateOn());
   EXPECT_TRUE(boxes.boxes.empty());
-  EXPECT_EQ(w->DateOn->date(), today.addDays(10));
+  EXPECT_EQ(w->ParamsPanel()->DateOn()->date(), today.addDays(10));
 }
 
 TEST_F(MainWindowTest, TheDepartmentFiltersThePeopleListAndTheCaptionCountsThem) {
   Connect();
-  EXPECT_EQ(w->DeptsList->itemText(0), QStringLiteral("( --- Все отделы --- )"));
+  EXPECT_EQ(w->ParamsPanel()->DeptsList()->itemText(0), QStringLiteral("( --- Все отделы --- )"));
   EXPECT_EQ(ListedNames(), (QStringList{"Иванов И.И.", "Ивашкина Е.П.", "Петров П.П."}));
-  EXPECT_EQ(w->PeoplesCount->text(), QStringLiteral("&Сотрудники (3 человек)"));
-  QTreeWidgetItem* first = w->PeoplesList->topLevelItem(0);
+  EXPECT_EQ(w->ParamsPanel()->PeoplesCount()->text(), QStringLiteral("&Сотрудники (3 человек)"));
+  QTreeWidgetItem* first = w->ParamsPanel()->PeoplesList()->topLevelItem(0);
   EXPECT_EQ(first->text(0), QStringLiteral("101"));
   EXPECT_EQ(first->checkState(0), Qt::Unchecked);
   EXPECT_EQ(
       first->toolTip(1),
       QStringLiteral("Иванов И.И.\nработает в отделе: \"Бухгалтерия\"\nфирмы \"Северный завод\""));
 
-  w->DeptsList->setCurrentIndex(2);  // "Цех"
+  w->ParamsPanel()->DeptsList()->setCurrentIndex(2);  // "Цех"
   EXPECT_EQ(ListedNames(), (QStringList{"Ивашкина Е.П.", "Петров П.П."}));
-  EXPECT_EQ(w->PeoplesCount->text(), QStringLiteral("&Сотрудники (2 человек)"));
-  EXPECT_TRUE(w->PeoplesList->topLevelItem(0)->toolTip(1).isEmpty());
-  EXPECT_EQ(w->PeoplesList->topLevelItem(1)->data(0, Qt::UserRole).toInt(), 2);
+  EXPECT_EQ(w->ParamsPanel()->PeoplesCount()->text(), QStringLiteral("&Сотрудники (2 человек)"));
+  EXPECT_TRUE(w->ParamsPanel()->PeoplesList()->topLevelItem(0)->toolTip(1).isEmpty());
+  EXPECT_EQ(w->ParamsPanel()->PeoplesList()->topLevelItem(1)->data(0, Qt::UserRole).toInt(), 2);
 
   // Full names when the option says so; the selection buttons walk every item.
   w->ProgramParams().SetFullFIO(true);
   w->DeptsListChange();
   EXPECT_EQ(ListedNames(), (QStringList{"Ивашкина Елена Петровна", "Петров Пётр Павлович"}));
-  w->SelectAllButton->click();
-  w->PeoplesList->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
-  w->InvertButton->click();
+  w->ParamsPanel()->SelectAllButton()->click();
+  w->ParamsPanel()->PeoplesList()->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+  w->ParamsPanel()->InvertButton()->click();
   const auto selection = w->PeopleSelection();
   ASSERT_EQ(selection.size(), 2u);
   EXPECT_TRUE(selection[0].Checked);
   EXPECT_FALSE(selection[1].Checked);
-  w->DeSelectAllButton->click();
+  w->ParamsPanel()->DeSelectAllButton()->click();
   EXPECT_FALSE(w->PeopleSelection()[0].Checked);
 }
 
 TEST_F(MainWindowTest, TypingInThePeopleListSearchesByTheStartOfTheName) {
   Connect();
-  w->Params->setCurrentWidget(w->Peoples);
-  QTreeWidget* list = w->PeoplesList;
+  w->ParamsPanel()->Params()->setCurrentWidget(w->ParamsPanel()->Peoples());
+  QTreeWidget* list = w->ParamsPanel()->PeoplesList();
   list->setFocus();
   ASSERT_TRUE(WaitFor([&] { return list->hasFocus(); }));
-  EXPECT_FALSE(w->FindPanel->isVisible());
+  EXPECT_FALSE(w->ParamsPanel()->FindPanel()->isVisible());
 
   TypeText(list, QStringLiteral("ив"));
-  EXPECT_TRUE(w->FindPanel->isVisible());
-  EXPECT_EQ(w->FindName->text(), QStringLiteral("ив"));
+  EXPECT_TRUE(w->ParamsPanel()->FindPanel()->isVisible());
+  EXPECT_EQ(w->ParamsPanel()->FindName()->text(), QStringLiteral("ив"));
   EXPECT_EQ(list->currentItem()->text(1), QStringLiteral("Иванов И.И."));
 
   TypeChar(list, QChar(u'я'));  // matches nothing: dropped
-  EXPECT_EQ(w->FindName->text(), QStringLiteral("ив"));
+  EXPECT_EQ(w->ParamsPanel()->FindName()->text(), QStringLiteral("ив"));
   TypeText(list, QStringLiteral("аш"));
   EXPECT_EQ(list->currentItem()->text(1), QStringLiteral("Ивашкина Е.П."));
   PressKey(list, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
-  EXPECT_EQ(w->FindName->text(), QStringLiteral("ива"));
+  EXPECT_EQ(w->ParamsPanel()->FindName()->text(), QStringLiteral("ива"));
 
   PressKey(list, Qt::Key_Shift, Qt::ShiftModifier);  // not a letter: the search ends
-  EXPECT_FALSE(w->FindPanel->isVisible());
-  EXPECT_TRUE(w->FindName->text().isEmpty());
+  EXPECT_FALSE(w->ParamsPanel()->FindPanel()->isVisible());
+  EXPECT_TRUE(w->ParamsPanel()->FindName()->text().isEmpty());
 
   TypeChar(list, QChar(u'п'));
   EXPECT_EQ(list->currentItem()->text(1), QStringLiteral("Петров П.П."));
-  w->RunButton->setFocus();  // leaving the list ends the search too
-  EXPECT_TRUE(WaitFor([&] { return !w->FindPanel->isVisible(); }));
+  w->ParamsPanel()->RunButton()->setFocus();  // leaving the list ends the search too
+  EXPECT_TRUE(WaitFor([&] { return !w->ParamsPanel()->FindPanel()->isVisible(); }));
 }
 
 // The one place that pins down "collapsed": the panel is collapsed exactly when its width is not
@@ -357,21 +367,22 @@ TEST_F(MainWindowTest, TypingInThePeopleListSearchesByTheStartOfTheName) {
 TEST_F(MainWindowTest, ThePanelIsCollapsedExactlyWhenItsWidthIsNotTheExpandedWidth) {
   Connect();
   EXPECT_FALSE(w->IsPanelCollapsed());
-  EXPECT_TRUE(w->Params->isVisible());
+  EXPECT_TRUE(w->ParamsPanel()->Params()->isVisible());
   w->HideShowBarExecute();
   EXPECT_TRUE(w->IsPanelCollapsed());
   EXPECT_EQ(w->LeftPanelWidth(), 15);
-  EXPECT_FALSE(w->Params->isVisible());
-  EXPECT_FALSE(w->RunButton->isVisible());
-  w->ExpandedPanelWidth = 15;  // a width equal to the collapsed one counts as expanded
+  EXPECT_FALSE(w->ParamsPanel()->Params()->isVisible());
+  EXPECT_FALSE(w->ParamsPanel()->RunButton()->isVisible());
+  // A width equal to the collapsed one counts as expanded.
+  w->ParamsPanel()->ExpandedPanelWidth = 15;
   EXPECT_FALSE(w->IsPanelCollapsed());
 }
 
 TEST_F(MainWindowTest, AClickOnTheGripTogglesAndADragResizesWithinBounds) {
   Connect();
-  QWidget* grip = w->RightSubPanel;
+  QWidget* grip = w->ParamsPanel()->RightSubPanel();
   // 215 pixels, or more where the font needs them.
-  const int expanded = w->ExpandedPanelWidth;
+  const int expanded = w->ParamsPanel()->ExpandedPanelWidth;
   EXPECT_GE(expanded, 215);
   // The pointer's place on the screen; the grip moves with the panel's edge.
   const QPoint at = grip->mapToGlobal(QPoint(6, 40));
@@ -389,12 +400,12 @@ TEST_F(MainWindowTest, AClickOnTheGripTogglesAndADragResizesWithinBounds) {
   SendMouse(grip, QEvent::MouseButtonPress, at);
   SendMouse(grip, QEvent::MouseMove, at + QPoint(30, 0));
   SendMouse(grip, QEvent::MouseMove, at + QPoint(60, 0));
-  EXPECT_TRUE(w->GripDragged);
+  EXPECT_TRUE(w->ParamsPanel()->GripDragged);
   EXPECT_EQ(w->LeftPanelWidth(), expanded + 60);
   SendMouse(grip, QEvent::MouseButtonRelease, at + QPoint(60, 0));
-  EXPECT_FALSE(w->GripPressed);
-  EXPECT_EQ(w->ExpandedPanelWidth, expanded + 60);
-  EXPECT_EQ(w->ExpandedSubPanelWidth, expanded + 60 - 15);
+  EXPECT_FALSE(w->ParamsPanel()->GripPressed);
+  EXPECT_EQ(w->ParamsPanel()->ExpandedPanelWidth, expanded + 60);
+  EXPECT_EQ(w->ParamsPanel()->ExpandedSubPanelWidth, expanded + 60 - 15);
   w->HideShowBarExecute();
   w->HideShowBarExecute();
   EXPECT_EQ(w->LeftPanelWidth(), expanded + 60);
@@ -406,20 +417,20 @@ TEST_F(MainWindowTest, AClickOnTheGripTogglesAndADragResizesWithinBounds) {
   SendMouse(grip, QEvent::MouseMove, at + QPoint(5000, 0));
   EXPECT_EQ(w->LeftPanelWidth(), w->width() / 2);
   SendMouse(grip, QEvent::MouseButtonRelease, at + QPoint(5000, 0));
-  EXPECT_EQ(w->ExpandedPanelWidth, w->width() / 2);
+  EXPECT_EQ(w->ParamsPanel()->ExpandedPanelWidth, w->width() / 2);
 }
 
 TEST_F(MainWindowTest, TheGripShowsWhereThePanelWillGoWhileThePointerIsOverIt) {
   Connect();
-  const QImage hide = w->HideShowPanelImage->pixmap().toImage();
+  const QImage hide = w->ParamsPanel()->HideShowPanelImage()->pixmap().toImage();
   QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
-  QApplication::sendEvent(w->HideShowPanelImage, &enter);
-  EXPECT_NE(w->HideShowPanelImage->pixmap().toImage(), hide);
-  EXPECT_EQ(w->HideShowPanelImage->cursor().shape(), Qt::BitmapCursor);
+  QApplication::sendEvent(w->ParamsPanel()->HideShowPanelImage(), &enter);
+  EXPECT_NE(w->ParamsPanel()->HideShowPanelImage()->pixmap().toImage(), hide);
+  EXPECT_EQ(w->ParamsPanel()->HideShowPanelImage()->cursor().shape(), Qt::BitmapCursor);
   QEvent leave(QEvent::Leave);
-  QApplication::sendEvent(w->HideShowPanelImage, &leave);
-  EXPECT_EQ(w->HideShowPanelImage->pixmap().toImage(), hide);
-  EXPECT_EQ(w->HideShowPanelImage->cursor().shape(), Qt::ArrowCursor);
+  QApplication::sendEvent(w->ParamsPanel()->HideShowPanelImage(), &leave);
+  EXPECT_EQ(w->ParamsPanel()->HideShowPanelImage()->pixmap().toImage(), hide);
+  EXPECT_EQ(w->ParamsPanel()->HideShowPanelImage()->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(MainWindowTest, CtrlF6MovesToTheNextWindowAndWrapsAtTheEnd) {
@@ -457,7 +468,7 @@ TEST_F(MainWindowTest, F6InAChildWindowBringsBackTheCollapsedPanel) {
 
 TEST_F(MainWindowTest, QuittingClosesTheConnectionsAndTheWindow) {
   ConnectClient();
-  w->ActionQuitProg->trigger();
+  w->Actions().ActionQuitProg->trigger();
   EXPECT_EQ(w->StatusPanelText(0), QStringLiteral("Закрытие сетевых подключений"));
   EXPECT_FALSE(w->QClient().Active());
   EXPECT_FALSE(w->isVisible());
@@ -466,7 +477,7 @@ TEST_F(MainWindowTest, QuittingClosesTheConnectionsAndTheWindow) {
 TEST_F(MainWindowTest, TheWindowMenuItemRestoresTheDefaultSizeCentred) {
   w->showMaximized();
   ProcessPending();
-  w->ActionDefaultBounds->trigger();
+  w->Actions().ActionDefaultBounds->trigger();
   ProcessPending();
   EXPECT_FALSE(w->isMaximized());
   EXPECT_EQ(w->size(), QSize(550, 450));
@@ -475,15 +486,16 @@ TEST_F(MainWindowTest, TheWindowMenuItemRestoresTheDefaultSizeCentred) {
 }
 
 TEST_F(MainWindowTest, TheSmokeBreakControlsShowOnlyForTheSmokeBreakMethod) {
-  EXPECT_FALSE(w->SmokeTime->isVisibleTo(w->QueryParams));
+  EXPECT_FALSE(w->ParamsPanel()->SmokeTime()->isVisibleTo(w->ParamsPanel()->QueryParams()));
   w.reset();
   platform::SettingsStore store(SettingsFile());
   store.WriteNumber("Расширенные:МетодМягкихПрогулов", 2);
   ASSERT_TRUE(store.Save());
   w = std::make_unique<TFormZentrixMain>();
-  for (QWidget* c : std::initializer_list<QWidget*>{w->SmokeTime, w->SmokeTimeLabel,
-                                                    w->SmokeTimeUpDown, w->SmokeTimeMinuteLabel})
-    EXPECT_TRUE(c->isVisibleTo(w->QueryParams));
+  for (QWidget* c : std::initializer_list<QWidget*>{
+           w->ParamsPanel()->SmokeTime(), w->ParamsPanel()->SmokeTimeLabel(),
+           w->ParamsPanel()->SmokeTimeUpDown(), w->ParamsPanel()->SmokeTimeMinuteLabel()})
+    EXPECT_TRUE(c->isVisibleTo(w->ParamsPanel()->QueryParams()));
 }
 
 TEST_F(MainWindowTest, StatusPanelsFitTheirTexts) {

@@ -21,6 +21,8 @@
 
 #include "app/DialogOptionsUnit.h"
 #include "app/FormMainUnit.h"
+#include "app/MainActions.h"
+#include "app/ParamsPanel.h"
 #include "app/UpDown.h"
 #include "platform/DateTime.h"
 #include "tests/app/AppTestSupport.h"
@@ -69,7 +71,7 @@ class OptionsExecuteTest : public MainWindowFixture {
       edit(d);
       QTest::mouseClick(ok ? d.OkButton : d.CancelButton, Qt::LeftButton);
     });
-    w->ActionOptionDlg->trigger();
+    w->Actions().ActionOptionDlg->trigger();
     ASSERT_TRUE(answer.Answered());
     ProcessPending();
   }
@@ -83,10 +85,12 @@ class OptionsExecuteTest : public MainWindowFixture {
   // What the user sees of the panel, as one text.
   QString PanelState() const {
     QStringList state = ListedNames();
-    state << w->OverTime->text() << w->Tardiness->text() << w->SmokeTime->text()
-          << QString::number(w->SmokeTime->isHidden())
-          << QString::number(w->SmokeTimeLabel->isHidden())
-          << w->DateFrom->date().toString(Qt::ISODate) << w->DateOn->date().toString(Qt::ISODate);
+    state << w->ParamsPanel()->OverTime()->text() << w->ParamsPanel()->Tardiness()->text()
+          << w->ParamsPanel()->SmokeTime()->text()
+          << QString::number(w->ParamsPanel()->SmokeTime()->isHidden())
+          << QString::number(w->ParamsPanel()->SmokeTimeLabel()->isHidden())
+          << w->ParamsPanel()->DateFrom()->date().toString(Qt::ISODate)
+          << w->ParamsPanel()->DateOn()->date().toString(Qt::ISODate);
     return state.join(QLatin1Char('|'));
   }
 
@@ -114,10 +118,10 @@ TEST_F(OptionsExecuteTest, CancelChangesNothingAnywhereOkAppliesEveryControlKind
   params().SetFutureReport(true);
   params().SetSoftAbsencesMethod(2);
   w->ShowSmokeTimeControls(2);
-  w->DateOn->setDate(QDate(2024, 3, 22));
-  Type(w->OverTime, "60", "2000");
-  Type(w->Tardiness, "5", "1500");
-  w->SmokeTime->setText("2000");
+  w->ParamsPanel()->DateOn()->setDate(QDate(2024, 3, 22));
+  Type(w->ParamsPanel()->OverTime(), "60", "2000");
+  Type(w->ParamsPanel()->Tardiness(), "5", "1500");
+  w->ParamsPanel()->SmokeTime()->setText("2000");
 
   const std::string params0 = Describe(params());
   const QString panel0 = PanelState();
@@ -139,11 +143,12 @@ TEST_F(OptionsExecuteTest, CancelChangesNothingAnywhereOkAppliesEveryControlKind
   EXPECT_EQ(p.MaximumHoursAllowed, 23);
   EXPECT_EQ(ListedNames(),
             (QStringList{"Иванов Иван Ильич", "Ивашкина Елена Петровна", "Петров Пётр Павлович"}));
-  EXPECT_EQ(w->OverTime->text(), QStringLiteral("60"));
-  EXPECT_EQ(w->Tardiness->text(), QStringLiteral("5"));
-  EXPECT_EQ(w->SmokeTime->text(), QStringLiteral("2000"));  // not the options' business
-  EXPECT_TRUE(w->SmokeTime->isHidden());
-  EXPECT_EQ(w->DateOn->date(), QDate(2024, 3, 15));
+  EXPECT_EQ(w->ParamsPanel()->OverTime()->text(), QStringLiteral("60"));
+  EXPECT_EQ(w->ParamsPanel()->Tardiness()->text(), QStringLiteral("5"));
+  // Not the options' business.
+  EXPECT_EQ(w->ParamsPanel()->SmokeTime()->text(), QStringLiteral("2000"));
+  EXPECT_TRUE(w->ParamsPanel()->SmokeTime()->isHidden());
+  EXPECT_EQ(w->ParamsPanel()->DateOn()->date(), QDate(2024, 3, 15));
 }
 
 TEST_F(OptionsExecuteTest, ConnectedTheServerControlsAreLockedAndOkKeepsTheConnectionSettings) {
@@ -189,20 +194,20 @@ TEST_F(OptionsExecuteTest, ThresholdsAboveTheRangeGoBackToTheLastValidPosition) 
   int level = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.valid) + " then " + c.text);
-    Type(w->OverTime, c.valid, c.text);
-    Type(w->Tardiness, c.valid, c.text);
+    Type(w->ParamsPanel()->OverTime(), c.valid, c.text);
+    Type(w->ParamsPanel()->Tardiness(), c.valid, c.text);
     level = (level + 1) % 3;
     RunOptions([&](TDialogOptions& d) { d.MessagesLevel->setCurrentIndex(level); });
-    EXPECT_EQ(w->OverTime->text(), QString::fromUtf8(c.after));
-    EXPECT_EQ(w->Tardiness->text(), QString::fromUtf8(c.after));
+    EXPECT_EQ(w->ParamsPanel()->OverTime()->text(), QString::fromUtf8(c.after));
+    EXPECT_EQ(w->ParamsPanel()->Tardiness()->text(), QString::fromUtf8(c.after));
     EXPECT_EQ(params().GetMessagesLevel(), level);
   }
 }
 
 TEST_F(OptionsExecuteTest, FullNamesRenameOnlyTheListedEmployeesAndKeepChecksAndSelection) {
-  w->DeptsList->setCurrentIndex(2);  // "Цех": two of the three employees
+  w->ParamsPanel()->DeptsList()->setCurrentIndex(2);  // "Цех": two of the three employees
   ASSERT_EQ(ListedNames(), (QStringList{"Ивашкина Е.П.", "Петров П.П."}));
-  QTreeWidget* list = w->PeoplesList;
+  QTreeWidget* list = w->ParamsPanel()->PeoplesList();
   list->topLevelItem(1)->setCheckState(0, Qt::Checked);
   list->setCurrentItem(list->topLevelItem(0));
 
@@ -216,7 +221,7 @@ TEST_F(OptionsExecuteTest, FullNamesRenameOnlyTheListedEmployeesAndKeepChecksAnd
   EXPECT_TRUE(list->topLevelItem(1)->toolTip(1).isEmpty());  // a department is chosen: no tip
 
   // With every department listed the tips name the employee as the list does.
-  w->DeptsList->setCurrentIndex(0);
+  w->ParamsPanel()->DeptsList()->setCurrentIndex(0);
   RunOptions([](TDialogOptions& d) { d.FullFIO->click(); });
   EXPECT_EQ(ListedNames(), (QStringList{"Иванов И.И.", "Ивашкина Е.П.", "Петров П.П."}));
   EXPECT_TRUE(list->topLevelItem(2)->toolTip(1).startsWith(QStringLiteral("Петров П.П.\n")));
@@ -230,28 +235,29 @@ TEST_F(OptionsExecuteTest, FullNamesRenameOnlyTheListedEmployeesAndKeepChecksAnd
 TEST_F(OptionsExecuteTest, WithoutFutureReportsDatesAfterTodayBecomeToday) {
   const platform::ScopedClock clock(platform::EncodeDate(2024, 3, 15));
   params().SetFutureReport(true);
-  w->DateFrom->setDate(QDate(2024, 3, 16));
-  w->DateOn->setDate(QDate(2024, 3, 22));
+  w->ParamsPanel()->DateFrom()->setDate(QDate(2024, 3, 16));
+  w->ParamsPanel()->DateOn()->setDate(QDate(2024, 3, 22));
 
   // Still allowed: the dates stay.
   RunOptions([](TDialogOptions&) {});
-  EXPECT_EQ(w->DateOn->date(), QDate(2024, 3, 22));
+  EXPECT_EQ(w->ParamsPanel()->DateOn()->date(), QDate(2024, 3, 22));
 
   RunOptions([](TDialogOptions& d) { d.FutureReport->click(); });
-  EXPECT_EQ(w->DateFrom->date(), QDate(2024, 3, 15));
-  EXPECT_EQ(w->DateOn->date(), QDate(2024, 3, 15));
+  EXPECT_EQ(w->ParamsPanel()->DateFrom()->date(), QDate(2024, 3, 15));
+  EXPECT_EQ(w->ParamsPanel()->DateOn()->date(), QDate(2024, 3, 15));
 
   // A date before today stays.
-  w->DateFrom->setDate(QDate(2024, 2, 1));
+  w->ParamsPanel()->DateFrom()->setDate(QDate(2024, 2, 1));
   RunOptions([](TDialogOptions&) {});
-  EXPECT_EQ(w->DateFrom->date(), QDate(2024, 2, 1));
+  EXPECT_EQ(w->ParamsPanel()->DateFrom()->date(), QDate(2024, 2, 1));
 }
 
 TEST_F(OptionsExecuteTest, SmokeBreakControlsFollowTheSoftAbsenceMethodAtOnce) {
   const auto smokeShown = [&] {
     int shown = 0;
-    for (QWidget* c : std::initializer_list<QWidget*>{w->SmokeTime, w->SmokeTimeLabel,
-                                                      w->SmokeTimeUpDown, w->SmokeTimeMinuteLabel})
+    for (QWidget* c : std::initializer_list<QWidget*>{
+             w->ParamsPanel()->SmokeTime(), w->ParamsPanel()->SmokeTimeLabel(),
+             w->ParamsPanel()->SmokeTimeUpDown(), w->ParamsPanel()->SmokeTimeMinuteLabel()})
       shown += !c->isHidden();
     return shown;
   };

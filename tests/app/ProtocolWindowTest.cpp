@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/FormLogger.h"
 #include "app/FormMainUnit.h"
 #include "app/ProtocolModel.h"
 #include "app/UniformListView.h"
@@ -43,7 +44,7 @@ TEST_F(ProtocolWindow, TheLevelDropsMessagesBeforeAWindowIsMade) {
   EXPECT_EQ(protocol->LineKind(0), mkError);
   EXPECT_TRUE(w->ChildWindows().contains(protocol));
   EXPECT_EQ(protocol->windowTitle().toStdString(), "Протокол");
-  const QRect area = w->MdiArea->viewport()->rect();
+  const QRect area = w->MdiArea()->viewport()->rect();
   EXPECT_EQ(protocol->geometry(), QRect(0, area.height() - 150, area.width(), 150));
   EXPECT_FALSE(protocol->SaveLogPopUpMenuItem->isVisible()) << "saving is offered nowhere";
 }
@@ -82,7 +83,7 @@ TEST_F(ProtocolWindow, ClosingItAndLoggingAgainOpensANewEmptyWindow) {
   ASSERT_NE(second, nullptr);
   ASSERT_EQ(second->LineCount(), 1);
   EXPECT_EQ(second->LineText(0), "третье");
-  EXPECT_EQ(second->geometry().bottom(), w->MdiArea->viewport()->rect().bottom());
+  EXPECT_EQ(second->geometry().bottom(), w->MdiArea()->viewport()->rect().bottom());
 }
 
 TEST_F(ProtocolWindow, ClearingAsksAndTheAnswerNoKeepsEveryLine) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/FormMainUnit.h"
+#include "app/ParamsPanel.h"
 #include "app/Startup.h"
 #include "export/ExportHost.h"
 #include "tests/app/AppTestSupport.h"
@@ -79,7 +80,7 @@ TEST_F(QtTranslations, TheExportSaveDialogItsOverwriteQuestionAndEditMenusAreRus
   EXPECT_EQ(answers.join('|').toStdString(), "&Да|&Нет");
 
   // The edit menu of a threshold field.
-  const std::unique_ptr<QMenu> menu(w->OverTime->createStandardContextMenu());
+  const std::unique_ptr<QMenu> menu(w->ParamsPanel()->OverTime()->createStandardContextMenu());
   QStringList items;
   for (const QAction* a : menu->actions())
     if (!a->isSeparator()) items << a->text().section(QLatin1Char('\t'), 0, 0);

@@ -5,9 +5,10 @@
 
 #include <map>
 
+#include "app/MainActions.h"
 #include "common/DemoDomain.h"
-#include "testserver/Schema.h"
 #include "tests/app/ConnectTestSupport.h"
+#include "testserver/Schema.h"
 
 namespace app {
 namespace {
@@ -94,7 +95,7 @@ TEST_F(ReasonsUpgrade, AnOlderTableGetsItsColumnsAndKeepsEveryAuthor) {
                               }));
 
   // The next connection finds nothing to do.
-  w->ActionDisconnectFromServer->trigger();
+  w->Actions().ActionDisconnectFromServer->trigger();
   ASSERT_TRUE(WaitDisconnected());
   server->Engine().Recorder().Clear();
   Connect(*server);

@@ -53,7 +53,7 @@ class ReportFormTest : public CleanSettingsTest {
 
   // Runs the report as the launcher would (without the progress dialog) and returns its window.
   TAbsractReportForm* Run(TLocalReport& report, const model::TEmployeeList& employees) {
-    TDesktopReportHost host(w.get(), w->MdiArea);
+    TDesktopReportHost host(w.get(), w->MdiArea());
     report.OnReady = [this](reports::IDataInterface* window) {
       w->ReportReady(dynamic_cast<QMdiSubWindow*>(window));
     };

@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "app/FormAbstractReportFormUnit.h"
-#include "qttext/QtText.h"
+#include "app/FormLogger.h"
+#include "app/ParamsPanel.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"
+#include "qttext/QtText.h"
 #include "resources/ReportStrings.h"
 #include "tests/app/ReportRunFixture.h"
 #include "tests/app/TextFit.h"
@@ -70,9 +72,9 @@ class ReportKindsWindowTest : public ReportRunTest {
 
   // Runs the panel's item over days of March 2026 and returns the window it made.
   TAbsractReportForm* Run(int item, int fromDay, int toDay) {
-    w->ReportType->setCurrentIndex(item);
-    w->DateFrom->setDate(QDate(2026, 3, fromDay));
-    w->DateOn->setDate(QDate(2026, 3, toDay));
+    w->ParamsPanel()->ReportType()->setCurrentIndex(item);
+    w->ParamsPanel()->DateFrom()->setDate(QDate(2026, 3, fromDay));
+    w->ParamsPanel()->DateOn()->setDate(QDate(2026, 3, toDay));
     const qsizetype before = ReportWindows().size();
     RunReport();
     EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusProgress());
@@ -245,12 +247,12 @@ TEST_F(ReportKindsWindowTest, TheChooserOfADayReportShowsOneEmployeesDaysAndRigh
 
 TEST_F(ReportKindsWindowTest, TheParameterPanelShowsEveryTextWhole) {
   w->ShowSmokeTimeControls(2);
-  for (QWidget* page : {w->QueryParams, w->Peoples}) {
-    w->Params->setCurrentWidget(page);
+  for (QWidget* page : {w->ParamsPanel()->QueryParams(), w->ParamsPanel()->Peoples()}) {
+    w->ParamsPanel()->Params()->setCurrentWidget(page);
     ProcessPending();
     // Every listed employee: the check box and the four-digit tab number beside it.
     const std::vector<std::string> cut =
-        CutTexts(*w->ReportParamsToolBar, Domain().Employees.Count());
+        CutTexts(*w->ReportParamsToolBar(), Domain().Employees.Count());
     EXPECT_TRUE(cut.empty()) << testing::PrintToString(cut);
   }
   EXPECT_GE(w->LeftPanelWidth(), 215);

@@ -21,9 +21,11 @@
 #include <stdexcept>
 
 #include "app/FormAbstractReportFormUnit.h"
-#include "qttext/QtText.h"
+#include "app/FormLogger.h"
+#include "app/ParamsPanel.h"
 #include "app/UpDown.h"
 #include "platform/TextFormat.h"
+#include "qttext/QtText.h"
 #include "resources/ReportStrings.h"
 #include "tests/app/LocalReport.h"
 #include "tests/app/ReportRunFixture.h"
@@ -167,8 +169,8 @@ TEST_F(ReportLaunchTest, TheDialogComesUpFirstAndTheRunShowsItsProgressThere) {
   };
   qApp->installEventFilter(&watch);
 
-  w->DateFrom->setDate(QDate(2026, 3, 2));
-  w->DateOn->setDate(QDate(2026, 3, 3));
+  w->ParamsPanel()->DateFrom()->setDate(QDate(2026, 3, 2));
+  w->ParamsPanel()->DateOn()->setDate(QDate(2026, 3, 3));
   std::vector<std::string> steps;
   int paintsAtStart = -1, intervalAtStart = -1;
   gSetUp = [&](TLocalReport& r) {
@@ -209,8 +211,8 @@ TEST_F(ReportLaunchTest, TheReportTakesThePeriodTheSelectionAndTheNamesOfThePane
   auto security = std::make_shared<model::TSecurityInfo>();
   security->Company = "Северный завод";
   w->ProgramParams().SetSecurityInfo(security);
-  w->DateFrom->setDate(QDate(2026, 3, 2));
-  w->DateOn->setDate(QDate(2026, 3, 2));
+  w->ParamsPanel()->DateFrom()->setDate(QDate(2026, 3, 2));
+  w->ParamsPanel()->DateOn()->setDate(QDate(2026, 3, 2));
   CaptureAndStop();
 
   struct Case {
@@ -232,7 +234,7 @@ TEST_F(ReportLaunchTest, TheReportTakesThePeriodTheSelectionAndTheNamesOfThePane
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     gCaptured = Captured();
-    w->DeptsList->setCurrentIndex(c.department);
+    w->ParamsPanel()->DeptsList()->setCurrentIndex(c.department);
     w->DeptsListChange();
     Check({});
     for (int item : c.checked) Check({item});
@@ -264,11 +266,11 @@ TEST_F(ReportLaunchTest, OnlyACalculatedKindTakesTheThresholdsAndTheOptions) {
   p.SetAbsenesCalcMethod(2);
   p.SetIncludeOvertimeInAll(false);
   p.SetNotDinnerAsUptime(true);
-  w->OverTime->setText("15");
-  w->Tardiness->setText("5");
-  w->SmokeTimeUpDown->SetPosition(7);
+  w->ParamsPanel()->OverTime()->setText("15");
+  w->ParamsPanel()->Tardiness()->setText("5");
+  w->ParamsPanel()->SmokeTimeUpDown()->SetPosition(7);
 
-  w->ReportType->setCurrentIndex(1);
+  w->ParamsPanel()->ReportType()->setCurrentIndex(1);
   RunReport();
   ASSERT_TRUE(gCaptured.checked);
   EXPECT_EQ(gCaptured.overtime, 15);
@@ -287,7 +289,7 @@ TEST_F(ReportLaunchTest, OnlyACalculatedKindTakesTheThresholdsAndTheOptions) {
   // A kind outside the calculated ones keeps its own message level.
   gCaptured = Captured();
   CaptureAndStop();
-  w->ReportType->setCurrentIndex(0);
+  w->ParamsPanel()->ReportType()->setCurrentIndex(0);
   RunReport();
   ASSERT_TRUE(gCaptured.checked);
   EXPECT_EQ(gCaptured.messagesLevel, 2);
@@ -295,24 +297,25 @@ TEST_F(ReportLaunchTest, OnlyACalculatedKindTakesTheThresholdsAndTheOptions) {
 
 TEST_F(ReportLaunchTest, AKindWithoutAClassOrAThresholdThatIsNoNumberRunsNothing) {
   BoxRecorder boxes;
-  w->ReportType->setCurrentIndex(2);  // no class is registered for kind 2 here
+  w->ParamsPanel()->ReportType()->setCurrentIndex(2);  // no class is registered for kind 2 here
   RunReport();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text, res::kReportNotAvailable);
   EXPECT_EQ(boxes.boxes[0].Caption, res::kCaptionError);
   ExpectGlobalsRestored();
 
-  w->ReportType->setCurrentIndex(1);
+  w->ParamsPanel()->ReportType()->setCurrentIndex(1);
   // A number too long for 32 bits, and 2^32, which does not pass for 0.
   struct Case {
     QLineEdit* edit;
     const char* text;
   };
-  for (const Case& c : {Case{w->OverTime, "99999999999"}, Case{w->Tardiness, "4294967296"}}) {
+  for (const Case& c : {Case{w->ParamsPanel()->OverTime(), "99999999999"},
+                        Case{w->ParamsPanel()->Tardiness(), "4294967296"}}) {
     SCOPED_TRACE(c.text);
     boxes.boxes.clear();
-    w->OverTime->setText("0");
-    w->Tardiness->setText("0");
+    w->ParamsPanel()->OverTime()->setText("0");
+    w->ParamsPanel()->Tardiness()->setText("0");
     c.edit->setText(c.text);
     RunReport();
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -327,8 +330,8 @@ TEST_F(ReportLaunchTest, AKindWithoutAClassOrAThresholdThatIsNoNumberRunsNothing
 TEST_F(ReportLaunchTest, APeriodOfMoreThanAHundredYearsIsRefused) {
   BoxRecorder boxes;
   CaptureAndStop();
-  w->DateFrom->setDate(QDate(1926, 3, 1));
-  w->DateOn->setDate(QDate(2026, 3, 1));
+  w->ParamsPanel()->DateFrom()->setDate(QDate(1926, 3, 1));
+  w->ParamsPanel()->DateOn()->setDate(QDate(2026, 3, 1));
   RunReport();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text,
@@ -337,7 +340,7 @@ TEST_F(ReportLaunchTest, APeriodOfMoreThanAHundredYearsIsRefused) {
   EXPECT_FALSE(gCaptured.checked) << "no report ran";
   ExpectGlobalsRestored();
 
-  w->DateOn->setDate(QDate(2026, 2, 28));
+  w->ParamsPanel()->DateOn()->setDate(QDate(2026, 2, 28));
   RunReport();
   EXPECT_EQ(boxes.boxes.size(), 1u);
   EXPECT_TRUE(gCaptured.checked) << "a hundred years run";

@@ -16,13 +16,15 @@
 #include "app/DialogTerminate.h"
 #include "app/FormAbstractReportFormUnit.h"
 #include "app/FormMainUnit.h"
+#include "app/ParamsPanel.h"
 #include "app/SoundEvents.h"
+#include "client/USarvelTCPConnection.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/DomainFixture.h"
 #include "testserver/QueryHandler.h"
 #include "testserver/Schema.h"
 #include "testserver/Server.h"
 #include "testserver/SqlEngine.h"
-#include "tests/app/AppTestSupport.h"
-#include "tests/app/DomainFixture.h"
 
 namespace app {
 
@@ -76,7 +78,7 @@ class ReportRunTest : public CleanSettingsTest {
   // Presses the run button: the report runs under the progress dialog, and the click returns
   // when the dialog has closed.
   void RunReport() {
-    w->RunButton->click();
+    w->ParamsPanel()->RunButton()->click();
     ProcessPending();
   }
 
@@ -96,7 +98,8 @@ class ReportRunTest : public CleanSettingsTest {
 
   // The people list's items checked by position.
   void Check(std::initializer_list<int> items) {
-    for (int i : items) w->PeoplesList->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    for (int i : items)
+      w->ParamsPanel()->PeoplesList()->topLevelItem(i)->setCheckState(0, Qt::Checked);
   }
 
   testserver::SqlEngine engine;

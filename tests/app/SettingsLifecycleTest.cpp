@@ -17,7 +17,10 @@
 
 #include "app/AppGlobals.h"
 #include "app/DialogAboutUnit.h"
+#include "app/FormLogger.h"
 #include "app/FormMainUnit.h"
+#include "app/ParamsPanel.h"
+#include "app/QtProgress.h"
 #include "app/Startup.h"
 #include "app/UpDown.h"
 #include "platform/DateTime.h"
@@ -50,11 +53,11 @@ TEST_F(SettingsLifecycle, AFirstStartWritesAtExitAndTheNextStartReadsBackAndShow
   // Left and top are the frame's, width and height the inside's.
   w->move(60, 50);
   w->resize(700, 480);
-  w->OverTime->setText(QStringLiteral("30"));
-  w->Tardiness->setText(QStringLiteral("5"));
-  w->DateFrom->setDate(QDate(2024, 1, 10));
-  w->DateOn->setDate(QDate(2024, 1, 20));
-  w->ReportType->setCurrentIndex(3);
+  w->ParamsPanel()->OverTime()->setText(QStringLiteral("30"));
+  w->ParamsPanel()->Tardiness()->setText(QStringLiteral("5"));
+  w->ParamsPanel()->DateFrom()->setDate(QDate(2024, 1, 10));
+  w->ParamsPanel()->DateOn()->setDate(QDate(2024, 1, 20));
+  w->ParamsPanel()->ReportType()->setCurrentIndex(3);
   w->ProgramParams().SetServerName("10.0.0.5");
   w->ProgramParams().SetMessagesLevel(1);
   w.reset();
@@ -77,11 +80,12 @@ TEST_F(SettingsLifecycle, AFirstStartWritesAtExitAndTheNextStartReadsBackAndShow
   }
 
   w = Start();
-  EXPECT_EQ(w->OverTime->text(), QStringLiteral("30"));
-  EXPECT_EQ(w->Tardiness->text(), QStringLiteral("5"));
-  EXPECT_EQ(w->DateFrom->date(), QDate(2024, 1, 10));
-  EXPECT_EQ(w->DateOn->date(), QDate(2024, 1, 20));
-  EXPECT_EQ(w->ReportType->currentIndex(), 0) << "the report type is written but never read";
+  EXPECT_EQ(w->ParamsPanel()->OverTime()->text(), QStringLiteral("30"));
+  EXPECT_EQ(w->ParamsPanel()->Tardiness()->text(), QStringLiteral("5"));
+  EXPECT_EQ(w->ParamsPanel()->DateFrom()->date(), QDate(2024, 1, 10));
+  EXPECT_EQ(w->ParamsPanel()->DateOn()->date(), QDate(2024, 1, 20));
+  EXPECT_EQ(w->ParamsPanel()->ReportType()->currentIndex(), 0)
+      << "the report type is written but never read";
   EXPECT_EQ(w->ProgramParams().GetServerName(), "10.0.0.5");
   EXPECT_EQ(w->frameGeometry().topLeft(), QPoint(60, 50));
   EXPECT_EQ(w->size(), QSize(700, 480));
@@ -149,7 +153,7 @@ TEST_F(SettingsLifecycle, ARestrictedOperatorLeavesTheSettingsAsTheyWere) {
   w.reset();
   w = Start();  // the first showing of saved settings writes the first-run flag
   const std::string before = FileText(SettingsFile());
-  w->OverTime->setText(QStringLiteral("99"));
+  w->ParamsPanel()->OverTime()->setText(QStringLiteral("99"));
   w->setGeometry(10, 10, 640, 400);
   model::TSecurityInfo info;
   info.Restricted = true;
@@ -161,7 +165,7 @@ TEST_F(SettingsLifecycle, ARestrictedOperatorLeavesTheSettingsAsTheyWere) {
   w = Start();
   info.Restricted = false;
   w->ProgramParams().SetSecurityInfo(std::make_shared<const model::TSecurityInfo>(info));
-  w->OverTime->setText(QStringLiteral("99"));
+  w->ParamsPanel()->OverTime()->setText(QStringLiteral("99"));
   w.reset();
   EXPECT_EQ(Stored().ReadNumber("Расчет:Переработка"), 99);
 }
@@ -184,7 +188,7 @@ TEST_F(SettingsLifecycle, StoredValuesAreReadAsTheWindowKeepsThem) {
     s.WriteNumber("Окно:Высота", 480);
     ASSERT_TRUE(s.Save());
     TFormZentrixMain w;
-    EXPECT_EQ(w.Tardiness->text(), c.shown);
+    EXPECT_EQ(w.ParamsPanel()->Tardiness()->text(), c.shown);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(area.contains(w.geometry())) << "the window is brought back onto the screen";
     EXPECT_EQ(w.size(), QSize(700, 480));

@@ -14,6 +14,7 @@
 #include "app/DialogAboutUnit.h"
 #include "app/DialogEmployeeInfoUnit.h"
 #include "app/FormMainUnit.h"
+#include "app/ParamsPanel.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
 #include "tests/app/TextFit.h"
@@ -71,7 +72,7 @@ TEST(WindowsLook, TheMainWindowAboutBoxAndEmployeeCardShowTheirTextsWhole) {
     w.SetStatusPanelText(4, "СЕРВЕР: 127.0.0.1 (SRV 3.1.31)");
     ProcessPending();
     EXPECT_EQ(Flaws(w), std::vector<std::string>{}) << "expanded";
-    w.Params->setCurrentWidget(w.Peoples);
+    w.ParamsPanel()->Params()->setCurrentWidget(w.ParamsPanel()->Peoples());
     ProcessPending();
     EXPECT_EQ(Flaws(w), std::vector<std::string>{}) << "people page";
   }

@@ -1,0 +1,109 @@
+#include "app/ChildWindows.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include "app/DialogWindowsListUnit.h"
+
+namespace app {
+
+TChildWindows::TChildWindows(QMdiArea* area) : area_(area) {}
+
+void TChildWindows::Add(QMdiSubWindow* window) {
+  if (!window || windows_.contains(window)) return;
+  if (window->mdiArea() != area_) area_->addSubWindow(window);
+  // The child's own menu must not take the frame's window shortcuts (Ctrl+W, Ctrl+F4).
+  if (QMenu* menu = window->systemMenu())
+    for (QAction* a : menu->actions()) a->setShortcuts({});
+  windows_.append(window);
+  connect(window, &QObject::destroyed, this, [this, window] {
+    windows_.removeAll(window);
+    emit Changed();
+  });
+  emit Changed();
+}
+
+void TChildWindows::Remove(QMdiSubWindow* window) {
+  disconnect(window, &QObject::destroyed, this, nullptr);
+  windows_.removeAll(window);
+}
+
+void TChildWindows::ActivateNext(QMdiSubWindow* current) {
+  if (windows_.isEmpty()) return;
+  const int i = windows_.indexOf(current);
+  QMdiSubWindow* next = windows_.at(i + 1 < windows_.size() ? i + 1 : 0);
+  area_->setActiveSubWindow(next);
+  next->raise();
+}
+
+void TChildWindows::Activate(QMdiSubWindow* window) {
+  if (window->isMinimized()) window->showNormal();
+  area_->setActiveSubWindow(window);
+}
+
+void TChildWindows::ShowList(QWidget* owner) {
+  TDialogWindowList dialog(owner);
+  for (QMdiSubWindow* w : windows_) dialog.AddWindow(w->windowIcon(), w->windowTitle());
+  dialog.ChildWindows = &windows_;
+  if (dialog.exec() == QDialog::Accepted) {
+    const int index = dialog.SelectedIndex();
+    if (index >= 0 && index < windows_.size()) Activate(windows_.at(index));
+  }
+}
+
+void TChildWindows::ListInMenu(QMenu* menu) {
+  for (QAction* a : menuEntries_) {
+    menu->removeAction(a);
+    a->deleteLater();
+  }
+  menuEntries_.clear();
+  const auto windows = area_->subWindowList();
+  if (windows.isEmpty()) return;
+  menuEntries_.append(menu->addSeparator());
+  int n = 0;
+  for (QMdiSubWindow* w : windows) {
+    QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(++n).arg(w->windowTitle()));
+    a->setCheckable(true);
+    a->setChecked(w == area_->activeSubWindow());
+    connect(a, &QAction::triggered, this, [this, w] { Activate(w); });
+    menuEntries_.append(a);
+  }
+}
+
+void TChildWindows::ArrangeIcons() {
+  int x = 0;
+  const int bottom = area_->viewport()->height();
+  for (QMdiSubWindow* w : area_->subWindowList()) {
+    if (!w->isMinimized()) continue;
+    w->move(x, bottom - w->height());
+    x += w->width();
+  }
+}
+
+void TChildWindows::TileWindows(bool horizontal) {
+  QList<QMdiSubWindow*> windows;
+  for (QMdiSubWindow* w : area_->subWindowList())
+    if (!w->isMinimized()) windows.append(w);
+  if (windows.isEmpty()) return;
+  const QRect area = area_->viewport()->rect();
+  const int n = static_cast<int>(windows.size());
+  for (int i = 0; i < n; ++i) {
+    QMdiSubWindow* w = windows.at(i);
+    if (w->isMaximized()) w->showNormal();
+    if (horizontal) {
+      const int h = area.height() / n;
+      w->setGeometry(0, i * h, area.width(), i == n - 1 ? area.height() - i * h : h);
+    } else {
+      const int wd = area.width() / n;
+      w->setGeometry(i * wd, 0, i == n - 1 ? area.width() - i * wd : wd, area.height());
+    }
+  }
+}
+
+void TChildWindows::MinimizeAll() {
+  for (QMdiSubWindow* w : area_->subWindowList()) w->showMinimized();
+}
+
+}  // namespace app

@@ -1,0 +1,325 @@
+// The connect sequence's stages as the user sees them, the link to the server with its version,
+// the operator login, and the way back.
+#include "app/ConnectSequence.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMenuBar>
+#include <QTimer>
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+#include "app/DialogAuthorizeUnit.h"
+#include "app/FormMainUnit.h"
+#include "app/MessageBox.h"
+#include "app/ParamsPanel.h"
+#include "client/UQTable.h"
+#include "model/ErrorText.h"
+#include "model/uparams.h"
+#include "platform/TextFormat.h"
+#include "resources/AppStrings.h"
+#include "resources/ClientStrings.h"
+#include "resources/ServerDatabase.h"
+
+namespace app {
+
+namespace serverdb = res::serverdb;
+
+namespace {
+
+constexpr uint8_t kVersionReplyBytes = 5;
+constexpr int kProgressSteps = 9;
+constexpr int kLostLinkSound = 3;
+
+// Waits while the event loop runs, so that the window stays alive and the client's notices
+// arrive.
+void WaitProcessingEvents(std::chrono::milliseconds pause) {
+  QEventLoop loop;
+  QTimer::singleShot(pause, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void ProcessEvents() { QCoreApplication::processEvents(); }
+
+void ShowStageBox(QWidget* parent, res::Text stage, const std::string& error) {
+  MessageBox(parent, {platform::Format(res::kStageFailed, {stage, error}),
+                      std::string(res::kCaptionHealthCheck), TBoxIcon::Error});
+}
+
+// One step of the progress bar, then the pending events.
+void Step(model::IProgressBar* bar) {
+  if (bar) bar->StepIt();
+  ProcessEvents();
+}
+
+}  // namespace
+
+TConnectSequence::TConnectSequence(TFormZentrixMain& main)
+    : main_(main), qclient_(std::make_unique<client::TQClient>(dispatcher_)) {
+  qclient_->SetConnectionFactory(&tcpLink_);
+  qclient_->SetClientType(client::TClientType::WorkTimes);
+  qclient_->OnDisconnect = [this](client::TQClient&) { QClientDisConnect(); };
+  qdbCommand_.SetQClient(qclient_.get());
+  qdbEvent_.OnEventProc = [this](client::PQRecordEvent event) { QDBEventEventProc(event); };
+  qdbEvent_.SetQClient(qclient_.get());
+}
+
+TConnectSequence::~TConnectSequence() {
+  qdbCommand_.SetQClient(nullptr);
+  qdbEvent_.SetQClient(nullptr);
+  qclient_.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The sequence
+
+void TConnectSequence::ConnectExecute() {
+  if (connecting_) return;
+  connecting_ = true;
+  main_.menuBar()->setEnabled(false);
+  model::IProgressBar* bar = Domain().CurrentProgressBar;
+  try {
+    if (bar) {
+      bar->SetMax(kProgressSteps);
+      bar->SetPosition(bar->Min());
+      bar->SetVisible(true);
+    }
+    if (ConnectToServer() && RunStages(bar)) {
+      main_.DeptsListChange();
+      Step(bar);
+      ShowConnected();
+    }
+  } catch (...) {
+    ShowStageBox(&main_, res::kStageUnknown, model::CurrentExceptionText());
+    qclient_->SetActive(false);
+  }
+  // The progress bar may have changed meanwhile (the splash gone, the window shown).
+  if (bar && bar == Domain().CurrentProgressBar) bar->SetVisible(false);
+  main_.menuBar()->setEnabled(true);
+  connecting_ = false;
+  main_.UpdateActions();
+}
+
+bool TConnectSequence::RunStages(model::IProgressBar* bar) {
+  if (!ConfirmServerBuild()) return false;
+  Step(bar);
+  if (!AuthorizeUser()) {
+    qclient_->SetActive(false);
+    return false;
+  }
+  Step(bar);
+  // A failed upgrade is only reported: the reports can do without the new columns.
+  try {
+    UpgradeReasonTable();
+  } catch (...) {
+    ShowStageBox(&main_, res::kStageReasons, model::CurrentExceptionText());
+  }
+  main_.FillReportTypes();
+  Step(bar);
+  for (const auto& [name, load] :
+       {std::pair{res::kStageTimeWindows, &TConnectSequence::LoadTimeWindows},
+        std::pair{res::kStageAccessGroups, &TConnectSequence::LoadAccessGroups},
+        std::pair{res::kStageAccessZones, &TConnectSequence::LoadAccessZones},
+        std::pair{res::kStageDepartments, &TConnectSequence::LoadDepartments},
+        std::pair{res::kStageEmployees, &TConnectSequence::LoadEmployees}}) {
+    if (!LoadStage(name, load)) return false;
+    Step(bar);
+  }
+  return true;
+}
+
+bool TConnectSequence::LoadStage(std::string_view name, void (TConnectSequence::*load)()) {
+  try {
+    (this->*load)();
+  } catch (...) {
+    ShowStageBox(&main_, name, model::CurrentExceptionText());
+    qclient_->SetActive(false);
+    return false;
+  }
+  return true;
+}
+
+bool TConnectSequence::ConfirmServerBuild() {
+  if (IsServerBuildSupported()) return true;
+  const std::string server =
+      ServerBuild == 0
+          ? std::string(res::kBuildUnknown)
+          : platform::Format(res::kBuildKnown, {ServerMajor, ServerMinor, ServerBuild});
+  const TBoxResult answer = MessageBox(
+      &main_, {platform::Format(res::kBuildQuestion, {server, kRequiredServerBuild}),
+               std::string(res::kCaptionHealthCheck), TBoxIcon::Warning, TBoxButtons::YesNo, true});
+  if (answer == TBoxResult::Yes) return true;
+  qclient_->SetActive(false);
+  return false;
+}
+
+void TConnectSequence::ShowConnected() {
+  main_.ShowStatusText(std::string());
+  main_.ExpandPanel();
+  main_.ProgramParams().SetConnected(true);
+  main_.SetGripEnabled(true);
+  main_.SetParamsPanelFloatable(true);
+  main_.PlaceProtocolWindow();
+}
+
+bool TConnectSequence::ConnectToServer() {
+  try {
+    // The notices of the last deactivation are still on their way: they must not reach the new
+    // connection and close it.
+    ProcessEvents();
+    main_.ParamsPanel()->DisableGripImage();
+    const model::TProgramParamsUrv& params = main_.ProgramParams();
+    qclient_->SetClientName(params.GetUserName());
+    qclient_->SetPassWord(params.GetUserPass());
+    const TServerAddress address = ParseServerAddress(params.GetServerName());
+    tcpLink_.SetIPAddress(address.Host);
+    tcpLink_.SetPort(address.Port);
+    qclient_->SetActive(true);
+
+    // Gives up with a box that says why: no server, or a server that refused the password (a
+    // wrong password must not look like a server that is not there).
+    const auto giveUp = [this](res::Text text) {
+      qclient_->SetActive(false);
+      MessageBox(&main_, {std::string(text), std::string(res::kCaptionError), TBoxIcon::Error});
+      main_.raise();
+      main_.activateWindow();
+      return false;
+    };
+    for (int waits = 0; !qclient_->Connected();) {
+      WaitProcessingEvents(main_.ConnectPollInterval);
+      if (qclient_->LoginRefused()) return giveUp(res::kLoginRefused);
+      if (++waits >= kConnectPolls && !qclient_->Connected())
+        return giveUp(res::kServerUnreachable);
+    }
+
+    client::PQPacket reply = qdbCommand_.Execute(client::pkServerVersion);
+    // Connected counts from before the login: no answer may mean the login was refused.
+    if (!reply && qclient_->LoginRefused()) return giveUp(res::kLoginRefused);
+    if (reply) {
+      // A reply too short to hold the version counts as none.
+      const auto payload = reply->Payload();
+      if (reply->Kind() == client::pkServerVersionReply && payload.size() >= kVersionReplyBytes) {
+        ServerType = payload[0];
+        ServerMajor = payload[1];
+        ServerMinor = payload[2];
+        ServerBuild = static_cast<uint16_t>(payload[3] | (payload[4] << 8));
+      }
+    }
+    std::string status = platform::Format(res::kServerStatus, {tcpLink_.IPAddress()});
+    if (ServerBuild != 0) {
+      const res::Text code = ServerType < res::kServerTypeCodes.size()
+                                 ? res::kServerTypeCodes[ServerType]
+                                 : res::kServerTypeUnknown;
+      status +=
+          platform::Format(res::kServerVersion, {code, ServerMajor, ServerMinor, ServerBuild});
+    } else {
+      status += res::kServerNoVersion;
+    }
+    main_.SetStatusPanelText(4, status);
+    return true;
+  } catch (...) {
+    const std::string error = model::CurrentExceptionText();
+    qclient_->SetActive(false);
+    throw std::runtime_error(platform::Format(res::kConnectFailed, {error}));
+  }
+}
+
+TServerAddress ParseServerAddress(const std::string& name) {
+  using Link = client::TSarvelTCPClientConnectionFactory;
+  TServerAddress address{name.empty() ? std::string(Link::kDefaultIPAddress) : name,
+                         Link::kDefaultPort};
+  // "host:port" names a port of its own; a name with more colons is left to the resolver.
+  const size_t colon = address.Host.find(':');
+  if (colon == std::string::npos || address.Host.find(':', colon + 1) != std::string::npos)
+    return address;
+  const std::string digits = address.Host.substr(colon + 1);
+  if (digits.empty() || digits.size() > 5 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return address;
+  const int port = std::stoi(digits);
+  if (port < 1 || port > 65535) return address;
+  address.Port = static_cast<uint16_t>(port);
+  address.Host.erase(colon);
+  if (address.Host.empty()) address.Host = Link::kDefaultIPAddress;
+  return address;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Operator login
+
+bool TConnectSequence::IsAuthorizationNeeded() {
+  auto table = NewQuery(res::kSqlLoginTrigger);
+  client::OpenQuery(*table);
+  if (table->IsEmpty()) return true;
+  table->First();
+  return (table->FieldByName("VALUE").AsInteger() & 0xFF) != serverdb::kSysParamNoLoginValue;
+}
+
+bool TConnectSequence::AuthorizeUser() {
+  model::TProgramParamsUrv& params = main_.ProgramParams();
+  params.SetAuthorized(false);
+  if (!IsAuthorizationNeeded()) {
+    // An operator of an earlier connection has no say on this server.
+    params.SetSecurityInfo(nullptr);
+    main_.AddProtocolMessage(mkWarning, std::string(res::kStartedWithoutLogin));
+    main_.SetStatusPanelText(2, std::string(res::kRightsFull));
+    main_.SetStatusPanelText(3, std::string(res::kNoCompany));
+    return true;
+  }
+  std::shared_ptr<const model::TSecurityInfo> info;
+  {
+    TDialogAuthorize dialog(&main_);
+    dialog.Command = &qdbCommand_;
+    if (dialog.exec() != QDialog::Accepted || !dialog.SecurityInfo) return false;
+    info = dialog.SecurityInfo;
+  }
+  params.SetSecurityInfo(info);
+  main_.SetStatusPanelText(
+      2, std::string(info->Restricted ? res::kRightsRestricted : res::kRightsFull));
+  main_.SetStatusPanelText(3, info->Company.empty()
+                                  ? std::string(res::kNoCompany)
+                                  : platform::Format(res::kCompany, {info->Company}));
+  main_.AddProtocolMessage(
+      mkInformation, platform::Format(res::kOperatorLoggedIn,
+                                      {info->FIO, info->Restricted ? res::kWithRestrictedRights
+                                                                   : res::kWithFullRights}));
+  params.SetAuthorized(true);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The way back
+
+void TConnectSequence::DisconnectExecute() {
+  try {
+    qclient_->SetActive(false);
+    main_.ProgramParams().SetConnected(false);
+    main_.CollapsePanel();
+    main_.ParamsPanel()->DisableGripImage();
+  } catch (...) {
+    ShowUnexpectedErrorBox(&main_, std::string(res::kOperationDisconnect),
+                           std::string(res::kMainWindowName), model::CurrentExceptionText());
+  }
+  main_.UpdateActions();
+}
+
+void TConnectSequence::QClientDisConnect() {
+  // Still active: the link dropped by itself rather than being let go.
+  if (qclient_->Active()) main_.PlaySoundEvent(kLostLinkSound);
+  qclient_->SetActive(false);
+  main_.ProgramParams().SetConnected(false);
+  main_.CollapsePanel();
+  for (int panel = 1; panel <= 4; ++panel) main_.SetStatusPanelText(panel, std::string());
+  main_.SetGripEnabled(false);
+  main_.SetParamsPanelFloatable(false);
+  main_.UpdateActions();
+}
+
+void TConnectSequence::QDBEventEventProc(client::PQRecordEvent event) {
+  if (!event || event->EventType != client::evDBParamsChanged) return;
+  main_.AddProtocolMessage(mkError, std::string(res::kDBParamsChanged));
+  qclient_->SetActive(false);
+}
+
+}  // namespace app

@@ -1,0 +1,102 @@
+#pragma once
+// The connect sequence: the link to the server, its version, the operator login, the upgrade of
+// the absence-reasons table and the organisation's lists, each stage on the progress bar; and the
+// way back: disconnecting, a lost link and the server's order to let go. It holds the client with
+// its connection factory, its command and its event component; the main window shows the stages.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/QtDispatcher.h"
+#include "client/UQClient.h"
+#include "client/UQCommand.h"
+#include "client/USarvelTCPConnection.h"
+#include "platform/Field.h"
+
+namespace client {
+class TQTable;
+}
+namespace model {
+class IProgressBar;
+}
+
+namespace app {
+
+class TFormZentrixMain;
+
+// The server as the settings name it: a host (empty: this computer), or "host:port" for a port
+// other than the protocol's default.
+struct TServerAddress {
+  std::string Host;
+  uint16_t Port = 0;
+};
+TServerAddress ParseServerAddress(const std::string& name);
+
+class TConnectSequence {
+ public:
+  static constexpr int kConnectPolls = 16;
+  static constexpr int kRequiredServerBuild = 31;
+
+  explicit TConnectSequence(TFormZentrixMain& main);
+  ~TConnectSequence();
+  TConnectSequence(const TConnectSequence&) = delete;
+  TConnectSequence& operator=(const TConnectSequence&) = delete;
+
+  client::TQClient& QClient() { return *qclient_; }
+  client::TQDBCommand& QDBCommand() { return qdbCommand_; }
+  client::TSarvelTCPClientConnectionFactory& TCPLink() { return tcpLink_; }
+  TQtDispatcher& Dispatcher() { return dispatcher_; }
+  // The sequence is under way (it holds the window's lists and the client).
+  bool Connecting() const { return connecting_; }
+
+  void ConnectExecute();
+  // Activates the client and waits for a link; false (after the box) when none comes.
+  bool ConnectToServer();
+  bool IsServerBuildSupported() const { return ServerBuild >= kRequiredServerBuild; }
+  bool IsAuthorizationNeeded();
+  // False when the operator gave up the login.
+  bool AuthorizeUser();
+  void UpgradeReasonTable();
+  // The loaders throw when their data cannot be had.
+  void LoadTimeWindows();
+  void LoadAccessGroups();
+  void LoadAccessZones();
+  void LoadDepartments();
+  void LoadEmployees();
+  void DisconnectExecute();
+  // The client lost its link, or the program let it go.
+  void QClientDisConnect();
+  // Server event 10: the database's parameters changed, the connection is closed.
+  void QDBEventEventProc(client::PQRecordEvent event);
+  // Makes the named parameter an input of the given type and value (names match in any case).
+  static void SetQueryParam(client::TQTable& table, const std::string& name,
+                            const std::string& value, platform::TFieldType type);
+
+  // Server identity, filled by the connect sequence.
+  uint8_t ServerType = 0, ServerMajor = 0, ServerMinor = 0;
+  uint16_t ServerBuild = 0;
+
+ private:
+  // The stages from the build check to the people list; false when one ended the sequence.
+  bool RunStages(model::IProgressBar* bar);
+  // An older server than the program needs: the user decides whether to go on.
+  bool ConfirmServerBuild();
+  // A loader as a stage: its failure shows the stage's box and lets the client go.
+  bool LoadStage(std::string_view name, void (TConnectSequence::*load)());
+  // A table of the sequence's command with one statement.
+  std::unique_ptr<client::TQTable> NewQuery(std::string_view sql);
+  // The state of a finished sequence: the panel expanded, its grip on, the program connected.
+  void ShowConnected();
+
+  TFormZentrixMain& main_;
+  TQtDispatcher dispatcher_;
+  client::TSarvelTCPClientConnectionFactory tcpLink_;
+  std::unique_ptr<client::TQClient> qclient_;
+  client::TQDBCommand qdbCommand_;
+  client::TQEvent qdbEvent_;
+  bool connecting_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,52 @@
+#include "app/ProtocolRouter.h"
+
+#include <QMdiArea>
+#include <algorithm>
+#include <vector>
+
+#include "app/AppGlobals.h"
+#include "app/ChildWindows.h"
+#include "model/uparams.h"
+
+namespace app {
+
+TProtocolRouter::TProtocolRouter(const TFormZentrixMain& main,
+                                 const model::TProgramParamsUrv& params, TChildWindows& children)
+    : main_(main), params_(params), children_(children) {}
+
+void TProtocolRouter::AddProtocolMessage(uint8_t kind, const std::string& text) {
+  if (kind < params_.GetMessagesLevel()) return;
+  if (MainForm() != &main_) {
+    PendingMessages.push_back({kind, text});
+    return;
+  }
+  if (!protocolForm_) {
+    protocolForm_ = new TFormProtocol;
+    children_.Area()->addSubWindow(protocolForm_);
+    PlaceProtocolWindow();
+    protocolForm_->show();
+    children_.Add(protocolForm_);
+  }
+  protocolForm_->AddMessage(kind, text);
+}
+
+void TProtocolRouter::ReplayPendingMessages() {
+  std::vector<TPendingMessage> pending;
+  pending.swap(PendingMessages);
+  for (const auto& m : pending) AddProtocolMessage(m.Kind, m.Text);
+}
+
+void TProtocolRouter::PlaceProtocolWindow() {
+  if (!protocolForm_) return;
+  constexpr int kHeight = 150;
+  // Along the bottom of the MDI area, beside the parameter panel.
+  const QSize area = children_.Area()->viewport()->size();
+  if (protocolForm_->isMaximized() || protocolForm_->isMinimized()) protocolForm_->showNormal();
+  protocolForm_->setGeometry(0, std::max(0, area.height() - kHeight), area.width(), kHeight);
+}
+
+void TProtocolRouter::ChildClosed(const QMdiSubWindow* window) {
+  if (window == protocolForm_.data()) protocolForm_ = nullptr;
+}
+
+}  // namespace app
