@@ -61,8 +61,6 @@ class TFormZentrixMain : public QMainWindow,
                          public IParamsPanelInterface {
   Q_OBJECT
  public:
-  static constexpr int kCollapsedPanelWidth = 15;
-
   explicit TFormZentrixMain(QWidget* parent = nullptr);
   // Writes the settings back unless a restricted operator is logged in.
   ~TFormZentrixMain() override;

@@ -107,7 +107,6 @@ class TParamsPanel : public QFrame {
   int SelectedEmployeeIndex() const;
 
   // ---- Components (named as the program's forms name them).
-  QWidget* LeftSubPanel() const { return leftSubPanel_; }
   QFrame* RightSubPanel() const { return rightSubPanel_; }
   THLImage* HideShowPanelImage() const { return hideShowPanelImage_; }
   QTabWidget* Params() const { return params_; }
@@ -119,8 +118,6 @@ class TParamsPanel : public QFrame {
   QLineEdit* OverTime() const { return overTime_; }
   QLineEdit* Tardiness() const { return tardiness_; }
   QLineEdit* SmokeTime() const { return smokeTime_; }
-  TUpDown* OverTimeUpDown() const { return overTimeUpDown_; }
-  TUpDown* TardinessUpDown() const { return tardinessUpDown_; }
   TUpDown* SmokeTimeUpDown() const { return smokeTimeUpDown_; }
   QLabel* SmokeTimeLabel() const { return smokeTimeLabel_; }
   QLabel* SmokeTimeMinuteLabel() const { return smokeTimeMinuteLabel_; }

@@ -24,7 +24,6 @@ class TMainStatusBar : public QStatusBar {
   QString StatusPanelText(int panel) const;
   // The progress bar over panel 0 as the domain's progress bar.
   TQtProgressBar& StatusProgress() { return statusProgress_; }
-  QProgressBar* StatusProgressBar() const { return statusProgressBar_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -117,7 +117,7 @@ class MainWindowTest : public MainWindowFixture {
 
 TEST_F(MainWindowTest, TheWindowOpensCollapsedAndDisconnectedWithTheProgramTitle) {
   EXPECT_EQ(w->windowTitle(), ToQt(res::kAppTitle));
-  EXPECT_EQ(w->LeftPanelWidth(), TFormZentrixMain::kCollapsedPanelWidth);
+  EXPECT_EQ(w->LeftPanelWidth(), TParamsPanel::kCollapsedPanelWidth);
   EXPECT_TRUE(w->IsPanelCollapsed());
   EXPECT_FALSE(w->ParamsPanel()->RightSubPanel()->isEnabled());
   EXPECT_EQ(w->ParamsPanel()->ReportType()->count(), 7);
