@@ -1,7 +1,5 @@
 #include "app/ExportActions.h"
 
-#include <QDir>
-#include <QFile>
 #include <QMdiSubWindow>
 #include <type_traits>
 
@@ -37,11 +35,9 @@ void ExportActiveChild(QWidget* owner) {
   const std::unique_ptr<exporting::IExportHost> host = MakeHost(owner);
   Filter filter(*host);
   if constexpr (std::is_same_v<Filter, exporting::TExportToExcel>) {
-    // Workbooks go to the program's own folder, which a later start clears of old ones.
-    const QString folder = exporting::WorkbookFolder();
-    if (!QDir(folder).exists() && QDir().mkpath(folder))
-      QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    filter.Folder = folder.toStdString();
+    // Workbooks go to the program's own folder, which a later start clears of old ones; without
+    // one of the user's own, to the temporary folder.
+    filter.Folder = exporting::OwnWorkbookFolder(exporting::CacheFolder().toStdString()).string();
   }
   filter.OnBeforeExport = exporting::WriteExportTitles;
   filter.Export(*source);

@@ -44,7 +44,7 @@ void InstallQtTranslations() {
 std::unique_ptr<TFormZentrixMain> StartProgram() {
   InitResources();
   InstallQtTranslations();
-  exporting::RemoveOldWorkbooks(exporting::WorkbookFolder().toStdString(),
+  exporting::RemoveOldWorkbooks(exporting::CacheFolder().toStdString(),
                                 exporting::kWorkbookKeepTime);
   QApplication::setApplicationDisplayName(ToQt(res::kAppTitle));
   QApplication::setWindowIcon(ResourceIcon("MAINICON"));

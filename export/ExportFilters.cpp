@@ -1,5 +1,7 @@
 #include "export/ExportFilters.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -464,19 +466,97 @@ void TExportToExcel::EndExport() {
     throw std::runtime_error(Format(res::kExportOpenFailed, {FPath}));
 }
 
-void RemoveOldWorkbooks(const std::filesystem::path& folder, std::chrono::seconds maxAge) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const auto now = fs::file_time_type::clock::now();
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (!name.starts_with("report-") || !name.ends_with(".xlsx")) continue;
-    std::error_code entry;
-    if (!it->is_regular_file(entry) || it->is_symlink(entry)) continue;
-    const auto written = it->last_write_time(entry);
-    if (entry || now - written <= maxAge) continue;
-    fs::remove(it->path(), entry);
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+struct TDescriptor {
+  explicit TDescriptor(int f = -1) : fd(f) {}
+  ~TDescriptor() {
+    if (fd >= 0) ::close(fd);
   }
+  TDescriptor(const TDescriptor&) = delete;
+  TDescriptor& operator=(const TDescriptor&) = delete;
+  int fd;
+};
+
+int OpenFolderNoLink(int parent, const char* name) {
+  return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The folder `name` inside `parent` as a folder of this user with mode 0700 (see
+// OwnWorkbookFolder), or -1. Opened without following a link, so what is checked is what is used.
+int OpenOwnFolder(int parent, const char* name) {
+  int fd = OpenFolderNoLink(parent, name);
+  if (fd < 0 && (errno == ENOENT || errno == ELOOP || errno == ENOTDIR)) {
+    struct stat st {};
+    if (::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      // A link goes, never what it points to; anything else in the folder's place stays.
+      if (!S_ISLNK(st.st_mode) || ::unlinkat(parent, name, 0) != 0) return -1;
+    } else if (errno != ENOENT) {
+      return -1;
+    }
+    if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST) return -1;
+    fd = OpenFolderNoLink(parent, name);
+  }
+  if (fd < 0) return -1;
+  TDescriptor folder(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return -1;
+  if ((st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) return -1;
+  folder.fd = -1;
+  return fd;
+}
+
+// The workbook folder under the cache folder, opened as OpenOwnFolder opens each part; -1 when it
+// is not to be used.
+int OpenWorkbookFolder(const std::filesystem::path& cache) {
+  if (cache.empty()) return -1;
+  std::error_code ec;
+  std::filesystem::create_directories(cache, ec);
+  // The cache folder itself is the user's choice, a link to elsewhere included.
+  TDescriptor parent(::open(cache.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (parent.fd < 0) return -1;
+  for (const char* name : kWorkbookFolderNames) {
+    const int child = OpenOwnFolder(parent.fd, name);
+    if (child < 0) return -1;
+    ::close(parent.fd);
+    parent.fd = child;
+  }
+  const int fd = parent.fd;
+  parent.fd = -1;
+  return fd;
+}
+
+}  // namespace
+
+std::filesystem::path OwnWorkbookFolder(const std::filesystem::path& cache) {
+  const TDescriptor folder(OpenWorkbookFolder(cache));
+  if (folder.fd < 0) return {};
+  std::filesystem::path path = cache;
+  for (const char* name : kWorkbookFolderNames) path /= name;
+  return path;
+}
+
+void RemoveOldWorkbooks(const std::filesystem::path& cache, std::chrono::seconds maxAge) {
+  const TDescriptor folder(OpenWorkbookFolder(cache));
+  if (folder.fd < 0) return;
+  // The listing reads through a descriptor of its own; the removals go by name inside the folder.
+  DIR* listing = ::fdopendir(::dup(folder.fd));
+  if (!listing) return;
+  const auto now = std::chrono::system_clock::now();
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with("report-") || !name.ends_with(".xlsx")) continue;
+    struct stat st {};
+    if (::fstatat(folder.fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    const auto written = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    if (now - written <= maxAge) continue;
+    ::unlinkat(folder.fd, entry->d_name, 0);
+  }
+  ::closedir(listing);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -243,11 +243,22 @@ class TExportToExcel : public TPlainExportFilter {
   std::string FValue;  // the current value with its terminator, reused for every cell
 };
 
+// The program's own folder for the workbooks it hands to the spreadsheet application:
+// <cache>/worktime/workbooks. Each of the two is used only when it is a real folder (not a link)
+// of this user with mode 0700: a missing one is made so; a link in its place is removed (the link
+// itself, never what it points to) and the folder made afresh; a folder of this user with wider
+// permissions is narrowed to 0700. Anything else (a file, another user's folder) is left as it
+// is and there is no folder: the path is then empty.
+inline constexpr const char* kWorkbookFolderNames[] = {"worktime", "workbooks"};
+std::filesystem::path OwnWorkbookFolder(const std::filesystem::path& cache);
+
 // Workbooks handed to the spreadsheet application stay in their folder while it may still have
-// them open. Removes the workbooks of earlier exports there ("report-*.xlsx", regular files) that
-// were last written more than maxAge ago; anything that cannot be removed stays, silently.
+// them open. Removes the workbooks of earlier exports from the program's own folder under the
+// cache folder ("report-*.xlsx", regular files) that were last written more than maxAge ago,
+// each by its name inside the folder opened as above, so nothing is ever removed through a link;
+// anything that cannot be removed stays, silently.
 inline constexpr std::chrono::hours kWorkbookKeepTime{24};
-void RemoveOldWorkbooks(const std::filesystem::path& folder, std::chrono::seconds maxAge);
+void RemoveOldWorkbooks(const std::filesystem::path& cache, std::chrono::seconds maxAge);
 
 // The main window's three titles: the period, the firm and the department.
 void WriteExportTitles(TAbstractExportFilter& sender, const reports::TReportInfo& info);

@@ -21,9 +21,14 @@ QString DocumentsFolder() {
   return QDir::homePath();
 }
 
+QString CacheFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+}
+
 QString WorkbookFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-         QStringLiteral("/worktime/workbooks");
+  std::filesystem::path path = CacheFolder().toStdString();
+  for (const char* name : kWorkbookFolderNames) path /= name;
+  return QString::fromStdString(path.string());
 }
 
 QStringList NameFilters(std::string_view filter) {

@@ -15,8 +15,9 @@ namespace exporting {
 
 // The folder save dialogs start in: the user's documents folder, else the home folder.
 QString DocumentsFolder();
-// The program's own folder for the workbooks it hands to the spreadsheet application, under the
-// user's cache folder.
+// The user's cache folder, which holds the program's own folder for the workbooks it hands to
+// the spreadsheet application (see OwnWorkbookFolder), and the path of that folder.
+QString CacheFolder();
 QString WorkbookFolder();
 // A filter of pairs "description|pattern|..." as the file dialog's name filters; a description
 // that does not show its pattern gets it added in parentheses.

@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/AppGlobals.h"
@@ -163,6 +165,100 @@ TEST_F(ExportActionsTest, AStartRemovesTheWorkbooksOfEarlierDaysOnly) {
   EXPECT_TRUE(fs::is_symlink(folder / "report-link.xlsx"));
   EXPECT_TRUE(fs::exists(elsewhere));
   fs::remove_all(folder);
+}
+
+// The program's folder, or the folder above it, may be something else than a folder of the user's:
+// a link to a folder of old workbooks that are not the program's to remove, a file, a folder with
+// wider permissions. Neither the start's clean-up nor an export reaches through a link; a link
+// gives way to a folder of the user's own, mode 0700, that the next workbook goes to.
+TEST_F(ExportActionsTest, TheWorkbookFolderIsUsedOnlyWhenItIsARealFolderOfTheUsersOwn) {
+  namespace fs = std::filesystem;
+  const fs::path cache = exporting::CacheFolder().toStdString();
+  const fs::path worktime = cache / "worktime";
+  const fs::path workbooks = worktime / "workbooks";
+  const fs::path elsewhere = dir / "elsewhere";
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(100);
+  const auto oldWorkbook = [&](const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "x";
+    fs::last_write_time(file, old);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::vector<fs::path> kept;     // old workbooks that must survive the start
+    std::vector<fs::path> removed;  // old workbooks of the program's own folder
+    bool folder;                    // afterwards the program has a folder of its own
+  };
+  const std::vector<Case> cases = {
+      {"the folder above a link to a folder with a folder of workbooks",
+       [&] {
+         oldWorkbook(elsewhere / "workbooks" / "report-a1b2c3.xlsx");
+         fs::create_directories(cache);
+         fs::create_directory_symlink(elsewhere, worktime);
+       },
+       {elsewhere / "workbooks" / "report-a1b2c3.xlsx"}, {}, true},
+      {"the folder a link to a folder of workbooks",
+       [&] {
+         oldWorkbook(elsewhere / "report-a1b2c3.xlsx");
+         fs::create_directories(worktime);
+         fs::permissions(worktime, fs::perms::owner_all);
+         fs::create_directory_symlink(elsewhere, workbooks);
+       },
+       {elsewhere / "report-a1b2c3.xlsx"}, {}, true},
+      {"the user's folders open to everyone",
+       [&] {
+         oldWorkbook(workbooks / "report-a1b2c3.xlsx");
+         fs::permissions(worktime, fs::perms::all);
+         fs::permissions(workbooks, fs::perms::all);
+       },
+       {}, {workbooks / "report-a1b2c3.xlsx"}, true},
+      {"a file in place of the folder above",
+       [&] {
+         fs::create_directories(cache);
+         std::ofstream(worktime) << "notes";
+       },
+       {worktime}, {}, false},
+  };
+  w.reset();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(worktime);
+    fs::remove_all(elsewhere);
+    c.make();
+
+    const std::unique_ptr<TFormZentrixMain> started = StartProgram();
+    for (const fs::path& file : c.kept) EXPECT_TRUE(fs::exists(file)) << file;
+    for (const fs::path& file : c.removed) EXPECT_FALSE(fs::exists(file)) << file;
+    for (const fs::path& folder : {worktime, workbooks}) {
+      const fs::file_status st = fs::symlink_status(folder);
+      if (!c.folder) continue;
+      EXPECT_TRUE(fs::is_directory(st)) << folder;
+      EXPECT_EQ(static_cast<int>(st.permissions()), 0700) << folder;
+    }
+
+    // The next workbook goes to the folder of the user's own, or else to the temporary folder.
+    auto* child = new FakeReportChild;
+    started->AddChildWindow(child);
+    child->show();
+    started->MdiArea()->setActiveSubWindow(child);
+    started->ProgramParams().SetExcelInstalled(true);
+    started->UpdateActions();
+    host.Opened.clear();
+    started->Actions().ActionExportToExcel->trigger();
+    ASSERT_EQ(host.Opened.size(), 1u);
+    const fs::path made = host.Opened[0];
+    EXPECT_EQ(made.parent_path(), c.folder ? workbooks : fs::temp_directory_path());
+    fs::remove(made);
+    if (fs::exists(elsewhere)) {
+      for (const auto& entry : fs::recursive_directory_iterator(elsewhere)) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with("report-") &&
+                     !std::count(c.kept.begin(), c.kept.end(), entry.path()))
+            << "a workbook through the link: " << entry.path();
+      }
+    }
+  }
+  fs::remove_all(worktime);
 }
 
 TEST_F(ExportActionsTest, AChildWithoutATableExportsNothing) {
