@@ -40,6 +40,9 @@ TFormProtocol::TFormProtocol(QWidget* parent)
   LogView->setContextMenuPolicy(Qt::CustomContextMenu);
   setWidget(LogView);
 
+  // The pace runs from the end of a painting, so a slow one is followed by as long an interval
+  // as a quick one, never by a painting per line.
+  connect(LogView, &TUniformListView::Painted, this, [this] { pace_.Painted(); });
   showTimer_.setSingleShot(true);
   connect(&showTimer_, &QTimer::timeout, this, &TFormProtocol::ShowLines);
 

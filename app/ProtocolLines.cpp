@@ -41,6 +41,26 @@ std::string TProtocolLines::Text(size_t line) const {
   return l.Utf8 ? std::string(bytes) : platform::Cp1251ToUtf8(bytes);
 }
 
+std::string TProtocolLines::Prefix(size_t line, size_t maxChars, bool& cut) const {
+  const TLine& l = lines_[line];
+  const std::string_view bytes(blocks_[l.Block].Bytes.get() + l.Offset, l.Length);
+  if (!l.Utf8) {
+    cut = bytes.size() > maxChars;
+    return platform::Cp1251ToUtf8(bytes.substr(0, maxChars));
+  }
+  // A character begins at each byte that is not a continuation byte.
+  size_t chars = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if ((static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80) continue;
+    if (chars++ == maxChars) {
+      cut = true;
+      return std::string(bytes.substr(0, i));
+    }
+  }
+  cut = false;
+  return std::string(bytes);
+}
+
 size_t TProtocolLines::BytesHeld() const {
   // The index's own blocks are filled but for the last.
   size_t bytes = lines_.size() * sizeof(TLine) + blocks_.capacity() * sizeof(TBlock);

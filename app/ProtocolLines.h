@@ -20,6 +20,9 @@ class TProtocolLines {
   size_t Count() const { return lines_.size(); }
   uint8_t Kind(size_t line) const { return lines_[line].Kind; }
   std::string Text(size_t line) const;  // as it was added
+  // The first maxChars characters of the text, without converting the rest; cut says whether
+  // there was more.
+  std::string Prefix(size_t line, size_t maxChars, bool& cut) const;
 
   // What the lines hold: their texts, the blocks' room and the index.
   size_t BytesHeld() const;

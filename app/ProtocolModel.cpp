@@ -50,7 +50,7 @@ QVariant TProtocolModel::data(const QModelIndex& index, int role) const {
   const auto line = static_cast<size_t>(index.row());
   switch (role) {
     case Qt::DisplayRole:
-      return ToQt(lines_.Text(line));
+      return LineText(line, kShownChars);
     case Qt::DecorationRole:
       return KindIcon(lines_.Kind(line));
     case kKindRole:
@@ -58,6 +58,13 @@ QVariant TProtocolModel::data(const QModelIndex& index, int role) const {
     default:
       return {};
   }
+}
+
+QString TProtocolModel::LineText(size_t line, size_t maxChars) const {
+  bool cut = false;
+  QString text = ToQt(lines_.Prefix(line, maxChars, cut));
+  if (cut) text += QChar(0x2026);
+  return text;
 }
 
 QVariant TProtocolModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -14,6 +14,10 @@ class TProtocolModel : public QAbstractListModel {
   Q_OBJECT
  public:
   static constexpr int kKindRole = Qt::UserRole;
+  // What a row shows of a line: more characters than a row of any screen holds, so a longer line
+  // costs a painting no more than a row can show; such a line is cut there with "…". The saved
+  // file holds it whole.
+  static constexpr size_t kShownChars = 2000;
 
   explicit TProtocolModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 
@@ -32,6 +36,9 @@ class TProtocolModel : public QAbstractListModel {
                       int role = Qt::DisplayRole) const override;
 
  private:
+  // The line's first maxChars characters, with "…" when there are more.
+  QString LineText(size_t line, size_t maxChars) const;
+
   TProtocolLines lines_;
   int shown_ = 0;  // lines announced to the views
 };

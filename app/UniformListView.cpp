@@ -153,6 +153,8 @@ void TUniformListView::paintEvent(QPaintEvent* event) {
     if (focus && index == current) o.state |= QStyle::State_HasFocus;
     itemDelegateForIndex(index)->paint(&painter, o, index);
   }
+  painter.end();
+  emit Painted();
 }
 
 void TUniformListView::resizeEvent(QResizeEvent* event) {

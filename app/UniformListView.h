@@ -21,6 +21,10 @@ class TUniformListView : public QAbstractItemView {
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   QModelIndex indexAt(const QPoint& point) const override;
 
+ signals:
+  // A painting of the rows has ended.
+  void Painted();
+
  protected:
   QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
   int horizontalOffset() const override { return 0; }

@@ -57,6 +57,34 @@ TEST(ProtocolLines, LinesAcrossBlocksAndALineLongerThanABlockStayWhole) {
   for (size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(lines.Text(i), texts[i]) << i;
 }
 
+// What a row shows is a line's first characters, counted as characters whether the line is kept
+// in the code page or, for a character it lacks, as UTF-8.
+TEST(ProtocolLines, APrefixIsCutByCharactersAndSaysWhetherThereWasMore) {
+  struct Case {
+    std::string text;
+    size_t chars;
+    std::string prefix;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"Связь", 3, "Свя", true},
+      {"Связь", 5, "Связь", false},
+      {"Связь", 0, "", true},
+      {"", 0, "", false},
+      {"王王王", 2, "王王", true},
+      {"Ж\U0001F600ж", 2, "Ж\U0001F600", true},
+      {"Ж\U0001F600ж", 3, "Ж\U0001F600ж", false},
+  };
+  TProtocolLines lines;
+  for (const Case& c : cases) lines.Add(0, c.text);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].text + " / " + std::to_string(cases[i].chars));
+    bool cut = !cases[i].cut;
+    EXPECT_EQ(lines.Prefix(i, cases[i].chars, cut), cases[i].prefix);
+    EXPECT_EQ(cut, cases[i].cut);
+  }
+}
+
 TEST(ProtocolLines, ALineHoldsItsTextAndAtMost32BytesMore) {
   // A report's trace, Russian in a byte a letter, and one the code page cannot hold.
   for (const std::string& text :

@@ -1,16 +1,20 @@
 // The protocol: the level filter, the window made on first use along the bottom of the MDI area,
-// lines that come faster than the eye, a new window after closing, clearing, and the saved file.
+// lines that come faster than the eye or after a slow painting, a line of millions of characters,
+// a new window after closing, clearing, and the saved file.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QMdiArea>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/FormLogger.h"
 #include "app/FormMainUnit.h"
+#include "app/PaintPace.h"
 #include "app/ProtocolModel.h"
 #include "app/UniformListView.h"
 #include "platform/Cp1251.h"
@@ -28,7 +32,28 @@ class ProtocolWindow : public CleanSettingsTest {
     w->show();
     ProcessPending();
   }
+  int64_t now = 0;  // the window's clock, when a test moves it by hand
   std::unique_ptr<TFormZentrixMain> w;
+};
+
+std::string FileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// How long a text a view's rows hand to the delegate to lay out.
+class LayoutRecorder : public QStyledItemDelegate {
+ public:
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem o = option;
+    initStyleOption(&o, index);
+    longest = std::max(longest, o.text.size());
+    QStyledItemDelegate::paint(painter, option, index);
+  }
+  mutable qsizetype longest = 0;
 };
 
 TEST_F(ProtocolWindow, TheLevelDropsMessagesBeforeAWindowIsMade) {
@@ -68,6 +93,97 @@ TEST_F(ProtocolWindow, LinesFasterThanTheEyeKeepEveryLineAndShowTogetherScrolled
   EXPECT_EQ(view->FirstVisibleRow() + view->VisibleRows(), 1000) << "scrolled to the last line";
 }
 
+// Three lines in view: one of 20 million characters, one wider than the view, one that fits.
+class LongProtocolLines : public ProtocolWindow {
+ protected:
+  void SetUp() override {
+    ProtocolWindow::SetUp();
+    // A server's answer with a dump of its bytes: a word far wider than the screen, then words.
+    huge = "Ответ сервера: ";
+    for (int i = 0; i < 500; ++i) huge += "0123456789abcdef";
+    while (huge.size() < 20'000'000) huge += " длинный текст ответа сервера";
+    w->AddProtocolMessage(mkError, huge);
+    w->AddProtocolMessage(mkWarning, wide);
+    w->AddProtocolMessage(mkInformation, narrow);
+    protocol = w->ProtocolWindow();
+    ASSERT_NE(protocol, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return protocol->Model()->rowCount() == 3; }));
+    view = protocol->LogView;
+    view->scrollToTop();
+    ASSERT_EQ(view->FirstVisibleRow(), 0);
+    ASSERT_GE(view->VisibleRows(), 3);
+  }
+
+  std::string huge;
+  // A text that would read as markup.
+  const std::string wide =
+      "Файл настроек \"/home/user/.config/Durvane/<b>Учёт</b> рабочего времени.json\" "
+      "повреждён, поэтому программа начала работу с настройками по умолчанию: имя сервера, "
+      "положение окна и параметры расчёта нужно задать заново.";
+  const std::string narrow = "Связь установлена";
+  TFormProtocol* protocol = nullptr;
+  TUniformListView* view = nullptr;
+};
+
+// However long a line, a painting lays out no more of it than a row can show, and says that
+// there is more; the saved file holds it whole.
+TEST_F(LongProtocolLines, ALineOf20MillionCharactersPaintsWhatARowShowsAndIsSavedWhole) {
+  LayoutRecorder recorder;
+  QAbstractItemDelegate* own = view->itemDelegate();
+  view->setItemDelegate(&recorder);
+  view->viewport()->repaint();
+  view->setItemDelegate(own);
+  EXPECT_GT(recorder.longest, 0);
+  EXPECT_LE(recorder.longest, static_cast<qsizetype>(TProtocolModel::kShownChars) + 1)
+      << "characters laid out for one row";
+  const QString shown = protocol->Model()->index(0).data().toString();
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << "a cut line says so";
+  EXPECT_TRUE(QString::fromStdString(huge).startsWith(shown.chopped(1)));
+
+  const auto file = platform::SettingsStore::DefaultConfigRoot() / "Protocol.txt";
+  std::filesystem::create_directories(file.parent_path());
+  ASSERT_TRUE(protocol->SaveLog(QString::fromStdString(file.string())));
+  EXPECT_TRUE(FileBytes(file) == platform::Utf8ToCp1251("[Ошибка]         : " + huge + "\r\n" +
+                                                       "[Предупреждение] : " + wide + "\r\n" +
+                                                       "[Информация]     : " + narrow + "\r\n"));
+}
+
+// A painting that takes long (a clock moved by hand: each painting takes a second) is followed by
+// the pace's interval like a quick one: lines added meanwhile wait for it, not a painting each.
+TEST_F(ProtocolWindow, LinesAddedAfterASlowPaintingWaitForThePace) {
+  w->AddProtocolMessage(mkInformation, "первая");
+  TFormProtocol* protocol = w->ProtocolWindow();
+  ASSERT_NE(protocol, nullptr);
+  now = 1'000'000;  // well past the first painting
+  protocol->Pace().SetClock([this] { return now; });
+  int paints = 0;
+  struct SlowPainting : QObject {
+    SlowPainting(int64_t& now, int& paints) : now(now), paints(paints) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) {
+        ++paints;
+        now += 1000;
+      }
+      return false;
+    }
+    int64_t& now;
+    int& paints;
+  } slow(now, paints);
+  protocol->LogView->viewport()->installEventFilter(&slow);
+
+  now += TPaintPace::kIntervalMs;
+  w->AddProtocolMessage(mkInformation, "вторая");
+  EXPECT_EQ(paints, 1) << "a line after the interval paints at once";
+  for (int i = 0; i < 1000; ++i) w->AddProtocolMessage(mkWarning, "строка " + std::to_string(i));
+  EXPECT_EQ(paints, 1) << "lines within the interval after the painting's end wait";
+  now += TPaintPace::kIntervalMs;
+  w->AddProtocolMessage(mkWarning, "после паузы");
+  EXPECT_EQ(paints, 2);
+  EXPECT_EQ(protocol->Model()->rowCount(), 1003);
+  protocol->LogView->viewport()->removeEventFilter(&slow);
+  protocol->Pace().SetClock(nullptr);
+}
+
 TEST_F(ProtocolWindow, ClosingItAndLoggingAgainOpensANewEmptyWindow) {
   w->AddProtocolMessage(mkWarning, "первое");
   w->AddProtocolMessage(mkInformation, "второе");
@@ -103,13 +219,6 @@ TEST_F(ProtocolWindow, ClearingAsksAndTheAnswerNoKeepsEveryLine) {
   BoxRecorder yes(TBoxResult::Yes);
   protocol->ClearLog->trigger();
   EXPECT_EQ(protocol->LineCount(), 0);
-}
-
-std::string FileBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 TEST_F(ProtocolWindow, TheSavedLogHasOneAlignedLinePerMessageInCodePage1251) {
