@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/Images.h"
+#include "app/UniformListView.h"
 #include "qttext/QtText.h"
 #include "resources/AppStrings.h"
 
@@ -51,6 +52,10 @@ QVariant TProtocolModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return LineText(line, kShownChars);
+    case Qt::ToolTipRole:
+      return LineText(line, kTipChars);
+    case TUniformListView::kWholeTextRole:
+      return ToQt(lines_.Text(line));
     case Qt::DecorationRole:
       return KindIcon(lines_.Kind(line));
     case kKindRole:

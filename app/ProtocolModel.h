@@ -15,9 +15,10 @@ class TProtocolModel : public QAbstractListModel {
  public:
   static constexpr int kKindRole = Qt::UserRole;
   // What a row shows of a line: more characters than a row of any screen holds, so a longer line
-  // costs a painting no more than a row can show; such a line is cut there with "…". The saved
-  // file holds it whole.
+  // costs a painting no more than a row can show; such a line is cut there with "…". Its tooltip
+  // shows it up to kTipChars; the saved file and a copy hold it whole.
   static constexpr size_t kShownChars = 2000;
+  static constexpr size_t kTipChars = 4000;
 
   explicit TProtocolModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
 

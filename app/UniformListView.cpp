@@ -1,11 +1,43 @@
 #include "app/UniformListView.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTextLayout>
+#include <QToolTip>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace app {
+
+namespace {
+
+// A tooltip's text as lines no wider than `width`, broken between words where it can and anywhere
+// in a word wider than that, as rich text so that nothing in it reads as markup.
+QString TipText(const QString& text, const QFont& font, qreal width) {
+  QStringList lines;
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    QTextLayout layout(paragraph, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      lines << paragraph.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+  }
+  return Qt::convertFromPlainText(lines.join(QLatin1Char('\n')), Qt::WhiteSpaceNoWrap);
+}
+
+}  // namespace
 
 TUniformListView::TUniformListView(QWidget* parent) : QAbstractItemView(parent) {
   rowHeight_ = std::max(fontMetrics().height(), 16) + 4;
@@ -155,6 +187,72 @@ void TUniformListView::paintEvent(QPaintEvent* event) {
   }
   painter.end();
   emit Painted();
+}
+
+bool TUniformListView::Elided(const QModelIndex& index) const {
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.rect = visualRect(index);
+  option.index = index;
+  option.features |= QStyleOptionViewItem::HasDisplay;
+  option.text = index.data(Qt::DisplayRole).toString();
+  if (!index.data(Qt::DecorationRole).isNull())
+    option.features |= QStyleOptionViewItem::HasDecoration;
+  const QStyle* s = style();
+  // As the style lays the text out: inside its rectangle, less a margin on either side.
+  const int margin = s->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  const QRect textRect = s->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+  return option.fontMetrics.horizontalAdvance(option.text) > textRect.width() - 2 * margin;
+}
+
+bool TUniformListView::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QAbstractItemView::viewportEvent(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QModelIndex index = indexAt(help->pos());
+  if (!index.isValid() || !Elided(index)) {
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+  }
+  QVariant tip = index.data(Qt::ToolTipRole);
+  if (!tip.isValid()) tip = index.data(Qt::DisplayRole);
+  const QScreen* screen = QGuiApplication::screenAt(help->globalPos());
+  if (!screen) screen = this->screen();
+  const QFontMetrics metrics(QToolTip::font());
+  const qreal width = std::min(screen->availableGeometry().width() * 0.8,
+                               metrics.averageCharWidth() * 100.0);
+  QToolTip::showText(help->globalPos(), TipText(tip.toString(), QToolTip::font(), width),
+                     viewport(), visualRect(index));
+  return true;
+}
+
+QString TUniformListView::SelectedText() const {
+  if (!selectionModel()) return {};
+  std::vector<std::pair<int, int>> ranges;
+  for (const QItemSelectionRange& range : selectionModel()->selection())
+    if (range.parent() == rootIndex()) ranges.emplace_back(range.top(), range.bottom());
+  std::sort(ranges.begin(), ranges.end());
+  QStringList lines;
+  int next = 0;  // rows before it are taken already
+  for (const auto& [top, bottom] : ranges) {
+    for (int row = std::max(top, next); row <= bottom; ++row) {
+      const QModelIndex index = Row(row);
+      QVariant text = index.data(kWholeTextRole);
+      if (!text.isValid()) text = index.data(Qt::DisplayRole);
+      lines << text.toString();
+    }
+    next = std::max(next, bottom + 1);
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+void TUniformListView::keyPressEvent(QKeyEvent* event) {
+  if (event != QKeySequence::Copy) return QAbstractItemView::keyPressEvent(event);
+  // Qt's own copy takes the current row as it is shown, which may be cut.
+  const QString text = SelectedText();
+  if (!text.isEmpty() || (selectionModel() && selectionModel()->hasSelection()))
+    QGuiApplication::clipboard()->setText(text);
+  event->accept();
 }
 
 void TUniformListView::resizeEvent(QResizeEvent* event) {

@@ -2,7 +2,8 @@
 // A list view of rows of one height, for models of millions of rows that grow while shown: where
 // a row lies is worked out from its number, so adding rows, scrolling and painting cost the same
 // however many there are (Qt's list and table views keep a layout entry per row and redo it as
-// rows come). It scrolls a row at a time, shows the first column only and elides long texts.
+// rows come). It scrolls a row at a time, shows the first column only and elides long texts; a
+// row whose text does not fit shows it in its tooltip, and Ctrl+C copies the selected rows whole.
 #include <QAbstractItemView>
 
 namespace app {
@@ -10,6 +11,10 @@ namespace app {
 class TUniformListView : public QAbstractItemView {
   Q_OBJECT
  public:
+  // A model that cuts what its rows show gives the whole text under this role, for copying; the
+  // tooltip of a row that does not fit is its ToolTipRole, else its text.
+  static constexpr int kWholeTextRole = Qt::UserRole + 0x100;
+
   explicit TUniformListView(QWidget* parent = nullptr);
 
   int RowHeight() const { return rowHeight_; }
@@ -20,6 +25,9 @@ class TUniformListView : public QAbstractItemView {
   QRect visualRect(const QModelIndex& index) const override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   QModelIndex indexAt(const QPoint& point) const override;
+
+  // The selected rows in their order, one a line, each whole.
+  QString SelectedText() const;
 
  signals:
   // A painting of the rows has ended.
@@ -35,6 +43,8 @@ class TUniformListView : public QAbstractItemView {
 
   void updateGeometries() override;
   void paintEvent(QPaintEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void rowsInserted(const QModelIndex& parent, int start, int end) override;
@@ -45,6 +55,8 @@ class TUniformListView : public QAbstractItemView {
   int RowCount() const;
   QModelIndex Row(int row) const;
   QRect RowRect(int row) const;
+  // Whether the row's text is wider than the row shows it.
+  bool Elided(const QModelIndex& index) const;
 
   int rowHeight_ = 0;
 };

@@ -1,12 +1,18 @@
 // The protocol: the level filter, the window made on first use along the bottom of the MDI area,
 // lines that come faster than the eye or after a slow painting, a line of millions of characters,
-// a new window after closing, clearing, and the saved file.
+// the tooltip and the copy of a line wider than the view, a new window after closing, clearing,
+// and the saved file.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QHelpEvent>
 #include <QMdiArea>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +61,28 @@ class LayoutRecorder : public QStyledItemDelegate {
   }
   mutable qsizetype longest = 0;
 };
+
+// The tooltip's text as the user reads it, its line breaks taken out; empty when none is shown.
+QString ShownTip() {
+  if (!QToolTip::isVisible()) return {};
+  QTextDocument doc;
+  doc.setHtml(QToolTip::text());
+  return doc.toPlainText().remove(QLatin1Char('\n'));
+}
+
+QWidget* TipLabel() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->objectName() == QLatin1String("qtooltip_label") && top->isVisible()) return top;
+  return nullptr;
+}
+
+// Rests the pointer on a row of the view, as a user does to see its tooltip.
+QString TipOfRow(TUniformListView* view, int row) {
+  const QRect rect = view->visualRect(view->model()->index(row, 0));
+  QHelpEvent help(QEvent::ToolTip, rect.center(), view->viewport()->mapToGlobal(rect.center()));
+  QApplication::sendEvent(view->viewport(), &help);
+  return ShownTip();
+}
 
 TEST_F(ProtocolWindow, TheLevelDropsMessagesBeforeAWindowIsMade) {
   w->ProgramParams().SetMessagesLevel(2);
@@ -146,6 +174,30 @@ TEST_F(LongProtocolLines, ALineOf20MillionCharactersPaintsWhatARowShowsAndIsSave
   EXPECT_TRUE(FileBytes(file) == platform::Utf8ToCp1251("[Ошибка]         : " + huge + "\r\n" +
                                                        "[Предупреждение] : " + wide + "\r\n" +
                                                        "[Информация]     : " + narrow + "\r\n"));
+}
+
+// A line wider than the view shows whole in its tooltip (up to a few thousand characters), within
+// the screen and as plain text; Ctrl+C copies the selected lines whole.
+TEST_F(LongProtocolLines, ALineWiderThanTheViewShowsWholeInItsTipAndCopiesWhole) {
+  ASSERT_FALSE(QToolTip::isVisible());
+  EXPECT_EQ(TipOfRow(view, 2), QString()) << "a line that fits has no tooltip";
+  const QString hugeText = QString::fromStdString(huge);
+  EXPECT_EQ(TipOfRow(view, 0),
+            hugeText.left(static_cast<qsizetype>(TProtocolModel::kTipChars)) + QChar(0x2026));
+  const int screen = view->screen()->availableGeometry().width();
+  ASSERT_NE(TipLabel(), nullptr);
+  EXPECT_LE(TipLabel()->width(), screen);
+  EXPECT_EQ(TipOfRow(view, 1), QString::fromStdString(wide));
+  EXPECT_LE(TipLabel()->width(), screen);
+  QToolTip::hideText();
+
+  // In the lines' order, whatever order they were chosen in.
+  view->setFocus();
+  view->selectionModel()->select(protocol->Model()->index(2), QItemSelectionModel::Select);
+  view->selectionModel()->select(protocol->Model()->index(0), QItemSelectionModel::Select);
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(QGuiApplication::clipboard()->text() ==
+              hugeText + QLatin1Char('\n') + QString::fromStdString(narrow));
 }
 
 // A painting that takes long (a clock moved by hand: each painting takes a second) is followed by
