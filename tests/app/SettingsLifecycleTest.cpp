@@ -148,6 +148,29 @@ TEST_F(SettingsLifecycle, ATruncatedSettingsFileIsKeptAsideAndTheUserIsToldOnce)
   EXPECT_EQ(w->ProgramParams().GetServerName(), "10.0.0.9");
 }
 
+// A file that cannot be read at all (here a folder in its place, which root cannot read as a file
+// either) is not a damaged file: nothing is kept aside, and the box says it cannot be read.
+TEST_F(SettingsLifecycle, ASettingsFileThatCannotBeReadHasABoxOfItsOwn) {
+  std::filesystem::create_directories(SettingsFile());
+  std::ofstream(SettingsFile() / "inside") << "the user's";
+  auto w = std::make_unique<TFormZentrixMain>();
+  BoxRecorder boxes;
+  w->show();
+  ProcessPending();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Text,
+            "Файл настроек \"" + SettingsFile().string() +
+                "\" не удаётся прочитать, поэтому программа начала работу с настройками по "
+                "умолчанию. Пока файл недоступен, настройки не будут сохранены.");
+  EXPECT_EQ(boxes.boxes[0].Caption, "Предупреждение");
+  EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Warning);
+  EXPECT_EQ(w->ProgramParams().GetServerName(), "127.0.0.1") << "the defaults stand";
+  w.reset();
+  EXPECT_TRUE(std::filesystem::is_directory(SettingsFile()));
+  EXPECT_EQ(FileText(SettingsFile() / "inside"), "the user's");
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile().string() + ".bad"));
+}
+
 TEST_F(SettingsLifecycle, ARestrictedOperatorLeavesTheSettingsAsTheyWere) {
   auto w = Start();
   w.reset();
