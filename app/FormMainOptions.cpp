@@ -1,6 +1,6 @@
 // The main window's options action: the options dialog over the program parameters, then the
-// parameter panel brought in line with what the user chose. Nothing is written to the settings
-// here; they are saved when the program ends.
+// parameter panel brought in line with what the user chose, and the parameters written to the
+// settings at once, so that a program that ends badly loses none of them.
 #include <QEvent>
 #include <memory>
 
@@ -71,6 +71,7 @@ void TFormZentrixMain::OptionsExecute() {
     panel_->ShowSmokeTimeControls(params_->GetSoftAbsencesMethod());
     panel_->PullBackFutureDates();
     panel_->ApplyShowPeopleStatus(params_->GetShowPeopleStatus());
+    WriteSettings(false);
   } catch (const std::exception& e) {
     ShowExceptionBox(e.what());
   }

@@ -194,6 +194,10 @@ class TFormZentrixMain : public QMainWindow,
   void ReadSettings();
   void FormShow();
   void FormDestroy();
+  // Writes the program parameters, with the window's bounds and the panel's values when
+  // wholeWindow; a failure is shown in a box. Nothing is written while a restricted operator is
+  // logged in.
+  bool WriteSettings(bool wholeWindow);
   void ExitProgExecute();
   void AboutExecute();
   void ActionEmployeeInfoExecute();

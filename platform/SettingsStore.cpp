@@ -245,11 +245,13 @@ fs::path FirstFreeCopyName(const fs::path& file) {
   return CopyName(file, n);
 }
 
-// Keeps the damaged file under the first free copy name, never over an earlier copy. A hard link
-// leaves the file in place until the new one is renamed over it.
-bool KeepDamagedCopy(const fs::path& file, std::string& why) {
+// Keeps the damaged file under the first free copy name, never over an earlier copy; `copy` is
+// the name taken. A hard link leaves the file in place (`linked`) until the new one is renamed
+// over it.
+bool KeepDamagedCopy(const fs::path& file, fs::path& copy, bool& linked, std::string& why) {
   for (unsigned n = 1; n <= kMaxCopies; ++n) {
-    const fs::path copy = CopyName(file, n);
+    copy = CopyName(file, n);
+    linked = true;
     if (::link(file.c_str(), copy.c_str()) == 0) return true;
     int err = errno;
     if (err == EEXIST) continue;
@@ -257,6 +259,7 @@ bool KeepDamagedCopy(const fs::path& file, std::string& why) {
       // No hard link here (a file system without them, or a file of another owner): move it.
       // The settings lock keeps other copies of the program from taking the name meanwhile.
       if (NameTaken(copy)) continue;
+      linked = false;
       if (::rename(file.c_str(), copy.c_str()) == 0) return true;
       err = errno;
     }
@@ -421,6 +424,52 @@ bool SettingsStore::Fail(std::string message) {
   return false;
 }
 
+int SettingsStore::Lock() {
+  // Another copy of the program saving at the same time waits here, so neither writes over
+  // values the other has just saved.
+  fs::path lockPath = file_;
+  lockPath += ".lock";
+  Descriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644));
+  // A lock file left by another user may still be locked through a read-only descriptor; when
+  // there is none, the folder's own refusal is the reason.
+  if (lock.fd < 0 && errno == EACCES) {
+    lock.fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (lock.fd < 0 && errno == ENOENT) errno = EACCES;
+  }
+  if (lock.fd < 0) {
+    Fail("Cannot open the lock file " + lockPath.string() + ": " + ErrnoText(errno));
+    return -1;
+  }
+  while (::flock(lock.fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      Fail("Cannot lock the settings file " + lockPath.string() + ": " + ErrnoText(errno));
+      return -1;
+    }
+  }
+  const int fd = lock.fd;
+  lock.fd = -1;
+  return fd;
+}
+
+bool SettingsStore::KeepDamagedFile() {
+  const Descriptor lock(Lock());
+  if (lock.fd < 0) return false;
+  // Another copy of the program may have saved a new file since this store loaded.
+  if (ReadDiskFile(file_).State != DiskState::Damaged)
+    return Fail("The settings file " + file_.string() + " is no longer the damaged file read");
+  fs::path copy;
+  bool linked = false;
+  std::string why;
+  if (!KeepDamagedCopy(file_, copy, linked, why)) return Fail(why);
+  if (linked && ::unlink(file_.c_str()) != 0 && errno != ENOENT)
+    return Fail("Cannot take the damaged settings file " + file_.string() +
+                " out of the way: " + ErrnoText(errno));
+  damagedCopy_ = copy;
+  exists_ = false;
+  error_.clear();
+  return true;
+}
+
 bool SettingsStore::Save() {
   const fs::path folder = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
   std::error_code ec;
@@ -430,20 +479,8 @@ bool SettingsStore::Save() {
     ::chmod(folder.c_str(), 0700);
   }
 
-  // Another copy of the program saving at the same time waits here, so neither writes over
-  // values the other has just saved.
-  fs::path lockPath = file_;
-  lockPath += ".lock";
-  Descriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644));
-  // A lock file left by another user may still be locked through a read-only descriptor.
-  if (lock.fd < 0 && errno == EACCES)
-    lock.fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (lock.fd < 0)
-    return Fail("Cannot open the lock file " + lockPath.string() + ": " + ErrnoText(errno));
-  while (::flock(lock.fd, LOCK_EX) != 0) {
-    if (errno != EINTR)
-      return Fail("Cannot lock the settings file " + lockPath.string() + ": " + ErrnoText(errno));
-  }
+  const Descriptor lock(Lock());
+  if (lock.fd < 0) return false;
 
   // The changes go over what the file holds now, which may be newer than what this store loaded.
   DiskFile disk = ReadDiskFile(file_);
@@ -453,7 +490,9 @@ bool SettingsStore::Save() {
       return Fail("The settings were not saved. " + disk.Error + "; it is not replaced.");
     case DiskState::Damaged: {
       std::string why;
-      if (!KeepDamagedCopy(file_, why)) return Fail(why);
+      fs::path copy;
+      bool linked = false;
+      if (!KeepDamagedCopy(file_, copy, linked, why)) return Fail(why);
       disk.Doc = EmptyDocument();
       break;
     }

@@ -110,6 +110,13 @@ class SettingsStore : public ISettingsReader {
   void WriteDateTime(std::string_view name, TDateTime value);
   void DeleteValue(std::string_view name);
 
+  // After a Load() that found the file damaged: keeps it at once under the name DamagedCopy()
+  // gives (or the next free one, which DamagedCopy() then gives) and takes it out of the settings
+  // file's place, under the lock, so that the user can be told where the copy is; the next Save()
+  // writes a new file. False with LastError() when the copy cannot be made (the file then stays
+  // as it is) or the file is no longer the damaged one.
+  bool KeepDamagedFile();
+
   // Creates the folder (mode 0700) when missing, then, under the lock, reads the file as it is
   // now, applies this store's changes to it and writes the result atomically: a temporary file in
   // the same folder, flushed to disk, then renamed over the old one. The file has mode 0600 since
@@ -127,6 +134,9 @@ class SettingsStore : public ISettingsReader {
   const SettingValue* Find(std::string_view name, SettingKind kind) const;
   void Set(std::string_view name, SettingValue value);
   bool Fail(std::string message);
+  // The settings lock, held while the descriptor is open; -1 with LastError() when it cannot be
+  // had.
+  int Lock();
 
   std::filesystem::path file_;
   bool exists_ = false;

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -25,6 +26,7 @@
 #include "app/ParamsPanel.h"
 #include "app/UpDown.h"
 #include "platform/DateTime.h"
+#include "platform/TextFormat.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/app/ModalAnswer.h"
@@ -149,6 +151,49 @@ TEST_F(OptionsExecuteTest, CancelChangesNothingAnywhereOkAppliesEveryControlKind
   EXPECT_EQ(w->ParamsPanel()->SmokeTime()->text(), QStringLiteral("2000"));
   EXPECT_TRUE(w->ParamsPanel()->SmokeTime()->isHidden());
   EXPECT_EQ(w->ParamsPanel()->DateOn()->date(), QDate(2024, 3, 15));
+}
+
+// OK writes the options at once, so that a program that ends badly loses none of them, and says
+// so as the end does when it cannot; Cancel writes nothing, nor does OK while a restricted
+// operator is logged in (nothing of his session is kept).
+TEST_F(OptionsExecuteTest, OkWritesTheOptionsAtOnceAndSaysSoWhenItCannot) {
+  namespace fs = std::filesystem;
+  RunOptions(ChangeEveryKind, /*ok=*/false);
+  EXPECT_FALSE(fs::exists(SettingsFile())) << "Cancel writes nothing";
+
+  RunOptions(ChangeEveryKind);
+  {
+    platform::SettingsStore stored(SettingsFile());
+    ASSERT_EQ(stored.Load(), platform::SettingsStore::LoadResult::Loaded);
+    EXPECT_EQ(stored.ReadText("Сервер:Имя"), "secsrv.local");
+    EXPECT_EQ(stored.ReadNumber("Программа:АвтоСоединение"), 1);
+    EXPECT_EQ(stored.ReadNumber("Расширенные:УровеньСообщений"), 2);
+    EXPECT_EQ(stored.ReadNumber("Расширенные:МаксимумЧасовВнутриПериметра"), 23);
+    EXPECT_FALSE(stored.ValueExists("Окно:Слева")) << "the window's own values wait for the end";
+  }
+
+  model::TSecurityInfo restricted;
+  restricted.Restricted = true;
+  params().SetSecurityInfo(std::make_shared<const model::TSecurityInfo>(restricted));
+  const std::string before = FileText(SettingsFile());
+  RunOptions([](TDialogOptions& d) { d.FutureReport->click(); });
+  EXPECT_EQ(FileText(SettingsFile()), before);
+  params().SetSecurityInfo(nullptr);
+
+  // A folder in the file's place: the options apply all the same, and the user is told.
+  fs::remove(SettingsFile());
+  fs::create_directories(SettingsFile());
+  RunOptions([](TDialogOptions& d) { d.ServerName->setText("другой"); });
+  EXPECT_EQ(params().GetServerName(), "другой");
+  platform::SettingsStore again(SettingsFile());
+  again.Load();
+  again.WriteNumber("x", 1);
+  ASSERT_FALSE(again.Save());
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Text, platform::Format(res::kSettingsSaveFailed, {again.LastError()}));
+  EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
+  boxes.boxes.clear();
+  fs::remove_all(SettingsFile());  // the end writes as usual
 }
 
 TEST_F(OptionsExecuteTest, ConnectedTheServerControlsAreLockedAndOkKeepsTheConnectionSettings) {

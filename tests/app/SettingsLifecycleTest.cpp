@@ -2,6 +2,7 @@
 // it is destroyed, the version history on the first start of a new version, and what a restricted
 // operator leaves untouched. Each test starts with no settings at all.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -122,8 +124,8 @@ TEST_F(SettingsLifecycle, ATruncatedSettingsFileIsKeptAsideAndTheUserIsToldOnce)
     const std::string said =
         "Файл настроек \"" + SettingsFile().string() +
         "\" повреждён, поэтому программа начала работу с настройками по умолчанию: имя сервера, "
-        "положение окна и параметры расчёта нужно задать заново. Повреждённый файл будет "
-        "сохранён как \"" + copy + "\", когда программа запишет свои настройки.";
+        "положение окна и параметры расчёта нужно задать заново. Повреждённый файл сохранён как "
+        "\"" + copy + "\".";
     EXPECT_EQ(boxes.boxes[0].Text, said);
     EXPECT_EQ(boxes.boxes[0].Caption, "Предупреждение");
     EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Warning);
@@ -131,13 +133,16 @@ TEST_F(SettingsLifecycle, ATruncatedSettingsFileIsKeptAsideAndTheUserIsToldOnce)
     ASSERT_EQ(w->ProtocolWindow()->LineCount(), 1);
     EXPECT_EQ(w->ProtocolWindow()->LineText(0), said);
   }
+  // The box names a copy that is there, whatever becomes of this run.
+  EXPECT_EQ(FileText(copy), truncated);
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile())) << "out of the way of the next save";
   EXPECT_TRUE(opened.urls.empty()) << "a damaged file is no earlier version";
   EXPECT_EQ(w->ProgramParams().GetServerName(), "127.0.0.1") << "the defaults stand";
-  EXPECT_EQ(FileText(SettingsFile()), truncated) << "nothing written before the end";
 
   w->ProgramParams().SetServerName("10.0.0.9");
   w.reset();
   EXPECT_EQ(FileText(copy), truncated);
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile().string() + ".bad.2")) << "kept once";
   EXPECT_EQ(Stored().ReadText("Сервер:Имя"), "10.0.0.9");
 
   // The next start reads the new file and has nothing to say.
@@ -146,6 +151,109 @@ TEST_F(SettingsLifecycle, ATruncatedSettingsFileIsKeptAsideAndTheUserIsToldOnce)
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(w->ProtocolWindow(), nullptr);
   EXPECT_EQ(w->ProgramParams().GetServerName(), "10.0.0.9");
+}
+
+// Fills every name a damaged file's copy may take.
+void TakeEveryCopyName() {
+  std::ofstream(SettingsFile().string() + ".bad") << "earlier";
+  for (int n = 2; n <= 10000; ++n)
+    std::ofstream(SettingsFile().string() + ".bad." + std::to_string(n)) << "earlier";
+}
+
+// When no copy can be made, the box does not promise one: the file stays as it is, and so does
+// every earlier copy.
+TEST_F(SettingsLifecycle, ADamagedFileThatCannotBeKeptIsNotPromisedAsKept) {
+  std::filesystem::create_directories(SettingsFile().parent_path());
+  std::ofstream(SettingsFile()) << "{\"values\": ";
+  TakeEveryCopyName();
+  auto w = std::make_unique<TFormZentrixMain>();
+  BoxRecorder boxes;
+  w->show();
+  ProcessPending();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Text,
+            "Файл настроек \"" + SettingsFile().string() +
+                "\" повреждён, поэтому программа начала работу с настройками по умолчанию: имя "
+                "сервера, положение окна и параметры расчёта нужно задать заново. Сохранить копию "
+                "повреждённого файла не удалось: Cannot keep the damaged settings file " +
+                SettingsFile().string() +
+                ": too many copies already. Файл оставлен как есть; пока его копию не удастся "
+                "сохранить, настройки программы не будут сохранены.");
+  EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Warning);
+  EXPECT_EQ(FileText(SettingsFile()), "{\"values\": ");
+  boxes.boxes.clear();
+  w.reset();
+  ASSERT_EQ(boxes.boxes.size(), 1u) << "and the end says the settings were not saved";
+  EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
+  EXPECT_EQ(FileText(SettingsFile()), "{\"values\": ");
+  EXPECT_EQ(FileText(SettingsFile().string() + ".bad.10000"), "earlier");
+}
+
+// Settings that cannot be written at the end are not lost without a word: the user is told why,
+// and what stands in the way is left as it is. Run as root, a folder without write permission
+// is written all the same; the other causes stop root too.
+TEST_F(SettingsLifecycle, SettingsThatCannotBeWrittenAtTheEndSaySoInABox) {
+  namespace fs = std::filesystem;
+  const fs::path folder = SettingsFile().parent_path();
+  struct Case {
+    const char* name;
+    bool rootWrites;
+    const char* why;  // what the reason says
+    std::function<void()> make;
+    std::function<void()> unmake;  // what the test needs to clean up
+  };
+  const Case cases[] = {
+      {"a settings folder that cannot be written", true, "Permission denied",
+       [&] {
+         fs::create_directories(folder);
+         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       [&] { fs::permissions(folder, fs::perms::owner_all); }},
+      {"a file in the settings folder's place", false, "Not a directory",
+       [&] {
+         fs::create_directories(folder.parent_path());
+         std::ofstream(folder) << "the user's";
+       },
+       [] {}},
+      {"a folder in the settings file's place", false, "is not a regular file",
+       [&] { fs::create_directories(SettingsFile()); }, [] {}},
+      {"a damaged file and every copy's name taken", false, "too many copies already",
+       [&] {
+         fs::create_directories(folder);
+         std::ofstream(SettingsFile()) << "{";
+         TakeEveryCopyName();
+       },
+       [] {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.rootWrites && ::geteuid() == 0) continue;
+    fs::remove_all(platform::SettingsStore::DefaultConfigRoot());
+    c.make();
+    const std::string before = fs::is_regular_file(folder) ? FileText(folder) : std::string();
+
+    BoxRecorder boxes;
+    auto w = Start();
+    boxes.boxes.clear();  // what the start said is another test's
+    w->ProgramParams().SetServerName("10.0.0.9");
+    w.reset();
+
+    // The reason is the one a save in the same place gives.
+    platform::SettingsStore again(SettingsFile());
+    again.Load();
+    again.WriteText("Сервер:Имя", "10.0.0.9");
+    ASSERT_FALSE(again.Save());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].Text,
+              "Не удалось сохранить настройки программы: " + again.LastError());
+    EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
+    EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
+    EXPECT_NE(again.LastError().find(c.why), std::string::npos) << again.LastError();
+    if (!before.empty()) {
+      EXPECT_EQ(FileText(folder), before);
+    }
+    c.unmake();
+  }
 }
 
 // A file that cannot be read at all (here a folder in its place, which root cannot read as a file

@@ -307,6 +307,34 @@ TEST_F(SettingsStoreTest, EveryDamagedFileIsKeptAsACopyOfItsOwn) {
   EXPECT_EQ(again.ReadText("Сервер:Имя"), ".bad.3");
 }
 
+// Kept at once, a damaged file leaves the settings file's place, so the next save writes a new
+// file without a second copy; a file another copy of the program has replaced meanwhile is not
+// the damaged one and stays.
+TEST_F(SettingsStoreTest, ADamagedFileKeptAtOnceIsKeptOnceAndOutOfTheWay) {
+  WriteFile("[1, 2]");
+  std::ofstream(Beside(".bad")) << "earlier";
+  SettingsStore store(file_);
+  ASSERT_EQ(store.Load(), SettingsStore::LoadResult::Unreadable);
+  ASSERT_TRUE(store.KeepDamagedFile()) << store.LastError();
+  EXPECT_EQ(store.DamagedCopy(), Beside(".bad.2"));
+  EXPECT_EQ(ReadAll(Beside(".bad.2")), "[1, 2]");
+  EXPECT_EQ(ReadAll(Beside(".bad")), "earlier");
+  EXPECT_FALSE(fs::exists(file_));
+  EXPECT_FALSE(store.KeyExists());
+  store.WriteNumber("x", 1);
+  ASSERT_TRUE(store.Save()) << store.LastError();
+  EXPECT_FALSE(fs::exists(Beside(".bad.3")));
+
+  WriteFile("{");
+  SettingsStore late(file_);
+  ASSERT_EQ(late.Load(), SettingsStore::LoadResult::Unreadable);
+  WriteFile(R"({"values": {}})");
+  EXPECT_FALSE(late.KeepDamagedFile());
+  EXPECT_TRUE(Contains(late.LastError(), "no longer the damaged file")) << late.LastError();
+  EXPECT_EQ(ReadAll(file_), R"({"values": {}})");
+  EXPECT_FALSE(fs::exists(Beside(".bad.3")));
+}
+
 // As root the file belongs to another user than the writer, who may then not link it (protected
 // hard links) and moves it aside instead.
 TEST_F(SettingsStoreTest, ADamagedFileOfAnotherOwnerIsKeptToo) {
@@ -469,6 +497,16 @@ TEST_F(SettingsStoreTest, ASaveThatCannotWriteReportsAndKeepsTheFileAndTheChange
         SettingsStore again(file_);
         again.Load();
         r.Expect(again.ReadNumber("x") == 2, "the change was lost");
+        // Before any lock file exists, the folder's refusal is the reason given.
+        fs::path lock = file_;
+        lock += ".lock";
+        fs::remove(lock);
+        fs::permissions(file_.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+        store.WriteNumber("x", 3);
+        const bool lockSaved = store.Save();
+        const std::string lockError = store.LastError();
+        fs::permissions(file_.parent_path(), fs::perms::owner_all);
+        r.Expect(!lockSaved && Contains(lockError, "Permission denied"), lockError);
         return r.Text;
       },
       Privileges::DropRoot);
