@@ -1,7 +1,8 @@
 // Points the program's settings in a configuration folder at a server and makes the program
 // connect when it starts, with the period of its parameter panel when one is given; the demo run
 // keeps such a folder of its own, so the user's settings are never touched. Every other setting
-// stays as stored.
+// stays as stored. A settings file that cannot be read is left as it is, with a word on the
+// terminal: the program's own start then keeps a damaged one aside and tells the user.
 //   wt-demosettings --config DIR --server HOST[:PORT] [--from YYYY-MM-DD --to YYYY-MM-DD]
 #include <cstdio>
 #include <exception>
@@ -52,6 +53,17 @@ int main(int argc, char** argv) {
 
   try {
     const std::filesystem::path root = std::filesystem::absolute(config);
+    platform::SettingsStore store(platform::SettingsStore::PathForKey(root, model::kSettingsKey));
+    if (store.Load() == platform::SettingsStore::LoadResult::Unreadable) {
+      // Writing over it would make the settings look whole and lose the user's own without a
+      // word; the program's start says what became of them.
+      std::fprintf(stderr,
+                   "wt-demosettings: %s\n"
+                   "wt-demosettings: the settings file is left as it is, for the program to "
+                   "deal with as it starts; it does not connect to %s by itself this time\n",
+                   store.LastError().c_str(), server.c_str());
+      return 0;
+    }
     model::TReadRegEditParam reader(root);
     reader.SetRootKey(model::TRootKey::CurrentUser);
     reader.OpenKeyReadOnly(model::kSettingsKey);
@@ -60,8 +72,6 @@ int main(int argc, char** argv) {
     params.SetServerName(server);
     params.SetAutoConnect(true);
 
-    platform::SettingsStore store(platform::SettingsStore::PathForKey(root, model::kSettingsKey));
-    store.Load();
     params.SaveToRegistry(store);
     // The panel's period: the first report the user runs shows data.
     if (from) {

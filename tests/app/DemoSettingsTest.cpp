@@ -5,16 +5,38 @@
 #include <QDateEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
 
 #include "app/FormMainUnit.h"
 #include "app/ParamsPanel.h"
 #include "platform/DateTime.h"
+#include "platform/TextFormat.h"
 #include "tests/app/AppTestSupport.h"
 #include "testserver/DemoDatabase.h"
 
 namespace app {
 namespace {
+
+// A program run to its end.
+struct TProgramRun {
+  int exitCode = -1;
+  QString out, err;
+};
+
+TProgramRun RunToEnd(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  TProgramRun run;
+  if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+    return run;
+  run.exitCode = process.exitCode();
+  run.out = QString::fromUtf8(process.readAllStandardOutput());
+  run.err = QString::fromUtf8(process.readAllStandardError());
+  return run;
+}
 
 // Runs a program to its end; its standard output, or nothing when it failed.
 std::optional<QString> RunProgram(const QString& program, const QStringList& arguments) {
@@ -61,6 +83,46 @@ TEST_F(DemoSettings, TheDemoStartsWithTheLastWholeMonthOfItsPassesOnThePanel) {
   EXPECT_EQ(w.ParamsPanel()->DateFrom()->date(), QDate(2026, 2, 1));
   EXPECT_EQ(w.ParamsPanel()->DateOn()->date(), QDate(2026, 2, 28));
   EXPECT_EQ(w.ProgramParams().GetServerName(), "127.0.0.1:2001");
+}
+
+// The demo's settings tool leaves a settings file it cannot read as it is and says so, so that
+// the program's own start keeps a damaged one aside and tells the user, as it would without the
+// demo; the rest of the demo goes on.
+TEST_F(DemoSettings, ASettingsFileTheToolCannotReadIsLeftForTheProgramToTellOf) {
+  namespace fs = std::filesystem;
+  const QString config =
+      QString::fromStdString(platform::SettingsStore::DefaultConfigRoot().string());
+  const QStringList arguments = {"--config", config, "--server", "127.0.0.1:2001"};
+  const std::string damaged = "{\"values\": {\"Окно:Слева\": {\"kind\": \"number\", \"val";
+
+  // A folder in the file's place, then a damaged file.
+  fs::create_directories(SettingsFile());
+  TProgramRun run = RunToEnd(QStringLiteral(WT_DEMOSETTINGS_PROGRAM), arguments);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QStringLiteral("left as it is"))) << run.err.toStdString();
+  EXPECT_TRUE(fs::is_directory(SettingsFile()));
+  fs::remove(SettingsFile());
+
+  std::ofstream(SettingsFile(), std::ios::binary) << damaged;
+  run = RunToEnd(QStringLiteral(WT_DEMOSETTINGS_PROGRAM), arguments);
+  EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QString::fromStdString(SettingsFile().string())) &&
+              run.err.contains(QStringLiteral("damaged")) &&
+              run.err.contains(QStringLiteral("left as it is")))
+      << run.err.toStdString();
+  EXPECT_EQ(FileText(SettingsFile()), damaged);
+  EXPECT_FALSE(fs::exists(SettingsFile().string() + ".bad"));
+
+  const std::string copy = SettingsFile().string() + ".bad";
+  auto w = std::make_unique<TFormZentrixMain>();
+  BoxRecorder boxes;
+  w->show();
+  ProcessPending();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Text, platform::Format(res::kSettingsDamaged,
+                                                  {SettingsFile().string(), copy}));
+  EXPECT_EQ(FileText(copy), damaged);
+  EXPECT_FALSE(w->ProgramParams().GetAutoConnect()) << "nothing connects behind the box";
 }
 
 }  // namespace
