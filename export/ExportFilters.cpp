@@ -550,9 +550,8 @@ void RemoveOldWorkbooks(const std::filesystem::path& cache, std::chrono::seconds
     struct stat st {};
     if (::fstatat(folder.fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
       continue;
-    const auto written = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(
-            std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    const auto written =
+        std::chrono::system_clock::time_point(std::chrono::seconds(st.st_mtim.tv_sec));
     if (now - written <= maxAge) continue;
     ::unlinkat(folder.fd, entry->d_name, 0);
   }
