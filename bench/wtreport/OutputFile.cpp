@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -18,6 +19,8 @@ namespace {
 // Bytes kept before they are written.
 constexpr size_t kBufferSize = 64 * 1024;
 
+TFileId IdOf(const struct stat& st) { return TFileId{st.st_dev, st.st_ino}; }
+
 }  // namespace
 
 TOutputFile::TOutputFile(std::string target, TWriteFunction write)
@@ -25,62 +28,151 @@ TOutputFile::TOutputFile(std::string target, TWriteFunction write)
   if (!write_) write_ = [](int fd, const void* data, size_t size) { return ::write(fd, data, size); };
 }
 
-TOutputFile::~TOutputFile() { Remove(); }
+TOutputFile::~TOutputFile() {
+  Remove();
+  if (folderFd_ >= 0) ::close(folderFd_);
+}
+
+TOutputFile::TLookup TOutputFile::Resolve(std::string& error) {
+  const auto fail = [&](std::string_view why) {
+    error = "cannot write " + target_ + ": " + std::string(why);
+    return TLookup::Failed;
+  };
+  // What the name leads to now: the one look-up that everything later is compared with.
+  struct stat found {};
+  const int probe = ::open(target_.c_str(), O_PATH | O_CLOEXEC);
+  if (probe >= 0) {
+    const bool known = ::fstat(probe, &found) == 0;
+    const int err = errno;
+    if (!known || S_ISDIR(found.st_mode)) {
+      ::close(probe);
+      return known ? TLookup::Folder : fail(std::strerror(err));
+    }
+    if (!S_ISREG(found.st_mode)) {
+      // A device or a pipe has no folder to make a new file in, and no half of it stays behind:
+      // the very one looked up is opened.
+      fd_ = ::open(("/proc/self/fd/" + std::to_string(probe)).c_str(),
+                   O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      const int openErr = errno;
+      ::close(probe);
+      if (fd_ < 0) return fail(std::strerror(openErr));
+      inPlace_ = true;
+      replaces_ = IdOf(found);
+      return TLookup::Done;
+    }
+  } else if (errno != ENOENT) {
+    return fail(std::strerror(errno));
+  }
+
+  // The folder and the name there: of the file found, the path it was found at; a new file, or
+  // a link that leads nowhere, is made in the folder the path names and replaces that name.
+  std::error_code ec;
+  fs::path resolved;
+  if (probe >= 0) {
+    resolved = fs::read_symlink("/proc/self/fd/" + std::to_string(probe), ec);
+    if (ec) resolved = fs::canonical(target_, ec);  // no /proc: looked up again, checked below
+    ::close(probe);
+  } else {
+    const fs::path absolute = fs::absolute(target_, ec);
+    if (!ec) resolved = fs::weakly_canonical(absolute, ec);
+  }
+  if (ec) return fail(ec.message());
+  name_ = resolved.filename().string();
+  if (name_.empty() || name_ == "." || name_ == "..") return fail(std::strerror(ENOENT));
+  folderFd_ = ::open(resolved.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd_ < 0) return fail(std::strerror(errno));
+  struct stat folder {}, entry {};
+  if (::fstat(folderFd_, &folder) != 0) return fail(std::strerror(errno));
+  folderId_ = IdOf(folder);
+  if (::fstatat(folderFd_, name_.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+    replaces_ = IdOf(entry);
+  } else if (errno != ENOENT) {
+    return fail(std::strerror(errno));
+  }
+  // The name must hold what the first look-up found: a link that changed in between is refused,
+  // never followed.
+  const bool same = probe >= 0 ? replaces_ && *replaces_ == IdOf(found) && S_ISREG(entry.st_mode)
+                               : !replaces_ || S_ISLNK(entry.st_mode);
+  if (!same) return fail("its name changed while it was looked up");
+  return TLookup::Done;
+}
+
+bool TOutputFile::SamePlace(const TOutputFile& other) const {
+  if (replaces_ && other.replaces_ && *replaces_ == *other.replaces_) return true;
+  return folderId_ && other.folderId_ && *folderId_ == *other.folderId_ && name_ == other.name_;
+}
+
+bool TOutputFile::NameAsLookedUp() const {
+  struct stat entry {};
+  if (::fstatat(folderFd_, name_.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT && !replaces_;
+  return replaces_ && *replaces_ == IdOf(entry);
+}
 
 bool TOutputFile::Open(std::string& error) {
-  const auto fail = [&](int err) {
-    error = "cannot write " + target_ + ": " + std::strerror(err);
+  const auto fail = [&](std::string_view why) {
+    error = "cannot write " + target_ + ": " + std::string(why);
     return false;
   };
-  struct stat st {};
-  std::string destination = target_;
-  bool replaces = false;
-  if (::stat(target_.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return fail(EISDIR);
-    if (!S_ISREG(st.st_mode)) {
-      // A device or a pipe has no folder to make a new file in, and no half of it stays behind.
-      fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fd_ < 0) return fail(errno);
-      inPlace_ = true;
-      path_ = target_;
-      return true;
-    }
-    // Through links: the file they lead to is replaced, the links stay.
-    std::error_code ec;
-    const fs::path resolved = fs::canonical(target_, ec);
-    if (!ec) destination = resolved.string();
-    replaces = true;
-  }
-  const fs::path where(destination);
-  const fs::path folder = where.has_parent_path() ? where.parent_path() : fs::path(".");
+  if (inPlace_) return fd_ >= 0 || fail(std::strerror(EBADF));
+  if (folderFd_ < 0) return fail(std::strerror(EBADF));
+  struct stat old {};
+  const bool replaces = replaces_.has_value();
+  if (replaces && (::fstatat(folderFd_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
+                   IdOf(old) != *replaces_))
+    return fail("its name changed after it was looked up");
   for (int n = 0; fd_ < 0; ++n) {
-    const fs::path candidate = folder / ("." + where.filename().string() + "." +
-                                         std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp");
-    fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) {
-      path_ = candidate.string();
-    } else if (errno != EEXIST || n >= 100) {
-      return fail(errno);
+    newName_ = "." + name_ + "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp";
+    fd_ = ::openat(folderFd_, newName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0 && (errno != EEXIST || n >= 100)) {
+      const int err = errno;
+      newName_.clear();
+      return fail(std::strerror(err));
     }
   }
-  if (replaces) (void)::fchmod(fd_, st.st_mode & 07777);  // the file keeps its permissions
-  destination_ = destination;
+  if (replaces && S_ISREG(old.st_mode)) (void)::fchmod(fd_, old.st_mode & 07777);  // kept
+  struct stat made {};
+  if (::fstat(fd_, &made) != 0) {
+    const int err = errno;
+    Remove();
+    return fail(std::strerror(err));
+  }
+  made_ = IdOf(made);
   return true;
 }
 
 bool TOutputFile::Commit(std::string& error) {
-  const auto fail = [&](int err) {
-    error = "cannot write " + target_ + ": " + std::strerror(err);
+  const auto fail = [&](std::string_view why) {
+    error = "cannot write " + target_ + ": " + std::string(why);
     Remove();
     return false;
   };
-  if (fd_ < 0) return fail(EBADF);
-  if (!Flush()) return fail(*failure_);
-  if (!inPlace_ && ::fsync(fd_) != 0) return fail(errno);
+  if (fd_ < 0) return fail(std::strerror(EBADF));
+  if (!Flush()) return fail(std::strerror(*failure_));
+  if (!inPlace_ && ::fsync(fd_) != 0) return fail(std::strerror(errno));
   const int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0) return fail(errno);
-  if (!inPlace_ && ::rename(path_.c_str(), destination_.c_str()) != 0) return fail(errno);
-  path_.clear();
+  if (::close(fd) != 0) return fail(std::strerror(errno));
+  if (inPlace_) return true;
+
+  // Exactly the name looked up, in exactly that folder, and only while it holds what it held;
+  // the file renamed must be the one made.
+  struct stat made {};
+  if (::fstatat(folderFd_, newName_.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0 || IdOf(made) != made_)
+    return fail("the new file was changed during the run");
+  if (!NameAsLookedUp()) return fail("its name changed during the run; it is left as it was");
+  int renamed;
+  if (replaces_) {
+    renamed = ::renameat(folderFd_, newName_.c_str(), folderFd_, name_.c_str());
+  } else {
+    // A name that was free must still be: whatever took it meanwhile is not replaced.
+    renamed = ::renameat2(folderFd_, newName_.c_str(), folderFd_, name_.c_str(), RENAME_NOREPLACE);
+    if (renamed != 0 && (errno == EINVAL || errno == ENOSYS))  // a file system without it
+      renamed = ::renameat(folderFd_, newName_.c_str(), folderFd_, name_.c_str());
+    if (renamed != 0 && errno == EEXIST)
+      return fail("its name changed during the run; it is left as it was");
+  }
+  if (renamed != 0) return fail(std::strerror(errno));
+  newName_.clear();
   return true;
 }
 
@@ -120,23 +212,14 @@ bool TOutputFile::Flush() {
 
 void TOutputFile::Remove() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  if (!inPlace_ && !path_.empty()) ::unlink(path_.c_str());
-  path_.clear();
+  if (!newName_.empty() && folderFd_ >= 0) ::unlinkat(folderFd_, newName_.c_str(), 0);
+  newName_.clear();
 }
 
 std::optional<TFileId> FileIdOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return TFileId{st.st_dev, st.st_ino};
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  const auto idA = FileIdOf(a), idB = FileIdOf(b);
-  if (idA && idB) return *idA == *idB;
-  std::error_code ecA, ecB;
-  const fs::path pathA = fs::weakly_canonical(fs::absolute(a, ecA), ecA);
-  const fs::path pathB = fs::weakly_canonical(fs::absolute(b, ecB), ecB);
-  return !ecA && !ecB && pathA == pathB;
+  return IdOf(st);
 }
 
 }  // namespace wtreport

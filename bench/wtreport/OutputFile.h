@@ -1,8 +1,12 @@
 #pragma once
-// The files wt-report writes: a file is written whole or not at all. Its text goes to a new file
-// beside the target, which takes the target's place by a rename once complete; a failure (a full
-// disk) removes it, leaves the target as it was, and keeps the system's text of the error. A
-// target that exists and is no regular file (a terminal, a pipe, /dev/null) is written in place.
+// The files wt-report writes: a file is written whole or not at all. Its name is looked up once,
+// before the run, through its links: the folder that holds the file, the file's name there, and
+// what that name holds. Every later check compares with that look-up and never follows the name
+// again. The text goes to a new file in that folder, which takes exactly that name by a rename
+// once complete, and only while the name still holds what it held: a name that changed during
+// the run is refused. A failure (a full disk, a changed name) removes the new file, leaves the
+// target as it was and keeps the reason. A target that is no regular file (a terminal, a pipe,
+// /dev/null) is written in place.
 #include <sys/types.h>
 
 #include <functional>
@@ -12,6 +16,15 @@
 #include <string_view>
 
 namespace wtreport {
+
+// The identity of a file: its device and inode.
+struct TFileId {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  friend bool operator==(const TFileId&, const TFileId&) = default;
+};
+// The identity of the file a path names (through links), when it is there.
+std::optional<TFileId> FileIdOf(const std::string& path);
 
 // Writes bytes to a descriptor as write(2) does: the count written, or -1 with errno.
 using TWriteFunction = std::function<ssize_t(int fd, const void* data, size_t size)>;
@@ -24,8 +37,18 @@ class TOutputFile : public std::streambuf {
   TOutputFile(const TOutputFile&) = delete;
   TOutputFile& operator=(const TOutputFile&) = delete;
 
-  // Makes the new file in the target's folder (or opens a device in place). False with
-  // "cannot write TARGET: " and the system's text.
+  enum class TLookup { Done, Folder, Failed };
+  // Looks the target up, once: a device or a pipe is opened in place, anything else is found in
+  // its folder. Folder when it is one; Failed with "cannot write TARGET: " and the reason.
+  TLookup Resolve(std::string& error);
+  // After Resolve: the file the output replaces, none when the name is new.
+  const std::optional<TFileId>& Replaces() const { return replaces_; }
+  // After Resolve: whether both outputs land on one file, by its name in its folder or by the
+  // file itself.
+  bool SamePlace(const TOutputFile& other) const;
+
+  // Makes the new file beside the one it replaces (a device is open already). False with
+  // "cannot write TARGET: " and the reason.
   bool Open(std::string& error);
   // Puts the complete file in the target's place. False with the text of the first failure, and
   // then nothing is left of the new file.
@@ -38,29 +61,22 @@ class TOutputFile : public std::streambuf {
 
  private:
   bool Flush();
-  void Fail(int err);
+  // Whether the name holds what it held when it was looked up.
+  bool NameAsLookedUp() const;
   void Remove();
 
-  std::string target_;       // as given
-  std::string destination_;  // the file the new one replaces (the target through its links)
-  std::string path_;         // the file written: the new one, or the target itself in place
+  std::string target_;                // as given
+  int folderFd_ = -1;                 // the folder the file is in, as looked up (O_PATH)
+  std::optional<TFileId> folderId_;
+  std::string name_;                  // the file's name in that folder
+  std::optional<TFileId> replaces_;   // what the name held when looked up
   bool inPlace_ = false;
-  int fd_ = -1;
+  int fd_ = -1;                       // the file written: the new one, or the device
+  std::string newName_;               // the new file's name in the folder while it is there
+  std::optional<TFileId> made_;       // the new file
   TWriteFunction write_;
   std::string buffer_;
   std::optional<int> failure_;  // errno of the first failed write
 };
-
-// The identity of the file a path names (through links), when it is there.
-struct TFileId {
-  dev_t Device = 0;
-  ino_t Inode = 0;
-  friend bool operator==(const TFileId&, const TFileId&) = default;
-};
-std::optional<TFileId> FileIdOf(const std::string& path);
-
-// Whether two paths name the same file: the same file when both are there, else the same path
-// once links and "." and ".." are resolved.
-bool SameFile(const std::string& a, const std::string& b);
 
 }  // namespace wtreport

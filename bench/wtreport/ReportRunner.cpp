@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -148,28 +147,46 @@ bool ParseIds(std::string_view text, std::vector<int32_t>& ids) {
   }
 }
 
-// The output files against the database and each other, before anything is opened: a file that
-// is another would be emptied before it is read, or its text mixed with the other's.
-bool CheckOutputs(const TRunOptions& o, std::string& error) {
-  const std::pair<const char*, const std::string*> outputs[] = {{"--csv", &o.CsvPath},
-                                                                {"--messages", &o.MessagesPath}};
-  for (const auto& [name, path] : outputs) {
-    if (path->empty()) continue;
-    std::error_code ec;
-    if (std::filesystem::is_directory(*path, ec)) {
-      error = std::string(name) + " " + *path + " is a folder, not a file";
-      return false;
+// The output files, each looked up once, against the database and each other before anything is
+// made: a file that is another would be emptied before it is read, or its text mixed with the
+// other's. What will be replaced is compared by its identity, the one the rename will meet.
+// Returns kExitOk, or the exit status of the refusal with its text.
+int PrepareOutputs(const TRunOptions& o, const TRunHooks& hooks, std::unique_ptr<TOutputFile>& csv,
+                   std::unique_ptr<TOutputFile>& messages, std::string& error) {
+  const std::optional<TFileId> database =
+      o.Database.empty() ? std::nullopt : FileIdOf(o.Database);
+  struct Output {
+    const char* name;
+    const std::string& path;
+    std::unique_ptr<TOutputFile>& file;
+  };
+  Output outputs[] = {{"--csv", o.CsvPath, csv}, {"--messages", o.MessagesPath, messages}};
+  for (Output& out : outputs) {
+    if (out.path.empty()) continue;
+    out.file = std::make_unique<TOutputFile>(out.path, hooks.Write);
+    switch (out.file->Resolve(error)) {
+      case TOutputFile::TLookup::Done:
+        break;
+      case TOutputFile::TLookup::Folder:
+        error = std::string(out.name) + " " + out.path + " is a folder, not a file";
+        return kExitUsage;
+      case TOutputFile::TLookup::Failed:
+        return kExitFailed;
     }
-    if (!o.Database.empty() && SameFile(*path, o.Database)) {
-      error = std::string(name) + " " + *path + " is the database " + o.Database;
-      return false;
+    if (database && out.file->Replaces() == database) {
+      error = std::string(out.name) + " " + out.path + " is the database " + o.Database;
+      return kExitUsage;
     }
   }
-  if (!o.CsvPath.empty() && !o.MessagesPath.empty() && SameFile(o.CsvPath, o.MessagesPath)) {
+  if (csv && messages && csv->SamePlace(*messages)) {
     error = "--csv " + o.CsvPath + " and --messages " + o.MessagesPath + " are the same file";
-    return false;
+    return kExitUsage;
   }
-  return true;
+  // Both files are made now, so a folder that takes none fails before the run.
+  for (Output& out : outputs) {
+    if (out.file && !out.file->Open(error)) return kExitFailed;
+  }
+  return kExitOk;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -562,27 +579,16 @@ int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks) {
   const auto ComplainOfClient = [&log, &clientErrors] {
     if (!clientErrors.empty()) Complain(log, "the client reported: " + clientErrors);
   };
-  {
-    std::string error;
-    if (!CheckOutputs(options, error)) {
-      Complain(log, error);
-      return kExitUsage;
-    }
+  std::unique_ptr<TOutputFile> csvFile, messagesFile;
+  std::string fileError;
+  if (const int status = PrepareOutputs(options, hooks, csvFile, messagesFile, fileError);
+      status != kExitOk) {
+    Complain(log, fileError);
+    return status;
   }
   try {
-    // Both files are made now, so a folder that takes none fails before the run.
-    std::unique_ptr<TOutputFile> csvFile, messagesFile;
     std::optional<std::ostream> messages;
-    std::string fileError;
-    if (!options.CsvPath.empty()) {
-      csvFile = std::make_unique<TOutputFile>(options.CsvPath, hooks.Write);
-      if (!csvFile->Open(fileError)) throw std::runtime_error(fileError);
-    }
-    if (!options.MessagesPath.empty()) {
-      messagesFile = std::make_unique<TOutputFile>(options.MessagesPath, hooks.Write);
-      if (!messagesFile->Open(fileError)) throw std::runtime_error(fileError);
-      messages.emplace(messagesFile.get());
-    }
+    if (messagesFile) messages.emplace(messagesFile.get());
 
     TConnection connection(options, clientErrors);
     const Clock::time_point connected = Clock::now();

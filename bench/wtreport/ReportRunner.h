@@ -72,9 +72,10 @@ struct TRunHooks {
 void Complain(std::ostream& out, std::string_view text);
 
 // Runs the report; the phases and any failure go to log. Returns an exit status. Before anything
-// is opened the output files are checked (neither is the database nor the other, through links
-// too, nor a folder: a usage error) and made in their folders (a folder that takes no file fails
-// the run before it starts); each is put in place only when complete.
+// is opened each output file is looked up once, through its links, and what it would replace is
+// checked (neither is the database nor the other, nor a folder: a usage error); both are then
+// made in their folders (a folder that takes no file fails the run before it starts); each takes
+// the name looked up only when complete, and only while that name holds what it held.
 int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks = {});
 
 // The table as CSV (RFC 4180): a header of field names, then one record per row with every

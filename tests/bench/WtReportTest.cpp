@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cerrno>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "bench/wtreport/DomainLoader.h"
+#include "bench/wtreport/OutputFile.h"
 #include "bench/wtreport/ReportRunner.h"
 #include "common/DemoDomain.h"
 #include "testserver/Loopback.h"
@@ -602,6 +606,110 @@ TEST_F(WtReportRuns, OutputsThatAreTheDatabaseOrEachOtherAreRefusedFirst) {
     EXPECT_EQ(FilesIn(dir.Path()), files) << "nothing made, nothing removed";
   }
   EXPECT_EQ(ReadAll(dir.File("old.csv")), "old");
+}
+
+// A program keeps flipping the CSV's name between a link to a harmless file and a link to the
+// database, or to the other output, while wt-report runs again and again: each run writes the
+// harmless file or refuses, and the database and the messages survive every run.
+TEST(WtReportOutputs, ALinkFlippedDuringTheRunsNeverLetsTheCsvReplaceWhatItMustNot) {
+  namespace fs = std::filesystem;
+  testcommon::TempDir dir("wt-report-flip");
+  const std::string db = dir.File("org.db");
+  testserver::DemoOptions small;
+  small.Seed = 3;
+  small.Employees = 6;
+  small.Days = 2;
+  small.From = EncodeDate(2026, 3, 1);
+  testserver::WriteDemoDatabase(db, small);
+  const std::string harmless = dir.File("harmless.csv"), messages = dir.File("messages.txt");
+  const std::string link = dir.File("out.csv");
+  {
+    std::ofstream(harmless) << "old";
+  }
+  const std::string dbBytes = ReadAll(db);
+  const std::optional<TFileId> dbId = FileIdOf(db);
+  ASSERT_TRUE(dbId);
+
+  constexpr int kRuns = 100;
+  const std::pair<const char*, std::string> others[] = {{"the database", db},
+                                                        {"the other output", messages}};
+  for (const auto& [name, other] : others) {
+    SCOPED_TRACE(name);
+    std::atomic<bool> stop{false};
+    std::atomic<int> flips{0};
+    std::thread flipper([&, other = other] {
+      const std::string next = dir.File("next.lnk");
+      for (bool toOther = false; !stop; toOther = !toOther) {
+        std::error_code ignored;
+        fs::remove(next, ignored);
+        fs::create_symlink(toOther ? other : harmless, next, ignored);
+        fs::rename(next, link, ignored);  // the name always leads to one of the two
+        ++flips;
+      }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (flips < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    int written = 0;
+    for (int run = 0; run < kRuns; ++run) {
+      {
+        std::ofstream(messages) << "old";
+      }
+      TRunOptions o;
+      o.Database = db;
+      o.Kind = 0;
+      o.From = o.To = EncodeDate(2026, 3, 2);
+      o.Options = {{"MessagesLevel", 0}};
+      o.CsvPath = link;
+      o.MessagesPath = messages;
+      std::ostringstream log;
+      const int status = wtreport::Run(o, log);
+      ASSERT_EQ(FileIdOf(db), dbId) << "run " << run << " replaced the database\n" << log.str();
+      ASSERT_EQ(ReadAll(db), dbBytes) << "run " << run;
+      if (status != kExitOk) {
+        ASSERT_TRUE(status == kExitUsage || status == kExitFailed) << log.str();
+        ASSERT_EQ(ReadAll(messages), "old") << "run " << run << " refused after it wrote";
+        continue;
+      }
+      ++written;
+      ASSERT_EQ(ReadAll(messages).substr(0, 2), "0\t") << "run " << run << " lost the messages";
+      ASSERT_EQ(ReadAll(harmless).rfind("ID,", 0), 0u) << "run " << run;
+    }
+    stop = true;
+    flipper.join();
+    EXPECT_GT(written, 0) << "no run got through: the flips decided nothing";
+    EXPECT_GT(flips, kRuns) << "the name hardly changed during the runs";
+  }
+}
+
+// A name that holds another file by the end of the run than it held at its start is refused and
+// keeps what it holds now, whether a file was there at the start or not.
+TEST_F(WtReportRuns, ANameThatChangesDuringTheRunIsLeftAsItIs) {
+  testcommon::TempDir dir("wt-report-changed");
+  for (const bool existed : {true, false}) {
+    SCOPED_TRACE(existed ? "a file replaced" : "a file put where none was");
+    TRunOptions o;
+    o.Database = Database();
+    o.Kind = 0;
+    o.From = o.To = EncodeDate(2026, 3, 2);
+    o.CsvPath = dir.File(existed ? "replaced.csv" : "new.csv");
+    if (existed) std::ofstream(o.CsvPath) << "old";
+    TRunHooks hooks;
+    hooks.OnMark = [&](TRunMark mark, reports::TReport&) {
+      if (mark != TRunMark::Window) return;
+      const std::string other = dir.File("other");
+      std::ofstream(other) << "another";
+      std::filesystem::rename(other, o.CsvPath);
+    };
+    std::ostringstream log;
+    EXPECT_EQ(wtreport::Run(o, log, hooks), kExitFailed);
+    const std::string text = log.str();
+    EXPECT_NE(text.find("\nwt-report: cannot write " + o.CsvPath +
+                        ": its name changed during the run; it is left as it was\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(ReadAll(o.CsvPath), "another");
+  }
+  EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"new.csv", "replaced.csv"}));
 }
 
 // The files are made before the run, so a folder that takes none fails at once; a file is put in
