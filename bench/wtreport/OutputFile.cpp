@@ -102,11 +102,19 @@ bool TOutputFile::SamePlace(const TOutputFile& other) const {
   return folderId_ && other.folderId_ && *folderId_ == *other.folderId_ && name_ == other.name_;
 }
 
-bool TOutputFile::NameAsLookedUp() const {
-  struct stat entry {};
+bool TOutputFile::NameAsLookedUp(struct stat& entry) const {
   if (::fstatat(folderFd_, name_.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT && !replaces_;
   return replaces_ && *replaces_ == IdOf(entry);
+}
+
+int TOutputFile::ReplaceRefusal(const struct stat& entry) const {
+  if (!S_ISREG(entry.st_mode)) return 0;  // a link that leads nowhere is replaced itself
+  if (::faccessat(folderFd_, name_.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  // Root may write any file, but a file whose owner took the write permission away is one its
+  // user made read-only all the same.
+  if ((entry.st_mode & S_IWUSR) == 0) return EACCES;
+  return 0;
 }
 
 bool TOutputFile::Open(std::string& error) {
@@ -118,9 +126,9 @@ bool TOutputFile::Open(std::string& error) {
   if (folderFd_ < 0) return fail(std::strerror(EBADF));
   struct stat old {};
   const bool replaces = replaces_.has_value();
-  if (replaces && (::fstatat(folderFd_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
-                   IdOf(old) != *replaces_))
-    return fail("its name changed after it was looked up");
+  if (!NameAsLookedUp(old)) return fail("its name changed after it was looked up");
+  // A rename needs only the folder's permission: a file its user cannot write is kept by hand.
+  if (const int err = replaces ? ReplaceRefusal(old) : 0) return fail(std::strerror(err));
   for (int n = 0; fd_ < 0; ++n) {
     newName_ = "." + name_ + "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp";
     fd_ = ::openat(folderFd_, newName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -159,7 +167,9 @@ bool TOutputFile::Commit(std::string& error) {
   struct stat made {};
   if (::fstatat(folderFd_, newName_.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0 || IdOf(made) != made_)
     return fail("the new file was changed during the run");
-  if (!NameAsLookedUp()) return fail("its name changed during the run; it is left as it was");
+  struct stat entry {};
+  if (!NameAsLookedUp(entry)) return fail("its name changed during the run; it is left as it was");
+  if (const int err = replaces_ ? ReplaceRefusal(entry) : 0) return fail(std::strerror(err));
   int renamed;
   if (replaces_) {
     renamed = ::renameat(folderFd_, newName_.c_str(), folderFd_, name_.c_str());

@@ -4,9 +4,10 @@
 // what that name holds. Every later check compares with that look-up and never follows the name
 // again. The text goes to a new file in that folder, which takes exactly that name by a rename
 // once complete, and only while the name still holds what it held: a name that changed during
-// the run is refused. A failure (a full disk, a changed name) removes the new file, leaves the
-// target as it was and keeps the reason. A target that is no regular file (a terminal, a pipe,
-// /dev/null) is written in place.
+// the run is refused, and so is a file its user cannot write. A failure (a full disk, a changed
+// name, a file made read-only) removes the new file, leaves the target as it was and keeps the
+// reason. A target that is no regular file (a terminal, a pipe, /dev/null) is written in place.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -47,7 +48,8 @@ class TOutputFile : public std::streambuf {
   // file itself.
   bool SamePlace(const TOutputFile& other) const;
 
-  // Makes the new file beside the one it replaces (a device is open already). False with
+  // Makes the new file beside the one it replaces (a device is open already). A file its user
+  // cannot write, by its permissions or its owner's, is refused ("Permission denied"). False with
   // "cannot write TARGET: " and the reason.
   bool Open(std::string& error);
   // Puts the complete file in the target's place. False with the text of the first failure, and
@@ -61,8 +63,11 @@ class TOutputFile : public std::streambuf {
 
  private:
   bool Flush();
-  // Whether the name holds what it held when it was looked up.
-  bool NameAsLookedUp() const;
+  // Whether the name holds what it held when it was looked up; entry: what it holds.
+  bool NameAsLookedUp(struct stat& entry) const;
+  // The system's reason (an errno) why the file the name holds may not be replaced, or 0: its
+  // user cannot write it.
+  int ReplaceRefusal(const struct stat& entry) const;
   void Remove();
 
   std::string target_;                // as given

@@ -712,6 +712,45 @@ TEST_F(WtReportRuns, ANameThatChangesDuringTheRunIsLeftAsItIs) {
   EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"new.csv", "replaced.csv"}));
 }
 
+// A file its user made read-only is kept, whether it was made so before the run or during it,
+// and the refusal gives the system's reason. The test runs as root in CI, who may write any
+// file: the owner's own permission decides then.
+TEST_F(WtReportRuns, AFileItsUserMadeReadOnlyIsKept) {
+  namespace fs = std::filesystem;
+  testcommon::TempDir dir("wt-report-readonly");
+  for (const bool duringTheRun : {false, true}) {
+    SCOPED_TRACE(duringTheRun ? "during the run" : "before the run");
+    TRunOptions o;
+    o.Database = Database();
+    o.Kind = 0;
+    o.From = o.To = EncodeDate(2026, 3, 2);
+    o.CsvPath = dir.File("readonly.csv");
+    fs::remove(o.CsvPath);
+    std::ofstream(o.CsvPath) << "old";
+    const auto readOnly = [&] {
+      fs::permissions(o.CsvPath, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    };
+    TRunHooks hooks;
+    if (duringTheRun) {
+      hooks.OnMark = [&](TRunMark mark, reports::TReport&) {
+        if (mark == TRunMark::Window) readOnly();
+      };
+    } else {
+      readOnly();
+    }
+    std::ostringstream log;
+    EXPECT_EQ(wtreport::Run(o, log, hooks), kExitFailed);
+    const std::string text = log.str();
+    const std::string refusal =
+        "wt-report: cannot write " + o.CsvPath + ": " + std::strerror(EACCES) + "\n";
+    EXPECT_EQ(text.substr(text.size() - std::min(text.size(), refusal.size())), refusal) << text;
+    EXPECT_EQ(duringTheRun, text.find("result: ") != std::string::npos) << "refused before the run";
+    EXPECT_EQ(ReadAll(o.CsvPath), "old");
+    EXPECT_EQ(fs::status(o.CsvPath).permissions(), fs::perms(0444));
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"readonly.csv"});
+  }
+}
+
 // The files are made before the run, so a folder that takes none fails at once; a file is put in
 // place only once complete, and a full disk leaves the target as it was, says why and leaves no
 // part of the new file behind.
