@@ -21,6 +21,9 @@ constexpr size_t kBufferSize = 64 * 1024;
 
 TFileId IdOf(const struct stat& st) { return TFileId{st.st_dev, st.st_ino}; }
 
+// The first bytes of every SQLite database file, the terminating zero included.
+constexpr char kSQLiteHeader[] = "SQLite format 3";
+
 }  // namespace
 
 TOutputFile::TOutputFile(std::string target, TWriteFunction write)
@@ -117,6 +120,26 @@ int TOutputFile::ReplaceRefusal(const struct stat& entry) const {
   return 0;
 }
 
+bool TOutputFile::HoldsSQLiteDatabase(int& err) const {
+  err = 0;
+  if (inPlace_ || !replaces_ || folderFd_ < 0) return false;
+  const int fd =
+      ::openat(folderFd_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP) return false;  // a link that leads nowhere is replaced itself
+    err = errno;
+    return true;
+  }
+  char head[sizeof kSQLiteHeader];
+  ssize_t n;
+  do {
+    n = ::pread(fd, head, sizeof head, 0);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) err = errno;
+  ::close(fd);
+  return n < 0 || (n == sizeof head && std::memcmp(head, kSQLiteHeader, sizeof head) == 0);
+}
+
 bool TOutputFile::Open(std::string& error) {
   const auto fail = [&](std::string_view why) {
     error = "cannot write " + target_ + ": " + std::string(why);
@@ -170,6 +193,8 @@ bool TOutputFile::Commit(std::string& error) {
   struct stat entry {};
   if (!NameAsLookedUp(entry)) return fail("its name changed during the run; it is left as it was");
   if (const int err = replaces_ ? ReplaceRefusal(entry) : 0) return fail(std::strerror(err));
+  if (int err; HoldsSQLiteDatabase(err))
+    return fail(err ? std::strerror(err) : "it holds an SQLite database now");
   int renamed;
   if (replaces_) {
     renamed = ::renameat(folderFd_, newName_.c_str(), folderFd_, name_.c_str());

@@ -4,9 +4,10 @@
 // what that name holds. Every later check compares with that look-up and never follows the name
 // again. The text goes to a new file in that folder, which takes exactly that name by a rename
 // once complete, and only while the name still holds what it held: a name that changed during
-// the run is refused, and so is a file its user cannot write. A failure (a full disk, a changed
-// name, a file made read-only) removes the new file, leaves the target as it was and keeps the
-// reason. A target that is no regular file (a terminal, a pipe, /dev/null) is written in place.
+// the run is refused, and so is a file its user cannot write or an SQLite database. A failure (a
+// full disk, a changed name, a file made read-only) removes the new file, leaves the target as it
+// was and keeps the reason. A target that is no regular file (a terminal, a pipe, /dev/null) is
+// written in place.
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -47,6 +48,11 @@ class TOutputFile : public std::streambuf {
   // After Resolve: whether both outputs land on one file, by its name in its folder or by the
   // file itself.
   bool SamePlace(const TOutputFile& other) const;
+
+  // After Resolve: whether the file the name holds is an SQLite database by its first bytes
+  // ("SQLite format 3" and a zero): another program's data, never replaced. A file whose first
+  // bytes cannot be read is taken for one, with the reason in err (else 0).
+  bool HoldsSQLiteDatabase(int& err) const;
 
   // Makes the new file beside the one it replaces (a device is open already). A file its user
   // cannot write, by its permissions or its owner's, is refused ("Permission denied"). False with

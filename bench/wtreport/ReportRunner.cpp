@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -176,6 +177,12 @@ int PrepareOutputs(const TRunOptions& o, const TRunHooks& hooks, std::unique_ptr
     if (database && out.file->Replaces() == database) {
       error = std::string(out.name) + " " + out.path + " is the database " + o.Database;
       return kExitUsage;
+    }
+    // Any other database is as easy to lose: the stand-in server's own, when it runs elsewhere.
+    if (int err; out.file->HoldsSQLiteDatabase(err)) {
+      error = err ? "cannot write " + out.path + ": " + std::strerror(err)
+                  : std::string(out.name) + " " + out.path + " is an SQLite database, not a file";
+      return err ? kExitFailed : kExitUsage;
     }
   }
   if (csv && messages && csv->SamePlace(*messages)) {
@@ -430,7 +437,7 @@ Runs one report kind over the stand-in server, as the program's launch runs it.
   --csv FILE            write the result table there (UTF-8 CSV, every column)
   --messages FILE       write the protocol messages there, one a line: kind 0-2, tab, text
                         Each file is put in place only once complete; neither may be the
-                        database or the other.
+                        database, the other, any SQLite database or a read-only file.
   --filter-path         select each employee's passes, positions and reasons with the table
                         filters instead of the index
 The time sheet's question is answered yes. The rows fetched, the time of each phase and

@@ -567,6 +567,12 @@ TEST_F(WtReportRuns, OutputsThatAreTheDatabaseOrEachOtherAreRefusedFirst) {
     std::ofstream(dir.File("old.csv")) << "old";
   }
   fs::create_symlink(dir.File("old.csv"), dir.File("link.csv"));
+  // Another database, and a text that only begins like one.
+  fs::copy_file(db, dir.File("other.db"));
+  fs::create_symlink(dir.File("other.db"), dir.File("other-link.txt"));
+  {
+    std::ofstream(dir.File("notes.txt")) << "SQLite format 3 notes";
+  }
   const std::string before = ReadAll(db);
   const std::string dotted = (dir.Path() / "." / "out.csv").string();
 
@@ -589,6 +595,10 @@ TEST_F(WtReportRuns, OutputsThatAreTheDatabaseOrEachOtherAreRefusedFirst) {
            " are the same file"},
       {"the CSV is a folder", dir.Path().string(), "",
        "--csv " + dir.Path().string() + " is a folder, not a file"},
+      {"the CSV is another database", dir.File("other.db"), "",
+       "--csv " + dir.File("other.db") + " is an SQLite database, not a file"},
+      {"the messages are a link to another database", "", dir.File("other-link.txt"),
+       "--messages " + dir.File("other-link.txt") + " is an SQLite database, not a file"},
   };
   const std::vector<std::string> files = FilesIn(dir.Path());
   for (const Case& c : cases) {
@@ -606,6 +616,28 @@ TEST_F(WtReportRuns, OutputsThatAreTheDatabaseOrEachOtherAreRefusedFirst) {
     EXPECT_EQ(FilesIn(dir.Path()), files) << "nothing made, nothing removed";
   }
   EXPECT_EQ(ReadAll(dir.File("old.csv")), "old");
+  EXPECT_EQ(ReadAll(dir.File("other.db")), before);
+
+  // The database of a server elsewhere is known by its first bytes alone, before any connect.
+  TRunOptions remote;
+  remote.Host = "127.0.0.1";
+  remote.Port = 1;
+  remote.Kind = 0;
+  remote.From = remote.To = EncodeDate(2026, 3, 2);
+  remote.CsvPath = db;
+  std::ostringstream log;
+  EXPECT_EQ(wtreport::Run(remote, log), kExitUsage);
+  EXPECT_EQ(log.str(), "wt-report: --csv " + db + " is an SQLite database, not a file\n");
+  EXPECT_EQ(ReadAll(db), before);
+
+  // A text that only begins with the words is no database.
+  TRunOptions notes;
+  notes.Database = db;
+  notes.Kind = 0;
+  notes.From = notes.To = EncodeDate(2026, 3, 2);
+  notes.CsvPath = dir.File("notes.txt");
+  EXPECT_EQ(wtreport::Run(notes, log), kExitOk) << log.str();
+  EXPECT_EQ(ReadAll(notes.CsvPath).rfind("ID,", 0), 0u);
 }
 
 // A program keeps flipping the CSV's name between a link to a harmless file and a link to the
