@@ -102,24 +102,25 @@ const std::vector<TDayReasonRecord>& TCalculatedFullReport::EmployeeReasonRecord
   reasonsOf_ = Employee;
   if (!Reasons) return reasons_;
   SelectEmployeeReasons(Employee->ID);
-  // A REASON table the connection could not upgrade lacks the time range and BUTNOTCALC: they
-  // read as empty.
-  auto field = [&](std::string_view name) { return Reasons->FindField(std::string(name)); };
+  // The columns the figures need are there (the reasons step checked them). A REASON table the
+  // connection could not upgrade lacks the time range and BUTNOTCALC: they read as empty.
+  auto field = [&](std::string_view name) { return &Reasons->FieldByName(std::string(name)); };
+  auto optional = [&](std::string_view name) { return Reasons->FindField(std::string(name)); };
   const platform::TField* dateStart = field(reason::kDateStart);
   const platform::TField* dateEnd = field(reason::kDateEnd);
-  const platform::TField* timeStart = field(reason::kTimeStart);
-  const platform::TField* timeEnd = field(reason::kTimeEnd);
+  const platform::TField* timeStart = optional(reason::kTimeStart);
+  const platform::TField* timeEnd = optional(reason::kTimeEnd);
   const platform::TField* text = field(reason::kReason);
   const platform::TField* goodTime = field(reason::kGoodTime);
-  const platform::TField* butNotCalc = field(reason::kButNotCalc);
+  const platform::TField* butNotCalc = optional(reason::kButNotCalc);
   for (EmployeeReasons.First(); !EmployeeReasons.Eof(); EmployeeReasons.Next()) {
     TDayReasonRecord& r = reasons_.emplace_back();
-    if (dateStart) r.DateStart = dateStart->AsDateTime();
-    if (dateEnd) r.DateEnd = dateEnd->AsDateTime();
+    r.DateStart = dateStart->AsDateTime();
+    r.DateEnd = dateEnd->AsDateTime();
     if (timeStart) r.TimeStart = timeStart->AsDateTime();
     if (timeEnd) r.TimeEnd = timeEnd->AsDateTime();
-    if (text) r.Reason = text->AsString();
-    if (goodTime) r.GoodTime = goodTime->AsBoolean();
+    r.Reason = text->AsString();
+    r.GoodTime = goodTime->AsBoolean();
     if (butNotCalc) r.ButNotCalc = butNotCalc->AsInteger() != 0;
   }
   return reasons_;

@@ -7,8 +7,11 @@
 #include "platform/TextFormat.h"
 #include "reports/ReportColumns.h"
 #include "resources/ReportStrings.h"
+#include "resources/ServerDatabase.h"
 
 namespace reports {
+
+namespace reason = res::serverdb::reason;
 
 using platform::Format;
 
@@ -181,6 +184,12 @@ void TCalculatedReport::LoadReasons() {
   } catch (const std::exception& e) {
     throw std::runtime_error(e.what());
   }
+  // An older table may lack the time range, BUTNOTCALC and OPERATOR (the connect sequence adds
+  // the last two); without any other column the figures would come out wrong without a word, so
+  // the run fails with the name of the first one missing.
+  for (std::string_view column : {reason::kEmployeeId, reason::kReason, reason::kDateStart,
+                                  reason::kDateEnd, reason::kGoodTime})
+    Reasons->FieldByName(std::string(column));
 }
 
 void TCalculatedReport::SelectEmployeeReasons(int32_t employeeId) {

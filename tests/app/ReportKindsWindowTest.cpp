@@ -24,6 +24,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"
 #include "qttext/QtText.h"
+#include "resources/ClientStrings.h"
 #include "resources/ReportStrings.h"
 #include "tests/app/ReportRunFixture.h"
 #include "tests/app/TextFit.h"
@@ -311,6 +312,28 @@ TEST_F(ReportKindsWindowTest, AFailingQueryPlaysTheErrorThenTheReadySound) {
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text.rfind(platform::Format(res::kReportFailed, {""}), 0), 0u);
   EXPECT_NE(boxes.boxes[0].Text.find("REASON"), std::string::npos) << boxes.boxes[0].Text;
+}
+
+// A REASON table without GOODTIME would count excused absence as absence without a word: the run
+// fails as a failing query does, and the box and the protocol name the column.
+TEST_F(ReportKindsWindowTest, AReasonsTableWithoutGoodTimeFailsTheRunWithItsName) {
+  ASSERT_EQ(sqlite3_exec(engine.Handle(),
+                         "DROP INDEX IF EXISTS \"REASON_Employee\"; "
+                         "ALTER TABLE REASON DROP COLUMN GOODTIME",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  BoxRecorder boxes;
+  EXPECT_EQ(Run(0, 2, 6), nullptr) << "the reasons are read before the window is made";
+  EXPECT_EQ(sounds, (std::vector<std::string>{SoundOf(1), SoundOf(0)}));
+  const std::string missing = platform::Format(res::kFieldNotFound, {"GOODTIME"});
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Text, platform::Format(res::kReportFailed, {missing}));
+  const TFormProtocol* protocol = w->ProtocolWindow();
+  ASSERT_NE(protocol, nullptr);
+  const int last = protocol->LineCount() - 1;
+  ASSERT_GE(last, 0);
+  EXPECT_EQ(protocol->LineText(last), missing);
+  EXPECT_EQ(protocol->LineKind(last), mkError);
 }
 
 TEST_F(ReportKindsWindowTest, TheTimeSheetAsksAboutAPeriodOtherThanAWholeMonth) {

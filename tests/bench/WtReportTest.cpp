@@ -521,6 +521,40 @@ TEST_F(WtReportRuns, AFailedRunNamesItsReasonAndItsPhase) {
       << text;
 }
 
+// A REASON table without the reasons' texts or without GOODTIME would give wrong figures without
+// a word (names empty, excused absence counted as absence): the run fails at the reasons, names
+// the column, and writes no CSV.
+TEST_F(WtReportRuns, AReasonsTableWithoutAColumnTheFiguresNeedFailsAtTheReasons) {
+  for (const char* column : {"REASON", "GOODTIME"}) {
+    SCOPED_TRACE(column);
+    const std::string database = dir_->File(std::string("without-") + column + ".db");
+    std::filesystem::copy_file(Database(), database,
+                               std::filesystem::copy_options::overwrite_existing);
+    {
+      testserver::StandInServer server(database, false);
+      server.Exec("DROP INDEX IF EXISTS \"REASON_Employee\"");
+      server.Exec("ALTER TABLE REASON DROP COLUMN " + std::string(column));
+    }
+    TRunOptions o;
+    o.Database = database;
+    o.Kind = 0;
+    o.From = EncodeDate(2026, 3, 1);
+    o.To = EncodeDate(2026, 3, 31);
+    o.CsvPath = dir_->File(std::string("without-") + column + ".csv");
+    std::ostringstream log;
+    EXPECT_EQ(wtreport::Run(o, log), kExitFailed);
+    const std::string text = log.str();
+    EXPECT_NE(text.find("wt-report: the report failed: " +
+                        platform::Format(res::kFieldNotFound, {column}) + "\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(", reasons "), std::string::npos) << text;
+    EXPECT_NE(text.find(" s (failed here), total "), std::string::npos) << text;
+    EXPECT_EQ(text.find("calculation"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(o.CsvPath));
+  }
+}
+
 // A server started with a password refuses another one, and wt-report says so.
 TEST_F(WtReportRuns, ARefusedPasswordIsPrinted) {
   testserver::ServerOptions options;

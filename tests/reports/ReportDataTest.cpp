@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <string>
 #include <thread>
@@ -357,6 +358,40 @@ TEST_F(ReportData, AFailedRunKeepsTheTextOfWhatFailed) {
     report->Execute();
     EXPECT_NE(atError.find(c.statement), std::string::npos) << atError;
     EXPECT_EQ(report->ErrorText, atError);
+  }
+}
+
+// A REASON table may lack the time range, BUTNOTCALC and OPERATOR, as an older one does, and the
+// run goes on; without any other column the figures would come out wrong, so the run fails and
+// its text names the column (the server's own text, for a column the statement names).
+TEST_F(ReportData, AReasonsTableWithoutAColumnTheFiguresNeedFailsTheRunWithItsName) {
+  struct Case {
+    const char* column;
+    bool needed;
+  };
+  const Case cases[] = {{"EMPLOYEEID", true}, {"REASON", true},     {"DATESTART", true},
+                        {"DATEEND", true},    {"GOODTIME", true},   {"TIMESTART", false},
+                        {"TIMEEND", false},   {"BUTNOTCALC", false}, {"OPERATOR", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    server = std::make_unique<testserver::Loopback>();
+    FillServer();
+    server->Exec("DROP INDEX IF EXISTS \"REASON_Employee\"");
+    server->Exec("ALTER TABLE REASON DROP COLUMN " + std::string(c.column));
+    auto report = MakeReport();
+    bool failed = false;
+    report->OnError = [&] { failed = true; };
+    report->Execute();
+    EXPECT_EQ(failed, c.needed) << report->ErrorText;
+    std::string text = report->ErrorText;
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+    if (c.needed) {
+      EXPECT_NE(text.find(c.column), std::string::npos) << report->ErrorText;
+    } else {
+      ASSERT_NE(report->Table, nullptr);
+      EXPECT_EQ(report->Table->RecordCount(), 12);
+    }
   }
 }
 
