@@ -28,7 +28,11 @@ constexpr char kSQLiteHeader[] = "SQLite format 3";
 
 TOutputFile::TOutputFile(std::string target, TWriteFunction write)
     : target_(std::move(target)), write_(std::move(write)) {
-  if (!write_) write_ = [](int fd, const void* data, size_t size) { return ::write(fd, data, size); };
+  if (!write_) {
+    write_ = [](const std::string&, int fd, const void* data, size_t size) {
+      return ::write(fd, data, size);
+    };
+  }
 }
 
 TOutputFile::~TOutputFile() {
@@ -153,7 +157,8 @@ bool TOutputFile::Open(std::string& error) {
   // A rename needs only the folder's permission: a file its user cannot write is kept by hand.
   if (const int err = replaces ? ReplaceRefusal(old) : 0) return fail(std::strerror(err));
   for (int n = 0; fd_ < 0; ++n) {
-    newName_ = "." + name_ + "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp";
+    // Short whatever the target's name, so a name as long as the system allows still works.
+    newName_ = ".wt-report." + std::to_string(::getpid()) + "." + std::to_string(n);
     fd_ = ::openat(folderFd_, newName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0 && (errno != EEXIST || n >= 100)) {
       const int err = errno;
@@ -232,7 +237,7 @@ bool TOutputFile::Flush() {
   }
   size_t done = 0;
   while (done < buffer_.size()) {
-    const ssize_t n = write_(fd_, buffer_.data() + done, buffer_.size() - done);
+    const ssize_t n = write_(target_, fd_, buffer_.data() + done, buffer_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       failure_ = n < 0 ? errno : EIO;

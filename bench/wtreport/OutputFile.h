@@ -28,8 +28,10 @@ struct TFileId {
 // The identity of the file a path names (through links), when it is there.
 std::optional<TFileId> FileIdOf(const std::string& path);
 
-// Writes bytes to a descriptor as write(2) does: the count written, or -1 with errno.
-using TWriteFunction = std::function<ssize_t(int fd, const void* data, size_t size)>;
+// Writes bytes of the output named target to a descriptor as write(2) does: the count written,
+// or -1 with errno.
+using TWriteFunction =
+    std::function<ssize_t(const std::string& target, int fd, const void* data, size_t size)>;
 
 class TOutputFile : public std::streambuf {
  public:

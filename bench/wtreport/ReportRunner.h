@@ -63,8 +63,9 @@ enum class TRunMark { Start, Positions, Reasons, Window, End };
 // call counts in the phase that follows it.
 struct TRunHooks {
   std::function<void(TRunMark, reports::TReport&)> OnMark;
-  // What the output files are written through (write(2) when empty): a test makes a disk full.
-  std::function<ssize_t(int fd, const void* data, size_t size)> Write;
+  // What the output files are written through (write(2) when empty), with the name of the
+  // output as given: a test makes a disk full.
+  std::function<ssize_t(const std::string& target, int fd, const void* data, size_t size)> Write;
 };
 
 // wt-report's own words on what went wrong (English, for developers): "wt-report: " and the

@@ -845,13 +845,8 @@ TEST_F(WtReportRuns, AFileIsWrittenWholeOrNotAtAll) {
   }
   size_t csvBytes = 0;
   TRunHooks hooks;
-  hooks.Write = [&](int fd, const void* data, size_t size) -> ssize_t {
-    char target[4096] = {};
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
-    const bool csv = n > 0 && std::string(target, static_cast<size_t>(n)).find(".out.csv.") !=
-                                  std::string::npos;
-    if (csv) {
+  hooks.Write = [&](const std::string& target, int fd, const void* data, size_t size) -> ssize_t {
+    if (target == o.CsvPath) {
       if (csvBytes >= 100000) {
         errno = ENOSPC;
         return -1;
@@ -879,6 +874,18 @@ TEST_F(WtReportRuns, AFileIsWrittenWholeOrNotAtAll) {
   ASSERT_EQ(wtreport::Run(o, room), kExitOk) << room.str();
   EXPECT_GT(ReadAll(o.CsvPath).size(), 100000u);
   EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"messages.txt", "out.csv"}));
+
+  // Names as long as the folder takes (255 bytes): the new files beside them have short names.
+  const std::string longCsv = std::string(251, 'c') + ".csv";
+  const std::string longMessages = std::string(251, 'm') + ".txt";
+  o.CsvPath = dir.File(longCsv);
+  o.MessagesPath = dir.File(longMessages);
+  std::ostringstream longNames;
+  ASSERT_EQ(wtreport::Run(o, longNames), kExitOk) << longNames.str();
+  EXPECT_EQ(ReadAll(o.CsvPath).rfind("ID,", 0), 0u);
+  EXPECT_EQ(ReadAll(o.MessagesPath).substr(0, 2), "0\t");
+  EXPECT_EQ(FilesIn(dir.Path()),
+            (std::vector<std::string>{longCsv, "messages.txt", longMessages, "out.csv"}));
 
   // A device is written in place and stays what it is.
   o.CsvPath = "/dev/null";
