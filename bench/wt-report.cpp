@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/wtreport/OutputFile.h"
 #include "bench/wtreport/ReportRunner.h"
 
 int main(int argc, char** argv) {
@@ -18,5 +19,6 @@ int main(int argc, char** argv) {
     std::cout << wtreport::UsageText();
     return wtreport::kExitOk;
   }
+  wtreport::RemoveNewFilesOnSignals();
   return wtreport::Run(options, std::cerr);
 }

@@ -1,9 +1,11 @@
 #include "bench/wtreport/OutputFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,16 @@
 namespace wtreport {
 
 namespace fs = std::filesystem;
+
+// The new files that may be there, for a signal that ends the program: a slot holds a folder and
+// a name from just after the file is made until it is renamed or removed. The signal handler
+// reads them, so they are plain memory behind lock-free flags.
+struct TNewFileSlot {
+  std::atomic<bool> Claimed{false};  // by an output, for its life
+  std::atomic<bool> Made{false};     // Folder and Name name a new file
+  int Folder = -1;
+  char Name[64] = {};
+};
 
 namespace {
 
@@ -24,7 +36,40 @@ TFileId IdOf(const struct stat& st) { return TFileId{st.st_dev, st.st_ino}; }
 // The first bytes of every SQLite database file, the terminating zero included.
 constexpr char kSQLiteHeader[] = "SQLite format 3";
 
+static_assert(std::atomic<bool>::is_always_lock_free);
+TNewFileSlot gNewFiles[8];
+
+TNewFileSlot* ClaimSlot() {
+  for (TNewFileSlot& slot : gNewFiles) {
+    bool free = false;
+    if (slot.Claimed.compare_exchange_strong(free, true)) return &slot;
+  }
+  return nullptr;  // more outputs at once than slots: theirs are not removed by a signal
+}
+
+// Removes the new files, then lets the signal end the program as it would have.
+extern "C" void RemoveNewFilesAndEnd(int signal) {
+  const int saved = errno;
+  for (TNewFileSlot& slot : gNewFiles)
+    if (slot.Made.load(std::memory_order_acquire)) ::unlinkat(slot.Folder, slot.Name, 0);
+  errno = saved;
+  ::raise(signal);  // the handler was reset on entry: the default action now
+}
+
 }  // namespace
+
+void RemoveNewFilesOnSignals() {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    // A signal the program was started to ignore (nohup) stays ignored.
+    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = RemoveNewFilesAndEnd;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
 
 TOutputFile::TOutputFile(std::string target, TWriteFunction write)
     : target_(std::move(target)), write_(std::move(write)) {
@@ -37,6 +82,7 @@ TOutputFile::TOutputFile(std::string target, TWriteFunction write)
 
 TOutputFile::~TOutputFile() {
   Remove();
+  if (slot_) slot_->Claimed = false;
   if (folderFd_ >= 0) ::close(folderFd_);
 }
 
@@ -156,6 +202,7 @@ bool TOutputFile::Open(std::string& error) {
   if (!NameAsLookedUp(old)) return fail("its name changed after it was looked up");
   // A rename needs only the folder's permission: a file its user cannot write is kept by hand.
   if (const int err = replaces ? ReplaceRefusal(old) : 0) return fail(std::strerror(err));
+  if (!slot_) slot_ = ClaimSlot();
   for (int n = 0; fd_ < 0; ++n) {
     // Short whatever the target's name, so a name as long as the system allows still works.
     newName_ = ".wt-report." + std::to_string(::getpid()) + "." + std::to_string(n);
@@ -165,6 +212,11 @@ bool TOutputFile::Open(std::string& error) {
       newName_.clear();
       return fail(std::strerror(err));
     }
+  }
+  if (slot_ && newName_.size() < sizeof slot_->Name) {
+    slot_->Folder = folderFd_;
+    std::memcpy(slot_->Name, newName_.c_str(), newName_.size() + 1);
+    slot_->Made.store(true, std::memory_order_release);
   }
   if (replaces && S_ISREG(old.st_mode)) (void)::fchmod(fd_, old.st_mode & 07777);  // kept
   struct stat made {};
@@ -212,6 +264,7 @@ bool TOutputFile::Commit(std::string& error) {
       return fail("its name changed during the run; it is left as it was");
   }
   if (renamed != 0) return fail(std::strerror(errno));
+  if (slot_) slot_->Made = false;  // after the rename: a signal in between finds no file
   newName_.clear();
   return true;
 }
@@ -253,6 +306,7 @@ bool TOutputFile::Flush() {
 void TOutputFile::Remove() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   if (!newName_.empty() && folderFd_ >= 0) ::unlinkat(folderFd_, newName_.c_str(), 0);
+  if (slot_) slot_->Made = false;
   newName_.clear();
 }
 

@@ -33,6 +33,13 @@ std::optional<TFileId> FileIdOf(const std::string& path);
 using TWriteFunction =
     std::function<ssize_t(const std::string& target, int fd, const void* data, size_t size)>;
 
+struct TNewFileSlot;
+
+// From now on Ctrl+C, SIGTERM and SIGHUP remove the new files not yet in place before they end
+// the program as they would have; a signal the program was started to ignore stays ignored.
+// For a program's main, before any output is made.
+void RemoveNewFilesOnSignals();
+
 class TOutputFile : public std::streambuf {
  public:
   // write: what the bytes go through (write(2) when empty).
@@ -88,6 +95,7 @@ class TOutputFile : public std::streambuf {
   std::string newName_;               // the new file's name in the folder while it is there
   std::optional<TFileId> made_;       // the new file
   TWriteFunction write_;
+  TNewFileSlot* slot_ = nullptr;  // where a signal finds the new file
   std::string buffer_;
   std::optional<int> failure_;  // errno of the first failed write
 };

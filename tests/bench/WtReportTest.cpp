@@ -4,6 +4,11 @@
 // the same messages.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -776,6 +781,82 @@ TEST_F(WtReportRuns, ANameThatChangesDuringTheRunIsLeftAsItIs) {
     EXPECT_EQ(ReadAll(o.CsvPath), "another");
   }
   EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"new.csv", "replaced.csv"}));
+}
+
+namespace {
+
+// Starts wt-report with the arguments, its standard error going to err.
+pid_t StartWtReport(const std::vector<std::string>& args, const std::string& err) {
+  std::vector<char*> argv;
+  std::string program = WT_REPORT_PROGRAM;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = args;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The status the process ended with, waiting at most the time given; none when it went on.
+std::optional<int> WaitForEnd(pid_t pid, std::chrono::milliseconds limit) {
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd >= 0) {
+    pollfd ended{pidfd, POLLIN, 0};
+    const int n = ::poll(&ended, 1, static_cast<int>(limit.count()));
+    ::close(pidfd);
+    if (n <= 0) return std::nullopt;
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return std::nullopt;
+  return status;
+}
+
+}  // namespace
+
+// Ctrl+C, SIGTERM or a closed terminal while the run waits for the server: the new files beside
+// the outputs go, the old files stay, and the program ends by the signal.
+TEST_F(WtReportRuns, ASignalDuringTheRunRemovesTheNewFiles) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    testcommon::TempDir dir("wt-report-signal");
+    const std::string csv = dir.File("out.csv");
+    {
+      std::ofstream(csv) << "old";
+    }
+    // The server holds the first statement back, long enough for the signal to come first.
+    testserver::StandInServer server(Database(), false);
+    testserver::Faults slow;
+    slow.SlowStatement = std::chrono::seconds(60);
+    server.Server().SetFaults(slow);
+    const pid_t child = StartWtReport(
+        {"--server", "127.0.0.1:" + std::to_string(server.Server().Port()), "--kind", "0", "--from",
+         "2026-03-02", "--to", "2026-03-02", "--csv", csv, "--messages", dir.File("m.txt")},
+        dir.File("err.txt"));
+    ASSERT_GT(child, 0);
+    const bool asked = server.Server().WaitUntil(
+        [](const testserver::Recording& r) {
+          return std::any_of(r.Packets.begin(), r.Packets.end(),
+                             [](const auto& p) { return p.Kind == client::pkQuery; });
+        },
+        std::chrono::seconds(10));
+    EXPECT_EQ(FilesIn(dir.Path()).size(), 4u) << "the two new files are made before the run";
+    ::kill(child, signal);
+    const std::optional<int> status = WaitForEnd(child, std::chrono::seconds(10));
+    if (!status) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
+    ASSERT_TRUE(asked) << ReadAll(dir.File("err.txt"));
+    ASSERT_TRUE(status) << "wt-report did not end";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << *status;
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"err.txt", "out.csv"}));
+    EXPECT_EQ(ReadAll(csv), "old");
+  }
 }
 
 // A file its user made read-only is kept, whether it was made so before the run or during it,
