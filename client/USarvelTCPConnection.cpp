@@ -220,9 +220,12 @@ int32_t TSarvelTCPConnection::DoRead(void* buffer, int32_t count, std::string& e
   if (closed_.load()) {
     // Woken by a local Close, not by the peer.
     error = WSAErrorText(kWsaEintr);
+  } else if (n < 0) {
+    error = WSAErrorText(WSAErrorFromErrno(err));
   } else {
-    // A peer close has no error code of its own: code 0, never a stale one.
-    error = WSAErrorText(n < 0 ? WSAErrorFromErrno(err) : 0);
+    // A peer close has no error code of its own (code 0 would read "LAN_ERROR 00000000"): it is
+    // put into words, never a stale code.
+    error = res::kTransportPeerClosed;
   }
   return n < 0 ? -1 : 0;
 }

@@ -106,6 +106,8 @@ inline constexpr TErrorCodeText kTransportErrorTexts[] = {
     {11003, "Невостановимая ошибка"},
     {11004, "Valid name, no data record of requested type."},
 };
+// A read that ended because the server closed the connection: no error code of its own.
+inline constexpr std::string_view kTransportPeerClosed = "Сервер закрыл соединение";
 // The stage that failed, then the code's text.
 inline constexpr std::string_view kTransportHostNotFound = "Не найден хост: %s";
 inline constexpr std::string_view kTransportSocketNotCreated = "Создание сокета: %s";

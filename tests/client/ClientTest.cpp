@@ -458,7 +458,7 @@ TEST_F(ClientTest, EventsWaitingForTheGuiAreBoundedAndTheDropIsReported) {
     for (size_t i = 0; i < c.delivered; ++i) EXPECT_EQ(events.events[i].EventType, 40 + static_cast<int>(i));
     // One report for all that were dropped, behind the delivered ones; then the close.
     EXPECT_EQ(seen, (std::vector<std::string>{"error:" + platform::Format(res::kEventsDropped, {12 - c.delivered}),
-                                              "error:" + client::WSAErrorText(0), "disconnect"}));
+                                              "error:" + std::string(res::kTransportPeerClosed), "disconnect"}));
 
     // Delivered events give their room back.
     ASSERT_TRUE(local.PushEvent(lmReceiveOnly, 99, {}, "S"));

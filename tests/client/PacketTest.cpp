@@ -270,7 +270,7 @@ class MemoryConnection : public TSarvelAbstractConnection {
     position += n;
     AddBytesReceived(static_cast<uint32_t>(n));
     if (n < static_cast<size_t>(count)) {
-      error = "LAN_ERROR 00000000";
+      error = res::kTransportPeerClosed;
       return 0;
     }
     return count;
@@ -374,7 +374,7 @@ TEST(PacketIo, TruncatedStreamPostsTheConnectionError) {
   RecordingActivity activity;
   PQPacket packet;
   EXPECT_FALSE(ReceivePacket(connection, packet, activity));
-  EXPECT_EQ(activity.errors, (std::vector<std::string>{"LAN_ERROR 00000000"}));
+  EXPECT_EQ(activity.errors, (std::vector<std::string>{std::string(res::kTransportPeerClosed)}));
   EXPECT_EQ(activity.receipts, 3);
 }
 

@@ -144,7 +144,8 @@ TEST(TcpConnection, WriteHandsOverChunksOfPacketSize) {
   ::close(fds[1]);
 }
 
-TEST(TcpConnection, PeerCloseReportsCodeZero) {
+// A peer close has no code of its own; it reads as words, not as "LAN_ERROR 00000000".
+TEST(TcpConnection, PeerCloseIsPutIntoWords) {
   Listener listener;
   Pair pair(listener);
   ASSERT_TRUE(pair.client);
@@ -153,7 +154,7 @@ TEST(TcpConnection, PeerCloseReportsCodeZero) {
   pair.server = -1;
   char buffer[4];
   EXPECT_EQ(pair.client->Read(buffer, 4), 0);
-  EXPECT_EQ(pair.client->LastError(), WSAErrorText(0));
+  EXPECT_EQ(pair.client->LastError(), "Сервер закрыл соединение");
   EXPECT_EQ(pair.client->BytesReceived(), 2u);
 }
 
@@ -187,7 +188,7 @@ TEST(TcpConnection, CloseFromAnotherThreadWakesABlockedRead) {
   ASSERT_EQ(reader.wait_for(10s), std::future_status::ready) << "Read stayed blocked after Close";
   const auto [n, error] = reader.get();
   EXPECT_EQ(n, 0);
-  // Our own close, not the peer's: the interrupted-call text rather than "LAN_ERROR 00000000".
+  // Our own close, not the peer's: the interrupted-call text rather than the peer close's.
   EXPECT_EQ(error, "Прерванный вызов функции");
 
   // Closing again is harmless; the connection stays failed.

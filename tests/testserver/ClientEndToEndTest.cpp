@@ -185,7 +185,7 @@ TEST_F(ClientEndToEnd, ADropReleasesTheWaitingCommand) {
   EXPECT_EQ(command.Execute(client::pkServerVersion), nullptr);
   server.SetFaults({});
   ASSERT_TRUE(gui.drainUntil([&] { return loop.Disconnects == 1 && client.Connected(); }, kWait));
-  EXPECT_EQ(loop.Errors, std::vector<std::string>{client::WSAErrorText(0)});  // the short read is reported
+  EXPECT_EQ(loop.Errors, std::vector<std::string>{std::string(res::kTransportPeerClosed)});  // the short read is reported
   EXPECT_NE(command.Execute(client::pkServerVersion), nullptr);
 }
 

@@ -126,7 +126,7 @@ TEST_F(ServerTest, LoginRefused) {
     EXPECT_EQ(reply->Final(), 0);
     // The server drops a refused link.
     EXPECT_EQ(link.Receive(), nullptr);
-    EXPECT_EQ(link.errors.back(), client::WSAErrorText(0));
+    EXPECT_EQ(link.errors.back(), std::string(res::kTransportPeerClosed));
   }
   {
     Faults faults;
@@ -266,7 +266,7 @@ TEST_F(ServerTest, LogoutEndsTheLinkAndTheLastLinkEndsTheSession) {
   auto link = LoggedIn();
   ASSERT_TRUE(link->Send(client::pkLogout));
   EXPECT_EQ(link->Receive(), nullptr);  // no reply: the server closes the link
-  EXPECT_EQ(link->errors.back(), client::WSAErrorText(0));
+  EXPECT_EQ(link->errors.back(), std::string(res::kTransportPeerClosed));
   EXPECT_TRUE(server->Sessions().empty());
   const Recording r = server->Recorded();
   ASSERT_EQ(r.Packets.size(), 1u);
@@ -280,7 +280,7 @@ TEST_F(ServerTest, MalformedClientStreamDropsOnlyThatLink) {
     const uint8_t header[12] = {100, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4};
     ASSERT_EQ(bad.connection->Write(header, 12), 12);
     EXPECT_EQ(bad.Receive(), nullptr);
-    EXPECT_EQ(bad.errors.back(), client::WSAErrorText(0));
+    EXPECT_EQ(bad.errors.back(), std::string(res::kTransportPeerClosed));
   }
   ASSERT_TRUE(good->Send(client::pkPoll));
   PQPacket reply = good->Receive();
@@ -321,7 +321,7 @@ TEST_P(ServerFaults, ClientSeesTheExpectedError) {
 
 const std::string kLength(res::kPacketLengthError);
 const std::string kChecksum(res::kPacketChecksumError);
-const std::string kPeerClosed = client::WSAErrorText(0);
+const std::string kPeerClosed = std::string(res::kTransportPeerClosed);
 
 INSTANTIATE_TEST_SUITE_P(
     Knobs, ServerFaults,
@@ -390,7 +390,7 @@ bool ClosedByServer(TestLink& link) {
     link.connection->Close();  // unblocks the read so the test can end
     return false;
   }
-  return reading.get() == nullptr && !link.errors.empty() && link.errors.back() == client::WSAErrorText(0);
+  return reading.get() == nullptr && !link.errors.empty() && link.errors.back() == std::string(res::kTransportPeerClosed);
 }
 
 // Long enough that no login time-out closes a link while a test waits for it.
