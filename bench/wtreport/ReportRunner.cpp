@@ -318,6 +318,7 @@ class TConnection {
     client_.OnError = [&errors](client::TQClient&, const std::string& error) {
       errors += (errors.empty() ? "" : "; ") + error;
     };
+
     client_.SetConnectionFactory(&factory_);
     client_.SetClientName("WT/wt-report");
     client_.SetPassWord(options.Password);
@@ -325,8 +326,7 @@ class TConnection {
     client_.SetActive(true);
     const std::string unreachable =
         "cannot connect to the server at " + host + ":" + std::to_string(port);
-    if (!dispatcher_.drainUntil([&] { return client_.Connected() || client_.LoginRefused(); },
-                                std::chrono::seconds(10)))
+    if (!WaitForServer(client_, dispatcher_, std::chrono::seconds(10)))
       throw std::runtime_error(unreachable);
     // Connected counts from before the login: the version request is answered only after it.
     if (!command_.Execute(client::pkServerVersion)) {
@@ -574,6 +574,19 @@ void WriteCsv(platform::TDataSet& table, std::ostream& out) {
     }
     out << "\r\n";
   }
+}
+
+bool WaitForServer(client::TQClient& client, platform::ManualDispatcher& dispatcher,
+                   std::chrono::milliseconds limit) {
+  // The connected state may come and go between two looks (a server that goes away during the
+  // login); the notice of the lost link stays, and the next attempt would come only after the
+  // wait has run out.
+  bool lost = false;
+  client.OnDisconnect = [&lost](client::TQClient&) { lost = true; };
+  const bool answered = dispatcher.drainUntil(
+      [&] { return client.Connected() || client.LoginRefused() || lost; }, limit);
+  client.OnDisconnect = nullptr;
+  return answered;
 }
 
 void Complain(std::ostream& out, std::string_view text) {

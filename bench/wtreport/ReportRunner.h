@@ -5,6 +5,7 @@
 // it; it runs the report the way the program's launch does.
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -18,6 +19,12 @@
 #include "platform/DataSet.h"
 #include "platform/DateTime.h"
 
+namespace client {
+class TQClient;
+}
+namespace platform {
+class ManualDispatcher;
+}
 namespace reports {
 class TReport;
 }
@@ -67,6 +74,13 @@ struct TRunHooks {
   // output as given: a test makes a disk full.
   std::function<ssize_t(const std::string& target, int fd, const void* data, size_t size)> Write;
 };
+
+// Waits, dispatching the client's notices, until the client is connected, its login was
+// refused, or it lost a link: however briefly a link stood (the server went away during the
+// login), the notice of its loss ends the wait at once. False when none came within the limit.
+// Uses the client's OnDisconnect while it waits.
+bool WaitForServer(client::TQClient& client, platform::ManualDispatcher& dispatcher,
+                   std::chrono::milliseconds limit);
 
 // wt-report's own words on what went wrong (English, for developers): "wt-report: " and the
 // text, a line of its own.

@@ -560,6 +560,58 @@ TEST_F(WtReportRuns, AReasonsTableWithoutAColumnTheFiguresNeedFailsAtTheReasons)
   }
 }
 
+// A server that goes away during the login: wt-report gives up as soon as the link is lost and
+// says why, instead of waiting out its time for a connection (10 s); the lost link is seen
+// however briefly the connection stood.
+TEST_F(WtReportRuns, AServerLostDuringTheLoginIsGivenUpAtOnce) {
+  testserver::StandInServer server(Database(), false);
+  testserver::Faults cut;
+  cut.CloseAfterBytes = 0;  // the login's reply is cut off and the link closed
+  server.Server().SetFaults(cut);
+  TRunOptions o;
+  o.Host = "127.0.0.1";
+  o.Port = server.Server().Port();
+  o.Kind = 0;
+  o.From = o.To = EncodeDate(2026, 3, 2);
+  for (int run = 0; run < 3; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    std::ostringstream log;
+    EXPECT_EQ(wtreport::Run(o, log), kExitFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "run " << run;
+    const std::string text = log.str();
+    EXPECT_EQ(text.rfind("wt-report: cannot connect to the server at 127.0.0.1:" +
+                             std::to_string(o.Port) + "\nwt-report: the client reported: " +
+                             std::string(res::kTransportPeerClosed),
+                         0),
+              0u)
+        << text;
+  }
+}
+
+// The link came up and was lost again before the wait looked at it (the server closed it at the
+// login): the wait ends on the notice of the lost link, not when its limit runs out. The client
+// has one link, whose next attempt comes only after its pause (10 s).
+TEST(WtReportConnection, ALinkLostBeforeTheWaitLooksEndsTheWaitAtOnce) {
+  testserver::LoopbackOptions options;
+  options.ConnectNow = false;
+  testserver::Loopback loop(options);
+  testserver::Faults cut;
+  cut.CloseAfterBytes = 0;
+  loop.Server().SetFaults(cut);
+  loop.Client().SetMaxConnecion(1);
+  loop.Client().SetActive(true);
+  ASSERT_TRUE(loop.Server().WaitUntil([](const testserver::Recording& r) { return !r.Logins.empty(); },
+                                      std::chrono::seconds(10)));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (loop.Client().Connected() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  ASSERT_FALSE(loop.Client().Connected()) << "the link was not dropped";
+
+  EXPECT_TRUE(WaitForServer(loop.Client(), loop.Dispatcher(), std::chrono::seconds(3)));
+  EXPECT_FALSE(loop.Client().Connected());
+  EXPECT_EQ(loop.Errors, std::vector<std::string>{std::string(res::kTransportPeerClosed)});
+}
+
 // A server started with a password refuses another one, and wt-report says so.
 TEST_F(WtReportRuns, ARefusedPasswordIsPrinted) {
   testserver::ServerOptions options;
