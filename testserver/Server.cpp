@@ -269,7 +269,9 @@ bool Server::HandleLogin(const std::shared_ptr<Link>& link, const TQPacket& pack
   std::lock_guard writeLock(link->writeMutex);
   bool accepted;
   {
-    std::lock_guard lock(stateMutex_);
+    std::unique_lock lock(stateMutex_);
+    if (faults_.LoginReplyDelay.count() > 0)
+      linksChanged_.wait_for(lock, faults_.LoginReplyDelay, [this] { return stopping_; });
     std::string expected = platform::Utf8ToCp1251(options_.Password);
     if (expected.size() > client::kLoginPasswordMax) expected.resize(client::kLoginPasswordMax);
     accepted = !faults_.RefuseLogin && login.Password1251 == expected;

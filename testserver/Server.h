@@ -57,6 +57,9 @@ struct Faults {
   // A statement (kind 5) is answered only after this long, as by a server busy with a slow
   // statement; the link's other requests wait behind it, the session's other links are served.
   std::chrono::milliseconds SlowStatement{0};
+  // A login is answered (accepted or refused) only after this long, as by a slow server: the
+  // client's link is up meanwhile, and its requests wait behind the login.
+  std::chrono::milliseconds LoginReplyDelay{0};
 };
 
 struct LoginRecord {

@@ -351,6 +351,32 @@ TEST_F(ConnectSequence, ARefusedPasswordIsSaidInPlaceOfAnUnreachableServer) {
   EXPECT_TRUE(w->ProgramParams().GetConnected());
 }
 
+// A server slow to answer the login: the link is up, the sequence has asked for the version, and
+// only then does the refusal come. The version request comes back without an answer, and the box
+// still says that the password was refused, not that the server has no version.
+TEST_F(ConnectSequence, ARefusalThatComesOnceTheLinkIsUpIsSaidToo) {
+  testserver::ServerOptions options;
+  options.Password = "верный";
+  auto server = OpenServer(options);
+  testserver::Faults slow;
+  slow.LoginReplyDelay = std::chrono::milliseconds(500);
+  server->Server().SetFaults(slow);
+  w->ProgramParams().SetUserPass("неверный");
+  w->ConnectPollInterval = std::chrono::milliseconds(10);
+  bool versionAsked = false;
+  w->QDBCommand().OnBeforePost = [&] { versionAsked = !w->QClient().LoginRefused(); };
+  BoxRecorder boxes;
+  Connect(*server);
+  w->QDBCommand().OnBeforePost = nullptr;
+  EXPECT_TRUE(versionAsked) << "the refusal came before the link was seen up";
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Text, res::kLoginRefused);
+  EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
+  EXPECT_FALSE(w->QClient().Active());
+  EXPECT_FALSE(w->ProgramParams().GetConnected());
+  EXPECT_TRUE(w->StatusPanelText(4).isEmpty());
+}
+
 TEST_F(ConnectSequence, TheServersVersionDecidesTheQuestionAndTheStatusText) {
   struct Case {
     const char* name;

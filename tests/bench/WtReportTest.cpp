@@ -627,6 +627,16 @@ TEST_F(WtReportRuns, ARefusedPasswordIsPrinted) {
   EXPECT_EQ(wtreport::Run(o, log), kExitFailed);
   EXPECT_EQ(log.str(), "wt-report: " + std::string(res::kLoginRefused) + "\n");
 
+  // A refusal that comes once the link is up, while the version request waits behind the login,
+  // is said the same way.
+  testserver::Faults slow;
+  slow.LoginReplyDelay = std::chrono::milliseconds(300);
+  server.Server().SetFaults(slow);
+  std::ostringstream late;
+  EXPECT_EQ(wtreport::Run(o, late), kExitFailed);
+  EXPECT_EQ(late.str(), "wt-report: " + std::string(res::kLoginRefused) + "\n");
+  server.Server().SetFaults({});
+
   o.Password = "секрет";
   std::ostringstream accepted;
   EXPECT_EQ(wtreport::Run(o, accepted), kExitOk) << accepted.str();
