@@ -1,7 +1,10 @@
 // wt-report: its arguments and exit statuses, the CSV it writes, the organisation it loads over
 // the connect sequence's statements, and every kind run both ways on a generated organisation:
 // each employee's rows picked by the table filters and by the index must give the same table and
-// the same messages.
+// the same messages. Its outputs lose nothing (the database, the other output, a read-only file,
+// another database, a name changed or a link flipped during the run, a full disk, a signal), and
+// its connection says why it failed (a refused password, early or late; a server gone during the
+// login, at once).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <fcntl.h>
