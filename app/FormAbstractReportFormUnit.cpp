@@ -1,6 +1,7 @@
 #include "app/FormAbstractReportFormUnit.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -33,6 +34,7 @@ using qttext::ToQt;
 
 TReportGrid::TReportGrid(QWidget* parent) : QTableView(parent), model_(new TReportTableModel(this)) {
   setModel(model_);
+  model_->SetMeasureFont(font());
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setSelectionMode(QAbstractItemView::SingleSelection);
@@ -81,7 +83,6 @@ void TReportGrid::ApplyColumns() {
 }
 
 void TReportGrid::FitColumns() {
-  const int rows = std::min(model_->rowCount(), kFitRows);
   // Cells hold plain text: the text's width, the margins the style leaves on both sides of it,
   // and the grid line.
   const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
@@ -90,15 +91,20 @@ void TReportGrid::FitColumns() {
   for (int c = 0; c < model_->columnCount(); ++c) {
     const platform::TField* field = model_->FieldOfColumn(c);
     if (!field || isColumnHidden(c)) continue;
+    // The few widest texts as drawn, or as counted when that is wider.
     qreal widest = 0;
-    for (int r = 0; r < rows; ++r)
-      widest =
-          std::max(widest, metrics.horizontalAdvance(model_->data(model_->index(r, c)).toString()));
+    for (const TWidestText& t : model_->WidestTexts(c))
+      widest = std::max({widest, metrics.horizontalAdvance(QString::fromStdString(t.Text)), t.Width});
     const int text = static_cast<int>(std::ceil(widest));
     widths_[field->FieldName()] = std::max(
         {columnWidth(c), horizontalHeader()->sectionSizeHint(c), text > 0 ? text + margins : 0});
   }
   ApplyColumns();
+}
+
+void TReportGrid::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::FontChange) model_->SetMeasureFont(font());
 }
 
 void TReportGrid::SectionResized(int column, int, int newSize) {

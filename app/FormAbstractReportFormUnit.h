@@ -43,10 +43,12 @@ class TReportGrid : public QTableView, public reports::IReportGrid {
   int ScaledWidth(int width) const;
   // Hides the columns of invisible fields and gives every column its kept width.
   void ApplyColumns();
-  // Widens every column, as a user would, to its title and to the longest text of its first
-  // kFitRows rows; a column keeps its look's width when that is more.
-  static constexpr int kFitRows = 200;
+  // Widens every column, as a user would, to its title and to the widest text of all its rows;
+  // a column keeps its look's width when that is more.
   void FitColumns();
+
+ protected:
+  void changeEvent(QEvent* event) override;
 
  private:
   void SectionResized(int column, int oldSize, int newSize);

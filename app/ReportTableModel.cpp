@@ -22,6 +22,7 @@ void TReportTableModel::SetDataSet(std::shared_ptr<platform::TDataSet> dataSet) 
   dataSet_ = std::move(dataSet);
   if (dataSet_) dataSet_->AddObserver(this);
   fieldsGeneration_ = 0;  // the columns are taken anew
+  widestGeneration_ = 0;  // and their texts
   Rebuild();
 }
 
@@ -143,6 +144,7 @@ void TReportTableModel::Rebuild() {
   ResolveLooks();
   DropCache();
   endResetModel();
+  GatherWidestTexts();
 }
 
 void TReportTableModel::ScheduleRebuild() {
@@ -228,6 +230,53 @@ void TReportTableModel::ShiftCache(int32_t tableRow, int delta) {
 void TReportTableModel::DropCache() const {
   cache_.clear();
   maxCachedRow_ = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The widest texts
+
+const std::vector<TWidestText>& TReportTableModel::WidestTexts(int column) const {
+  return widest_.Of(column);
+}
+
+void TReportTableModel::SetMeasureFont(const QFont& font) { advances_ = TCharAdvances(font); }
+
+void TReportTableModel::TakeWidestTexts(platform::TDataSet& table) {
+  for (int c = 0; c < table.FieldCount() && c < widest_.Columns(); ++c) {
+    const platform::TField& field = table.Fields(c);
+    std::string_view text;
+    if (platform::IsStringType(field.DataType()) && !field.OnGetText) {
+      // In place: the few bytes of a text are not copied for each cell.
+      if (!field.GetText(text)) continue;
+      widest_.Take(c, text, advances_);
+    } else {
+      widest_.Take(c, field.DisplayText(), advances_);
+    }
+  }
+}
+
+void TReportTableModel::GatherWidestTexts() {
+  if (!dataSet_ || !dataSet_->Active()) return;
+  if (widestGeneration_ == dataSet_->FieldsGeneration()) return;
+  widestGeneration_ = dataSet_->FieldsGeneration();
+  widest_.Reset(dataSet_->FieldCount());
+  if (!Readable()) return;
+  platform::TDataSet& table = *dataSet_;
+  try {
+    const platform::TBookmark current = table.GetBookmark();
+    for (table.First(); !table.Eof(); table.Next()) TakeWidestTexts(table);
+    if (current) table.GotoBookmark(current);
+  } catch (const std::exception&) {
+    // A table that cannot be walked now: its posted rows still come in.
+  }
+}
+
+void TReportTableModel::RowPosted(platform::TDataSet& table) {
+  if (widestGeneration_ != table.FieldsGeneration()) {
+    widestGeneration_ = table.FieldsGeneration();
+    widest_.Reset(table.FieldCount());
+  }
+  TakeWidestTexts(table);
 }
 
 // ---------------------------------------------------------------------------------------------

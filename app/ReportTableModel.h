@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/WidestTexts.h"
 #include "platform/DataSet.h"
 #include "reports/ReportContract.h"
 
@@ -55,6 +56,11 @@ class TReportTableModel : public QAbstractTableModel, public platform::IDataSetO
   // The table row (bookmark) shown in a model row.
   int32_t TableRow(int row) const;
 
+  // The few widest texts of a column among every row the table has held (see TWidestTexts),
+  // widths counted in the font given here; the application's font until one is given.
+  const std::vector<TWidestText>& WidestTexts(int column) const;
+  void SetMeasureFont(const QFont& font);
+
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -69,6 +75,7 @@ class TReportTableModel : public QAbstractTableModel, public platform::IDataSetO
   void RowDeleted(platform::TDataSet&, int32_t row) override;
   void ControlsDisabled(platform::TDataSet&) override;
   void ControlsEnabled(platform::TDataSet&) override;
+  void RowPosted(platform::TDataSet&) override;
 
  private:
   struct Cell {
@@ -105,6 +112,11 @@ class TReportTableModel : public QAbstractTableModel, public platform::IDataSetO
   // Kept rows follow a row the table inserted (delta 1) or removed (delta -1) at tableRow.
   void ShiftCache(int32_t tableRow, int delta);
   void DropCache() const;
+  // The widest texts taken anew from every row the table has, when its fields are not those the
+  // kept texts came from (a table that had rows before the model saw it, or was opened again).
+  void GatherWidestTexts();
+  // The fields' texts of the row the table stands on.
+  void TakeWidestTexts(platform::TDataSet& table);
 
   std::shared_ptr<platform::TDataSet> dataSet_;
   uint64_t fieldsGeneration_ = 0;
@@ -123,6 +135,9 @@ class TReportTableModel : public QAbstractTableModel, public platform::IDataSetO
   // Cells read, by table row.
   mutable std::unordered_map<int32_t, Row> cache_;
   mutable int32_t maxCachedRow_ = -1;
+  TCharAdvances advances_;
+  TWidestTexts widest_;
+  uint64_t widestGeneration_ = 0;  // the fields the kept texts belong to
 };
 
 }  // namespace app

@@ -7,10 +7,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "qttext/QtText.h"
 #include "resources/AppStrings.h"
@@ -46,7 +48,7 @@ TDialogExport::TDialogExport(QWidget* parent) : QDialog(parent) {
   setWindowTitle(ToQt(res::kExportDialogCaption));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
-  setFixedSize(385, 285);
+  setFixedSize(kDesignedWidth, 285);
 
   auto* prompt = new QLabel(ToQt(res::kExportDialogPrompt), this);
   prompt->setWordWrap(true);
@@ -111,6 +113,24 @@ void TDialogExport::FillFields(const platform::TDataSet& dataSet) {
     item->setText(0, ToQt(field.DisplayLabel()));
     item->setText(1, ToQt(field.DisplayLabel()));
   }
+  FitColumns();
+}
+
+void TDialogExport::FitColumns() {
+  // Each column as designed, or as wide as its longest title with the check box before it; the
+  // dialog widens so that the list shows both columns whole beside its scroll bar.
+  QHeaderView* header = FieldsList->header();
+  const QAbstractItemView* view = FieldsList;  // the tree's own measure, public through its base
+  int columns = 0;
+  for (int c = 0; c < 2; ++c) {
+    header->resizeSection(c, std::max({kColumnWidth, view->sizeHintForColumn(c),
+                                       header->sectionSizeHint(c)}));
+    columns += header->sectionSize(c);
+  }
+  const QMargins margins = layout()->contentsMargins();
+  const int list = columns + 2 * FieldsList->frameWidth() +
+                   FieldsList->verticalScrollBar()->sizeHint().width();
+  setFixedWidth(std::max(kDesignedWidth, list + margins.left() + margins.right()));
 }
 
 std::vector<TExportColumn> TDialogExport::Columns() const {

@@ -18,11 +18,12 @@ namespace exporting {
 class TDialogExport : public QDialog {
   Q_OBJECT
  public:
+  static constexpr int kDesignedWidth = 385;
   static constexpr int kColumnWidth = 170;
 
   explicit TDialogExport(QWidget* parent = nullptr);
 
-  // One checked entry per visible field, in field order.
+  // One checked entry per visible field, in field order; the columns widen to the longest label.
   void FillFields(const platform::TDataSet& dataSet);
   // The entries as the user left them.
   std::vector<TExportColumn> Columns() const;
@@ -47,6 +48,7 @@ class TDialogExport : public QDialog {
 
  private:
   void FieldsListKeyUp(QKeyEvent* event);
+  void FitColumns();
   void SetChecks(const std::function<bool(bool)>& rule);
 };
 

@@ -336,6 +336,7 @@ void TDataSet::Post() {
   CheckRequiredFields();
   if (state_ == dsEdit) UpdateCursorPos();
   InternalPost();
+  NotifyRowPosted();
   state_ = dsBrowse;
   modified_ = false;
   Resync();
@@ -493,6 +494,11 @@ void TDataSet::NotifyRowChanged(int32_t row) {
     return;
   }
   ForObservers([&](IDataSetObserver& o) { o.RowChanged(*this, row); });
+}
+
+void TDataSet::NotifyRowPosted() {
+  if (observers_.empty()) return;
+  ForObservers([&](IDataSetObserver& o) { o.RowPosted(*this); });
 }
 
 void TDataSet::NotifyRowDeleted(int32_t row) {

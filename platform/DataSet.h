@@ -84,6 +84,10 @@ class IDataSetObserver {
   virtual void RowDeleted(TDataSet&, int32_t /*row*/) {}
   virtual void ControlsDisabled(TDataSet&) {}
   virtual void ControlsEnabled(TDataSet&) {}
+  // Every row posted, appended or edited, also while controls are disabled: the fields read the
+  // values just stored. For what a view gathers from every row as it comes (a column's widest
+  // text); nothing may move the cursor or change the table here.
+  virtual void RowPosted(TDataSet&) {}
 };
 
 class TDataSet {
@@ -252,6 +256,7 @@ class TDataSet {
   void NotifyRowAdded(int32_t row);
   void NotifyRowChanged(int32_t row);
   void NotifyRowDeleted(int32_t row);
+  void NotifyRowPosted();
 
   std::string filterText_;
   bool filtered_ = false;

@@ -22,6 +22,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
 #include "tests/app/LocalReport.h"
+#include "tests/app/TextFit.h"
 
 namespace app {
 
@@ -136,6 +137,34 @@ TEST_F(ReportFormTest, AWindowOfSeveralEmployeesShowsEveryRowWithTheLooksAndNoTr
   EXPECT_EQ(info.DateTo, report.DateTo);
   EXPECT_EQ(info.FirmName, "Северный завод");
   EXPECT_EQ(info.DepartmentName, "");
+}
+
+TEST_F(ReportFormTest, ColumnsAndTheChooserFitTextsThatComeOnlyFarPastTheFirstScreens) {
+  // The third employee's rows start at row 800, with a department and a name wider than any
+  // before them and than the chooser's 200 pixels.
+  model::TEmployee& late = Domain().Employees.Items(2);
+  late.DepName = "Служба главного механика";
+  late.FIO = "Преображенская-Милославская Е.В.";
+  TLocalReport report;
+  report.RowsPerEmployee = 400;
+  TAbsractReportForm* form = Run(report, Employees(3));
+  ASSERT_NE(form, nullptr);
+  ASSERT_GT(form->PeopleName->fontMetrics().horizontalAdvance(ToQt(late.FIO)), 200);
+
+  const TReportTableModel* model = form->ResultsGrid->Model();
+  ASSERT_EQ(model->rowCount(), 1200);
+  constexpr int kLateRow = 1000;
+  for (const char* field : {"EMPLOYEE", "DEPARTMENT"}) {
+    const QModelIndex cell = model->index(kLateRow, model->ColumnOfField(field));
+    const int needed = form->ResultsGrid->sizeHintForIndex(cell).width() + 1;  // and the grid line
+    EXPECT_LE(needed, form->ResultsGrid->columnWidth(cell.column()))
+        << field << " " << cell.data().toString().toStdString();
+  }
+  EXPECT_EQ(model->index(kLateRow, model->ColumnOfField("DEPARTMENT")).data().toString(),
+            "Служба главного механика");
+  // Every row, every title, the chooser's entries (the long name among them).
+  const std::vector<std::string> cut = CutTexts(*form, model->rowCount());
+  EXPECT_TRUE(cut.empty()) << testing::PrintToString(cut);
 }
 
 TEST_F(ReportFormTest, ChoosingAnEmployeeFiltersTheRowsAndShowsTheRightsTreeAtTheKeptWidth) {

@@ -205,8 +205,8 @@ TEST_F(ReportKindsWindowTest, EachKindOpensItsWindowWithItsCaptionColumnsLooksAn
       }
     }
     // Nothing the window shows is cut short: its label and chooser, every column's title, and
-    // every cell of the first rows (the department's and the door's names among them).
-    const std::vector<std::string> cut = CutTexts(*form, TReportGrid::kFitRows);
+    // every cell of every row (the department's and the door's names among them).
+    const std::vector<std::string> cut = CutTexts(*form, model->rowCount());
     EXPECT_TRUE(cut.empty()) << testing::PrintToString(cut);
     for (const Cell& cell : Cells(form, "EMPLOYEE")) EXPECT_EQ(cell.background, kMoneyGreen);
     for (const Cell& cell : Cells(form, c.valueColumn)) EXPECT_EQ(cell.background, kInfoBackground);
@@ -242,7 +242,7 @@ TEST_F(ReportKindsWindowTest, TheChooserOfADayReportShowsOneEmployeesDaysAndRigh
   ASSERT_GT(root->childCount(), 0);
   EXPECT_TRUE(root->child(0)->text(0).startsWith("Зона доступа \"")) << root->child(0)->text(0).toStdString();
   // The zones' names read whole beside the grid.
-  const std::vector<std::string> cut = CutTexts(*form, TReportGrid::kFitRows);
+  const std::vector<std::string> cut = CutTexts(*form, form->ResultsGrid->Model()->rowCount());
   EXPECT_TRUE(cut.empty()) << testing::PrintToString(cut);
 }
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QFontMetricsF>
 #include <QString>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +197,63 @@ TEST(ReportTableModel, ReadsNothingWhileARowIsEditedAndLeavesTheCursorWhereItWas
   table->Post();
   EXPECT_EQ(model.data(model.index(4, 2)).toString(), "9:99");
   EXPECT_EQ(model.data(model.index(20, 0)).toString(), "20");
+}
+
+// The widest of the column's texts as a grid draws them: among every row by brute force, and among
+// the texts the model kept.
+double WidestDrawn(const QFontMetricsF& metrics, const QStringList& texts) {
+  double widest = 0;
+  for (const QString& t : texts) widest = std::max(widest, metrics.horizontalAdvance(t));
+  return widest;
+}
+QStringList Kept(const TReportTableModel& model, int column) {
+  QStringList texts;
+  for (const TWidestText& t : model.WidestTexts(column)) texts << QString::fromStdString(t.Text);
+  return texts;
+}
+
+TEST(ReportTableModel, KeepsTheWidestTextsOfEveryPostedRowAlsoWhileAReportFillsTheTable) {
+  auto table = PeopleTable();
+  TReportTableModel model;
+  QFont font;
+  font.setPointSize(11);
+  model.SetMeasureFont(font);
+  const QFontMetricsF metrics(font);
+  model.SetDataSet(table);
+
+  // As a report fills its table: controls disabled, so no row notice reaches the model. Far past
+  // the first screens come a name of few but wide letters, which is the widest as drawn, and one
+  // of many narrow letters, which is the longest by characters; a row edited later widens its
+  // column too.
+  table->DisableControls();
+  for (int i = 0; i < 3000; ++i) {
+    std::string name = "Сотрудник " + std::to_string(i);
+    if (i == 2500) name = "ЖЩШМ ЖЩШМ ЖЩ";
+    if (i == 2600) name = "iiiiiiiiiiiiiiiiiiiiiiii";
+    AppendRow(*table, i, name, std::to_string(i % 24) + ":00");
+  }
+  table->SetRecNo(10);
+  table->Edit();
+  table->FieldByName("VALUE").SetAsString("9999:59");
+  table->Post();
+  table->EnableControls();
+  ASSERT_EQ(model.rowCount(), 3000);
+
+  for (int column : {1, 2}) {
+    SCOPED_TRACE(column);
+    EXPECT_LE(model.WidestTexts(column).size(), TWidestTexts::kKept);
+    EXPECT_EQ(WidestDrawn(metrics, Kept(model, column)), WidestDrawn(metrics, Column(model, column)));
+  }
+  EXPECT_TRUE(Kept(model, 1).contains("ЖЩШМ ЖЩШМ ЖЩ"));
+  EXPECT_TRUE(Kept(model, 2).contains("9999:59"));
+
+  // A model given a table that already has its rows finds them too.
+  TReportTableModel later;
+  later.SetMeasureFont(font);
+  later.SetDataSet(table);
+  EXPECT_TRUE(Kept(later, 1).contains("ЖЩШМ ЖЩШМ ЖЩ"));
+  EXPECT_TRUE(Kept(later, 2).contains("9999:59"));
+  EXPECT_EQ(table->RecNo(), 10) << "the cursor stays where its user left it";
 }
 
 }  // namespace

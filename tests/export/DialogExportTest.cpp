@@ -17,6 +17,8 @@
 #include "export/DialogExportFilter.h"
 #include "export/ExportHost.h"
 #include "export/RecentDocuments.h"
+#include "resources/ReportStrings.h"
+#include "tests/app/TextFit.h"
 
 namespace exporttest {
 namespace {
@@ -74,6 +76,28 @@ TEST_F(DialogExportTest, OffersTheVisibleFieldsCheckedUnderTheirLabels) {
   // Filling again starts over.
   dialog.FillFields(*window.Table);
   EXPECT_EQ(dialog.FieldsList->topLevelItemCount(), 3);
+}
+
+TEST(DialogExportFitTest, TheListShowsTheLongestTitleWholeBesideItsScrollBar) {
+  // A report's own long titles among a time sheet's worth of columns, so that the list scrolls.
+  testcommon::FakeReportData window;
+  std::vector<testcommon::ColumnDef> columns;
+  for (int d = 1; d <= 36; ++d) columns.push_back({"DAY" + std::to_string(d), platform::ftString, 10});
+  testcommon::LoadRows(*window.Table, columns, {});
+  window.Table->FieldByName("DAY3").SetDisplayLabel(std::string(res::kDayRundownTitle));
+  window.Table->FieldByName("DAY30").SetDisplayLabel(std::string(res::kMatutinalOvertimeTitle));
+  TDialogExport dialog;
+  dialog.FillFields(*window.Table);
+  dialog.show();
+  QCoreApplication::processEvents();
+
+  const QTreeWidget* list = dialog.FieldsList;
+  EXPECT_GE(dialog.width(), TDialogExport::kDesignedWidth);
+  // Every entry, both columns, and the titles above them read whole ...
+  const std::vector<std::string> cut = app::CutTexts(dialog, list->topLevelItemCount());
+  EXPECT_TRUE(cut.empty()) << testing::PrintToString(cut);
+  // ... with no need to scroll sideways.
+  EXPECT_LE(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width());
 }
 
 TEST_F(DialogExportTest, SelectNoneAllAndInvert) {
