@@ -198,7 +198,11 @@ void TConnectSequence::LoadEmployees() {
     const int32_t departmentGroup = department == departments.end() ? -1 : department->GroupID;
     const std::string fio = rows.FieldByName("FIO").AsString();
     if (schedule.IsNull() && departmentGroup == -1) {
-      main_.AddProtocolMessage(mkError, platform::Format(res::kEmployeeWithoutSchedule, {fio}));
+      // The message's full stop follows the name; a short name ends with its initial's period,
+      // which serves as that stop.
+      const std::string_view name =
+          fio.ends_with('.') ? std::string_view(fio).substr(0, fio.size() - 1) : fio;
+      main_.AddProtocolMessage(mkError, platform::Format(res::kEmployeeWithoutSchedule, {name}));
       continue;
     }
     auto employee = std::make_shared<model::TEmployee>();

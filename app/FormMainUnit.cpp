@@ -153,6 +153,9 @@ void TFormZentrixMain::FormCreate() {
 
   soundEvents_ = std::make_unique<TSoundEvents>();
   ConfigureProgramSoundEvents(*soundEvents_);
+  soundEvents_->OnSoundsOff = [this](const std::string& text) {
+    AddProtocolMessage(mkWarning, text);
+  };
   soundEvents_->RegisterEvents();
 
   ActiveChildForm = nullptr;

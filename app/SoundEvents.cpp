@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "qttext/QtText.h"
+#include "platform/TextFormat.h"
 #include "resources/AppStrings.h"
 
 namespace app {
@@ -21,28 +22,27 @@ class TCanberraPlayer : public ISoundPlayer {
   ~TCanberraPlayer() override {
     if (context_) ca_context_destroy(context_);
   }
-  void PlayFile(const std::string& path) override { Play(CA_PROP_MEDIA_FILENAME, path); }
-  void PlayThemeSound(const std::string& name) override { Play(CA_PROP_EVENT_ID, name); }
+  bool PlayFile(const std::string& path) override { return Play(CA_PROP_MEDIA_FILENAME, path); }
+  bool PlayThemeSound(const std::string& name) override { return Play(CA_PROP_EVENT_ID, name); }
 
  private:
-  void Play(const char* property, const std::string& value) {
+  bool Play(const char* property, const std::string& value) {
     if (!context_) {
-      if (failed_ || ca_context_create(&context_) != CA_SUCCESS) {
-        failed_ = true;
+      if (ca_context_create(&context_) != CA_SUCCESS) {
         context_ = nullptr;
-        return;
+        return false;
       }
       ca_context_change_props(context_, CA_PROP_APPLICATION_NAME,
                               std::string(res::kAppTitle).c_str(), nullptr);
     }
-    // One sound at a time: the next one cuts the previous one off.
+    // One sound at a time: the next one cuts the previous one off. Without a device the library
+    // finds no driver to open and says so with an error (and the sound system on the terminal).
     ca_context_cancel(context_, kSoundId);
-    ca_context_play(context_, kSoundId, property, value.c_str(), nullptr);
+    return ca_context_play(context_, kSoundId, property, value.c_str(), nullptr) == CA_SUCCESS;
   }
 
   static constexpr uint32_t kSoundId = 1;
   ca_context* context_ = nullptr;
-  bool failed_ = false;
 };
 
 std::string FindSoundFile(const std::string& name) {
@@ -73,6 +73,7 @@ TSoundEvents::TSoundEvents(std::filesystem::path configRoot, std::unique_ptr<ISo
 
 void TSoundEvents::SetPlayer(std::unique_ptr<ISoundPlayer> player) {
   player_ = player ? std::move(player) : MakeSystemSoundPlayer();
+  soundsOff_ = false;
 }
 
 TSoundEvent& TSoundEvents::Add(std::string event, std::string themeSound) {
@@ -110,6 +111,7 @@ void TSoundEvents::RegisterEvents() const {
 }
 
 void TSoundEvents::PlayEvent(const TSoundEvent& event) const {
+  if (soundsOff_) return;
   std::string file;
   if (!CategoryName.empty()) {
     platform::SettingsStore store(CategoryFile());
@@ -117,10 +119,11 @@ void TSoundEvents::PlayEvent(const TSoundEvent& event) const {
       file = FindSoundFile(store.ReadText(event.Event).value_or(""));
     }
   }
-  if (!file.empty())
-    player_->PlayFile(file);
-  else
-    player_->PlayThemeSound(event.ThemeSound);
+  const bool played =
+      !file.empty() ? player_->PlayFile(file) : player_->PlayThemeSound(event.ThemeSound);
+  if (played) return;
+  soundsOff_ = true;
+  if (OnSoundsOff) OnSoundsOff(platform::Format(res::kSoundsOff, {event.Event}));
 }
 
 void ConfigureProgramSoundEvents(TSoundEvents& events) {

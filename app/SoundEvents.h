@@ -2,8 +2,11 @@
 // The program's sound events. Registering records each event under the program's category in the
 // settings store, where the user may name a sound file for it; playing an event plays that file,
 // or else the fitting sound of the freedesktop sound theme. Sounds play asynchronously, a new one
-// cutting off the previous one; without a sound device nothing is heard and nothing is reported.
+// cutting off the previous one. A sound that cannot be played (no sound device, as a rule) is said
+// once, and no sound is tried again for the rest of the session: each try without a device costs
+// the sound library a page of complaints on the terminal.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,15 +16,16 @@
 namespace app {
 
 // Plays sounds; the program uses the desktop's event-sound library, tests record the requests.
+// Each returns false when the sound could not be started.
 class ISoundPlayer {
  public:
   virtual ~ISoundPlayer() = default;
-  virtual void PlayFile(const std::string& path) = 0;
+  virtual bool PlayFile(const std::string& path) = 0;
   // A sound of the freedesktop sound theme by its name ("complete", "dialog-error", ...).
-  virtual void PlayThemeSound(const std::string& name) = 0;
+  virtual bool PlayThemeSound(const std::string& name) = 0;
 };
 
-// The default player (libcanberra). Failures are silent.
+// The default player (libcanberra).
 std::unique_ptr<ISoundPlayer> MakeSystemSoundPlayer();
 
 class TSoundEvents;
@@ -59,18 +63,21 @@ class TSoundEvents {
   void RegisterEvents() const;
 
   // The file named for the event when it exists (a name without a folder is looked up among the
-  // sound theme's files), else the event's theme sound.
+  // sound theme's files), else the event's theme sound. Nothing once a sound has failed.
   void PlayEvent(const TSoundEvent& event) const;
+  // Told once, with the text for the protocol, when a sound fails and the rest are given up.
+  std::function<void(const std::string& text)> OnSoundsOff;
 
   // The settings file of the category.
   std::filesystem::path CategoryFile() const;
 
-  // Sounds go to this player from now on (the system's player when null).
+  // Sounds go to this player from now on (the system's player when null), which is tried anew.
   void SetPlayer(std::unique_ptr<ISoundPlayer> player);
 
  private:
   std::filesystem::path configRoot_;
   std::unique_ptr<ISoundPlayer> player_;
+  mutable bool soundsOff_ = false;
   std::vector<std::unique_ptr<TSoundEvent>> events_;
 };
 

@@ -359,6 +359,9 @@ inline constexpr std::array<Text, 4> kSoundEvents = {
 // The freedesktop theme sound of each event, played while the user has named no file.
 inline constexpr std::array<Text, 4> kSoundThemeNames = {
     "complete", "dialog-error", "dialog-warning", "network-connectivity-lost"};
+// A sound that could not be played, the event's name; no sound is tried again in the session.
+inline constexpr Text kSoundsOff =
+    "Не удалось воспроизвести звук события \"%s\": до конца работы программы звуки отключены";
 // The settings key under which the category's events are recorded (the category name follows).
 inline constexpr Text kSoundSchemeKey = "\\Software\\Durvane\\AppEvents\\";
 

@@ -168,8 +168,14 @@ class CleanSettingsTest : public ::testing::Test {
 class RecordingSoundPlayer : public ISoundPlayer {
  public:
   explicit RecordingSoundPlayer(std::vector<std::string>& sounds) : sounds_(sounds) {}
-  void PlayFile(const std::string& path) override { sounds_.push_back(path); }
-  void PlayThemeSound(const std::string& name) override { sounds_.push_back(name); }
+  bool PlayFile(const std::string& path) override {
+    sounds_.push_back(path);
+    return true;
+  }
+  bool PlayThemeSound(const std::string& name) override {
+    sounds_.push_back(name);
+    return true;
+  }
 
  private:
   std::vector<std::string>& sounds_;

@@ -254,6 +254,24 @@ TEST_F(ConnectSequence, AWindowWithoutACalendarIsKeptAndSaysSo) {
                 "календаря: все дни считаются по правилу понедельника"}));
 }
 
+// An employee with no schedule of their own in a department without one is left out, and the
+// protocol says so in one sentence: a short name's final period ends it, with none added.
+TEST_F(ConnectSequence, AnEmployeeWithoutAScheduleIsNamedInOneSentence) {
+  auto server = OpenServer();
+  server->Exec("INSERT INTO PDIVISION (ID, NAME, GROUPID) VALUES (900, 'Без графика', NULL)");
+  server->Exec("UPDATE PLIST SET NAME = 'Дмитриева', FIRSTNAME = 'Елена', MIDNAME = 'Егоровна', "
+               "SCHEDULE = NULL, SECTION = 900 WHERE ID = (SELECT MIN(ID) FROM PLIST)");
+  Connect(*server);
+  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  const auto texts = ProtocolTexts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                       "Невозможно получить расписание для Дмитриева Е. Е. Сотрудник игнорируется"),
+            1)
+      << testing::PrintToString(texts);
+  for (int i = 0; i < Domain().Employees.Count(); ++i)
+    EXPECT_NE(Domain().Employees.Items(i).FIO, "Дмитриева Е. Е.");
+}
+
 TEST_F(ConnectSequence, AFailingStageShowsItsBoxAndLeavesTheClientDeactivated) {
   struct Case {
     const char* name;

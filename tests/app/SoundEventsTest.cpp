@@ -1,6 +1,6 @@
 // Sound events: registering records the category's events in the settings store once; playing an
 // event plays the file the user named for it, or else its theme sound; without a sound device
-// nothing hangs and nothing is reported.
+// nothing hangs, the protocol says so once and no further sound is tried.
 #include <gtest/gtest.h>
 
 #include <QStandardPaths>
@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/FormLogger.h"
+#include "app/FormMainUnit.h"
 #include "app/SoundEvents.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -25,11 +27,28 @@ struct Played {
 class RecordingPlayer : public ISoundPlayer {
  public:
   explicit RecordingPlayer(Played& played) : played_(played) {}
-  void PlayFile(const std::string& path) override { played_.files.push_back(path); }
-  void PlayThemeSound(const std::string& name) override { played_.themeSounds.push_back(name); }
+  bool PlayFile(const std::string& path) override {
+    played_.files.push_back(path);
+    return true;
+  }
+  bool PlayThemeSound(const std::string& name) override {
+    played_.themeSounds.push_back(name);
+    return true;
+  }
 
  private:
   Played& played_;
+};
+
+// A machine without a sound device: every sound fails; the player counts the tries.
+class NoDevicePlayer : public ISoundPlayer {
+ public:
+  explicit NoDevicePlayer(int& tries) : tries_(tries) {}
+  bool PlayFile(const std::string&) override { return ++tries_ < 0; }
+  bool PlayThemeSound(const std::string&) override { return ++tries_ < 0; }
+
+ private:
+  int& tries_;
 };
 
 class SoundEventsTest : public CleanSettingsTest {
@@ -103,6 +122,24 @@ TEST_F(SoundEventsTest, PlayingTakesTheNamedFileOrElseTheThemeSound) {
   played = {};
   events->Items(0).Play();
   EXPECT_EQ(played.themeSounds, (std::vector<std::string>{"complete"}));
+}
+
+TEST_F(SoundEventsTest, AfterASoundFailsTheSessionIsQuietAndTheProtocolSaysSoOnce) {
+  TFormZentrixMain w;
+  w.ProgramParams().SetSoundableAlerts(true);
+  int tries = 0;
+  w.SoundEvents().SetPlayer(std::make_unique<NoDevicePlayer>(tries));
+  // A whole session's events: reports made, failed, stopped, the link lost.
+  for (int round = 0; round < 3; ++round)
+    for (int event = 0; event < 4; ++event) w.PlaySoundEvent(event);
+  EXPECT_EQ(tries, 1) << "one try, then no sound is asked for";
+  const TFormProtocol* protocol = w.ProtocolWindow();
+  ASSERT_NE(protocol, nullptr);
+  ASSERT_EQ(protocol->LineCount(), 1);
+  EXPECT_EQ(protocol->LineText(0),
+            "Не удалось воспроизвести звук события \"Отчет сгенерирован успешно\": до конца работы "
+            "программы звуки отключены");
+  EXPECT_EQ(protocol->LineKind(0), mkWarning);
 }
 
 TEST_F(SoundEventsTest, TheSystemPlayerReturnsAtOnceWithoutASoundDevice) {
