@@ -11,6 +11,7 @@
 #include "app/AppGlobals.h"
 #include "app/Images.h"
 #include "qttext/QtText.h"
+#include "qttext/WindowTitle.h"
 #include "platform/TextFormat.h"
 #include "platform/Version.h"
 #include "resources/AppStrings.h"
@@ -49,6 +50,7 @@ TDialogAbout::TDialogAbout(QWidget* parent, const std::optional<TVersionInfo>& v
   setWindowTitle(ToQt(res::kAboutCaption));
   SetInterfaceFont(this);
   setFixedSize(410, 250);
+  qttext::FitToTitle(*this);
 
   AboutPanel = new QGroupBox(this);
   AboutPanel->setGeometry(5, 5, 400, 210);

@@ -13,6 +13,7 @@
 #include "app/Images.h"
 #include "app/MessageBox.h"
 #include "qttext/QtText.h"
+#include "qttext/WindowTitle.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
@@ -28,6 +29,7 @@ namespace serverdb = res::serverdb;
 
 TDialogAuthorize::TDialogAuthorize(QWidget* parent) : QDialog(parent) {
   setWindowTitle(ToQt(res::kAuthorizeCaption));
+  qttext::FitToTitle(*this);
   // A fixed frame with a title and no system buttons.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::MSWindowsFixedSizeDialogHint);

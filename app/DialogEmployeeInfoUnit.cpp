@@ -15,6 +15,7 @@
 #include "app/AppGlobals.h"
 #include "app/Help.h"
 #include "qttext/QtText.h"
+#include "qttext/WindowTitle.h"
 #include "resources/AppStrings.h"
 
 namespace app {
@@ -28,6 +29,7 @@ TDialogEmployeeInfo::TDialogEmployeeInfo(QWidget* parent, const model::TEmployee
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   setMinimumSize(310, 350);
   resize(360, 440);
+  qttext::FitToTitle(*this);
 
   auto* pages = new QTabWidget(this);
   auto* page = new QWidget;

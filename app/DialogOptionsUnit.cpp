@@ -16,6 +16,7 @@
 #include "app/Help.h"
 #include "app/Images.h"
 #include "qttext/QtText.h"
+#include "qttext/WindowTitle.h"
 #include "app/ServerChooser.h"
 #include "app/UpDown.h"
 #include "platform/TextFormat.h"
@@ -140,6 +141,7 @@ void THelpLink::mouseReleaseEvent(QMouseEvent* event) {
 
 TDialogOptions::TDialogOptions(QWidget* owner) : QDialog(owner) {
   setWindowTitle(ToQt(res::kOptionsCaption));
+  qttext::FitToTitle(*this);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
 

@@ -18,6 +18,7 @@
 #include "app/MessageBox.h"
 #include "app/QtDateTime.h"
 #include "qttext/QtText.h"
+#include "qttext/WindowTitle.h"
 #include "resources/ReasonsStrings.h"
 
 namespace app {
@@ -59,6 +60,7 @@ TDialogReason::TDialogReason(QWidget* owner) : QDialog(owner) {
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   setModal(true);
   resize(260, 351);
+  qttext::FitToTitle(*this);
 
   Description = new QLabel(ToQt(res::kReasonDialogDescription), this);
   Description->setWordWrap(true);

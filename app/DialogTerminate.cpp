@@ -1,8 +1,6 @@
 #include "app/DialogTerminate.h"
 
 #include <QCloseEvent>
-#include <QFontMetrics>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -14,6 +12,7 @@
 #include "app/MessageBox.h"
 #include "model/ErrorText.h"
 #include "qttext/QtText.h"
+#include "qttext/WindowTitle.h"
 #include "reports/Report.h"
 #include "resources/AppStrings.h"
 
@@ -27,8 +26,8 @@ TDialogGenerateReport::TDialogGenerateReport(QWidget* owner)
       status_(nullptr) {
   setWindowTitle(ToQt(res::kGenerateReportCaption));
   setModal(true);
-  // 235 pixels as designed, or wider when the title as the desktop shows it needs more.
-  const int width = std::max(kDesignedWidth, ShownTitleWidth() + kTitleBarMargin);
+  // 235 pixels as designed, or wider when the title bar needs more.
+  const int width = std::max(kDesignedWidth, qttext::TitleBarWidth(*this));
   setFixedSize(width, 104);
 
   Label1 = new QLabel(ToQt(res::kGenerateReportRunning), this);
@@ -56,17 +55,6 @@ TDialogGenerateReport::TDialogGenerateReport(QWidget* owner)
   Timer1->setInterval(kStartDelayMs);
   connect(Timer1, &QTimer::timeout, this, &TDialogGenerateReport::Timer1Timer);
   Timer1->start();
-}
-
-int TDialogGenerateReport::ShownTitleWidth() const {
-  // The desktop adds the program's name to the title of its windows, in a bold font.
-  QString shown = windowTitle();
-  const QString program = QGuiApplication::applicationDisplayName();
-  if (!program.isEmpty() && !shown.contains(program))
-    shown += QStringLiteral(" \u2014 ") + program;
-  QFont bold = font();
-  bold.setBold(true);
-  return QFontMetrics(bold).horizontalAdvance(shown);
 }
 
 void TDialogGenerateReport::paintEvent(QPaintEvent* event) {

@@ -23,10 +23,6 @@ class TDialogGenerateReport : public QDialog {
   // The latest start of the run when the dialog is not painted.
   static constexpr int kStartDelayMs = 500;
   static constexpr int kDesignedWidth = 235;
-  // Room the title bar takes beside its text (borders, the window's icon).
-  static constexpr int kTitleBarMargin = 80;
-  // The width of the title as the desktop writes it in the title bar.
-  int ShownTitleWidth() const;
 
   explicit TDialogGenerateReport(QWidget* owner);
 

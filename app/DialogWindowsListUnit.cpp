@@ -12,6 +12,7 @@
 #include "app/AppGlobals.h"
 #include "app/Help.h"
 #include "qttext/QtText.h"
+#include "qttext/WindowTitle.h"
 #include "resources/AppStrings.h"
 
 namespace app {
@@ -22,6 +23,7 @@ TDialogWindowList::TDialogWindowList(QWidget* parent) : QDialog(parent) {
   setWindowTitle(ToQt(res::kWindowListCaption));
   SetInterfaceFont(this);
   resize(417, 186);
+  qttext::FitToTitle(*this);
 
   WindowList = new QTreeWidget(this);
   WindowList->setColumnCount(1);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "qttext/QtText.h"
+#include "qttext/WindowTitle.h"
 #include "client/UQTable.h"
 #include "platform/DataSet.h"
 #include "resources/ReasonsStrings.h"
@@ -20,6 +21,7 @@ TDialogReciveReazons::TDialogReciveReazons(QWidget* owner)
   setWindowTitle(ToQt(res::kReceiveDataCaption));
   setModal(true);
   setFixedSize(145, 50);
+  qttext::FitToTitle(*this);  // the busy bar follows the width
 
   // A busy indicator stands in for the transfer animation.
   Animate = new QProgressBar(this);

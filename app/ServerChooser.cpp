@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "qttext/QtText.h"
+#include "qttext/WindowTitle.h"
 #include "resources/OptionsStrings.h"
 
 namespace app {
@@ -86,6 +87,7 @@ TServerChooserDialog::TServerChooserDialog(QWidget* parent, const QString& curre
   setWindowTitle(ToQt(res::kServerChooserCaption));
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
   resize(360, 320);
+  qttext::FitToTitle(*this);
 
   auto* foundLabel = new QLabel(ToQt(res::kServerChooserFound), this);
   FoundList = new QListWidget(this);

@@ -9,17 +9,13 @@
 #include "app/FormMainUnit.h"
 #include "app/Images.h"
 #include "app/QtProgress.h"
-#include "qttext/QtText.h"
 #include "export/ExportFilters.h"
 #include "export/ExportHost.h"
-#include "resources/AppStrings.h"
 
 // Outside any namespace, as the resource system asks.
 static void InitCompiledResources() { Q_INIT_RESOURCE(worktime); }
 
 namespace app {
-
-using qttext::ToQt;
 
 void InitResources() {
   static const bool done = (InitCompiledResources(), true);
@@ -46,7 +42,8 @@ std::unique_ptr<TFormZentrixMain> StartProgram() {
   InstallQtTranslations();
   exporting::RemoveOldWorkbooks(exporting::CacheFolder().toStdString(),
                                 exporting::kWorkbookKeepTime);
-  QApplication::setApplicationDisplayName(ToQt(res::kAppTitle));
+  // No display name: Qt would add it to every title, the main window's included, which already
+  // holds it (qttext/WindowTitle.h).
   QApplication::setWindowIcon(ResourceIcon("MAINICON"));
 
   auto splash = std::make_unique<TDialogAbout>(nullptr);

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "qttext/QtText.h"
+#include "qttext/WindowTitle.h"
 #include "resources/AppStrings.h"
 
 namespace exporting {
@@ -49,6 +50,7 @@ TDialogExport::TDialogExport(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setFixedSize(kDesignedWidth, 285);
+  qttext::FitToTitle(*this);
 
   auto* prompt = new QLabel(ToQt(res::kExportDialogPrompt), this);
   prompt->setWordWrap(true);
@@ -118,7 +120,8 @@ void TDialogExport::FillFields(const platform::TDataSet& dataSet) {
 
 void TDialogExport::FitColumns() {
   // Each column as designed, or as wide as its longest title with the check box before it; the
-  // dialog widens so that the list shows both columns whole beside its scroll bar.
+  // dialog widens so that the list shows both columns whole beside its scroll bar, and for its
+  // own title.
   QHeaderView* header = FieldsList->header();
   const QAbstractItemView* view = FieldsList;  // the tree's own measure, public through its base
   int columns = 0;
@@ -130,7 +133,8 @@ void TDialogExport::FitColumns() {
   const QMargins margins = layout()->contentsMargins();
   const int list = columns + 2 * FieldsList->frameWidth() +
                    FieldsList->verticalScrollBar()->sizeHint().width();
-  setFixedWidth(std::max(kDesignedWidth, list + margins.left() + margins.right()));
+  setFixedWidth(std::max(
+      {kDesignedWidth, list + margins.left() + margins.right(), qttext::TitleBarWidth(*this)}));
 }
 
 std::vector<TExportColumn> TDialogExport::Columns() const {

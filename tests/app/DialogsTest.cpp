@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -89,18 +90,17 @@ TEST(AboutBox, AsTheSplashItHasNoCaptionNoOkButtonAndShowsItsProgressBar) {
   EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
 }
 
-TEST(ProgressDialog, TheTitleWithTheProgramsNameFitsAndThePartsFollowTheWidth) {
+TEST(ProgressDialog, TheTitleAsTheDesktopShowsItFitsAndThePartsFollowTheWidth) {
   const QString before = QGuiApplication::applicationDisplayName();
-  // The desktop shows the program's name after the title.
+  // Were a display name set, Qt would show it after the title: the dialog widens for it too.
   QGuiApplication::setApplicationDisplayName(ToQt(res::kAppTitle));
   TDialogGenerateReport d(nullptr);
   QGuiApplication::setApplicationDisplayName(before);
-  QFont bold = d.font();
+  QFont bold = QFontDatabase::systemFont(QFontDatabase::TitleFont);
   bold.setBold(true);
   const QString shown =
       ToQt(res::kGenerateReportCaption) + QStringLiteral(" \u2014 ") + ToQt(res::kAppTitle);
-  EXPECT_GE(d.width(), QFontMetrics(bold).horizontalAdvance(shown) +
-                           TDialogGenerateReport::kTitleBarMargin);
+  EXPECT_GE(d.width(), QFontMetrics(bold).horizontalAdvance(shown) + 4 * 20);
   EXPECT_GE(d.width(), 235);
   EXPECT_EQ(d.height(), 104);
   EXPECT_EQ(d.ProgressBar1->geometry(), QRect(10, 45, d.width() - 20, 17));

@@ -1,26 +1,47 @@
 // The main window collapsed and expanded, the about box, the splash and the employee card as a
 // user sees them: every label, caption, entry, column title and first cell whole, and no control
-// laid over another.
+// laid over another; window titles as the desktop is given them, and dialogs wide enough for
+// their titles.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppGlobals.h"
 #include "app/DialogAboutUnit.h"
+#include "app/DialogAuthorizeUnit.h"
 #include "app/DialogEmployeeInfoUnit.h"
+#include "app/DialogOptionsUnit.h"
+#include "app/DialogReasonUnit.h"
+#include "app/DialogTerminate.h"
+#include "app/DialogWindowsListUnit.h"
 #include "app/FormMainUnit.h"
+#include "app/FormReciveDataUnit.h"
+#include "app/MdiChildForm.h"
 #include "app/ParamsPanel.h"
+#include "app/Startup.h"
+#include "export/DialogExportFilter.h"
+#include "qttext/QtText.h"
+#include "qttext/WindowTitle.h"
+#include "resources/AppStrings.h"
+#include "testserver/Loopback.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
 #include "tests/app/TextFit.h"
 
 namespace app {
 namespace {
+
+using qttext::ToQt;
 
 // What would be wrong in the window's picture.
 std::vector<std::string> Flaws(const QWidget& w) {
@@ -91,6 +112,70 @@ TEST(WindowsLook, TheMainWindowAboutBoxAndEmployeeCardShowTheirTextsWhole) {
     card.show();
     ProcessPending();
     EXPECT_EQ(Flaws(card), std::vector<std::string>{}) << "employee card";
+  }
+  ClearDemoDomain();
+}
+
+using WindowTitles = CleanSettingsTest;
+
+// The program started as its users start it: a report maximized in the main window puts its
+// caption in the main window's title, and the desktop is handed that title with the program's
+// name once.
+TEST_F(WindowTitles, NoTitleCarriesTheProgramsNameTwice) {
+  const std::unique_ptr<TFormZentrixMain> w = StartProgram();
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  const QString program = ToQt(res::kAppTitle);
+  EXPECT_EQ(qttext::ShownWindowTitle(*w), program);
+
+  auto* report = new TMdiChildForm;
+  const QString caption = QStringLiteral("Отработанное время (с 01.03.2026 по 31.03.2026)");
+  report->setWindowTitle(caption);
+  report->setWidget(new QLabel(caption));
+  w->AddChildWindow(report);
+  report->showMaximized();
+  ProcessPending();
+  const QString shown = qttext::ShownWindowTitle(*w);
+  EXPECT_TRUE(shown.contains(caption)) << shown.toStdString();
+  EXPECT_EQ(shown.count(program), 1) << shown.toStdString();
+
+  TDialogAuthorize login(w.get());
+  EXPECT_EQ(qttext::ShownWindowTitle(login), ToQt(res::kAuthorizeCaption));
+}
+
+// Every dialog is at least as wide as its title in the bold title font with room for the title
+// bar's icon and three buttons, so that a window manager shows the whole title.
+TEST(WindowsLook, EveryDialogIsWideEnoughForItsTitle) {
+  FillDemoDomain();
+  testserver::Loopback server;  // the login dialog reads the credentials as it shows
+  const std::vector<std::pair<const char*, std::function<std::unique_ptr<QWidget>()>>> dialogs = {
+      {"about", [] { return std::make_unique<TDialogAbout>(); }},
+      {"login",
+       [&] {
+         auto login = std::make_unique<TDialogAuthorize>();
+         login->Command = &server.Command();
+         return login;
+       }},
+      {"employee card",
+       [] { return std::make_unique<TDialogEmployeeInfo>(nullptr, &Domain().Employees.Items(0)); }},
+      {"options", [] { return std::make_unique<TDialogOptions>(nullptr); }},
+      {"reason", [] { return std::make_unique<TDialogReason>(nullptr); }},
+      {"window list", [] { return std::make_unique<TDialogWindowList>(); }},
+      {"progress", [] { return std::make_unique<TDialogGenerateReport>(nullptr); }},
+      {"receive data", [] { return std::make_unique<TDialogReciveReazons>(nullptr); }},
+      {"export columns", [] { return std::make_unique<exporting::TDialogExport>(); }},
+  };
+  QFont bold = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  bold.setBold(true);
+  for (const auto& [name, make] : dialogs) {
+    SCOPED_TRACE(name);
+    const std::unique_ptr<QWidget> dialog = make();
+    dialog->show();
+    ProcessPending();
+    ASSERT_FALSE(dialog->windowTitle().isEmpty());
+    EXPECT_GE(dialog->width(),
+              QFontMetrics(bold).horizontalAdvance(dialog->windowTitle()) + 4 * 20);
+    dialog->hide();
   }
   ClearDemoDomain();
 }
