@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 
 #include "model/ErrorText.h"
 #include "platform/Cp1251.h"
+#include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"
 #include "resources/AppStrings.h"
@@ -378,6 +380,73 @@ std::string TemporaryFolder() {
 
 }  // namespace
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whole digits without a leading zero ("0" alone is one), as a spreadsheet shows a number.
+bool PlainDigits(std::string_view digits) {
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), IsDigit)) return false;
+  return digits.size() == 1 || digits[0] != '0';
+}
+
+int Digits(std::string_view text) {
+  int value = 0;
+  for (char c : text) value = value * 10 + (c - '0');
+  return value;
+}
+
+}  // namespace
+
+TTypedCell ReadAsTyped(std::string_view text) {
+  using TKind = TTypedCell::TKind;
+  // The general format shows at most 11 characters of a number before it turns to exponents.
+  constexpr size_t kGeneralWidth = 11;
+  const char decimal = platform::DefaultFormatSettings().DecimalSeparator;
+
+  // H:MM, hours past 24 too.
+  if (const size_t colon = text.find(':'); colon != std::string_view::npos) {
+    const std::string_view hours = text.substr(0, colon), minutes = text.substr(colon + 1);
+    if (hours.size() <= 4 && PlainDigits(hours) && minutes.size() == 2 && IsDigit(minutes[0]) &&
+        IsDigit(minutes[1]) && Digits(minutes) < 60)
+      return {TKind::Duration, (Digits(hours) * 60.0 + Digits(minutes)) / (24 * 60)};
+    return {};
+  }
+  // dd.mm.yyyy of a day that exists, from 1 March 1900 on, where the spreadsheet's day numbers and
+  // ours agree.
+  if (text.size() == 10 && text[2] == '.' && text[5] == '.') {
+    const std::string_view day = text.substr(0, 2), month = text.substr(3, 2), year = text.substr(6);
+    const auto digits = [](std::string_view part) {
+      return std::all_of(part.begin(), part.end(), IsDigit);
+    };
+    platform::TDateTime date = 0;
+    if (digits(day) && digits(month) && digits(year) &&
+        platform::TryEncodeDate(Digits(year), Digits(month), Digits(day), date) &&
+        date >= platform::EncodeDate(1900, 3, 1))
+      return {TKind::Date, date};
+    return {};
+  }
+  // -?digits, then the decimal separator and digits that do not end in 0.
+  if (text.empty() || text.size() > kGeneralWidth) return {};
+  std::string_view number = text;
+  if (number[0] == '-') number.remove_prefix(1);
+  const size_t separator = number.find(decimal);
+  const std::string_view whole = number.substr(0, separator);
+  if (!PlainDigits(whole)) return {};
+  std::string value(whole);
+  if (separator != std::string_view::npos) {
+    const std::string_view fraction = number.substr(separator + 1);
+    if (fraction.empty() || !std::all_of(fraction.begin(), fraction.end(), IsDigit) ||
+        fraction.back() == '0')
+      return {};
+    value += '.';
+    value += fraction;
+  } else if (text == "-0") {
+    return {};  // shows as 0
+  }
+  return {TKind::Number, (text[0] == '-' ? -1 : 1) * std::strtod(value.c_str(), nullptr)};
+}
+
 TExportToExcel::TExportToExcel(IExportHost& host) : TPlainExportFilter(host) {}
 
 TExportToExcel::~TExportToExcel() {
@@ -403,6 +472,11 @@ bool TExportToExcel::BeginExport() {
     if (!FWorkbook) WorkbookFailed(FPath, std::strerror(errno));
     FSheet = workbook_add_worksheet(FWorkbook, nullptr);
     if (!FSheet) WorkbookFailed(FPath, std::strerror(errno));
+    FDateFormat = workbook_add_format(FWorkbook);
+    FDurationFormat = workbook_add_format(FWorkbook);
+    if (!FDateFormat || !FDurationFormat) WorkbookFailed(FPath, std::strerror(errno));
+    format_set_num_format(FDateFormat, kDateFormat);
+    format_set_num_format(FDurationFormat, kDurationFormat);
   } catch (const std::exception& e) {
     if (FWorkbook) lxw_workbook_free(FWorkbook);
     FWorkbook = nullptr;
@@ -423,12 +497,49 @@ void TExportToExcel::BeginTable() {
     throw std::runtime_error(Format(res::kExcelTooManyRows, {rows, kSheetRows}));
 }
 
+void TExportToExcel::CheckWritten(int error) {
+  if (error != LXW_NO_ERROR) WorkbookFailed(FPath, lxw_strerror(static_cast<lxw_error>(error)));
+}
+
 void TExportToExcel::PutCell(int32_t row, int32_t col, std::string_view text) {
   FValue.assign(text);
-  const lxw_error error =
-      worksheet_write_string(FSheet, static_cast<lxw_row_t>(row - 1),
-                             static_cast<lxw_col_t>(col - 1), FValue.c_str(), nullptr);
-  if (error != LXW_NO_ERROR) WorkbookFailed(FPath, lxw_strerror(error));
+  CheckWritten(worksheet_write_string(FSheet, static_cast<lxw_row_t>(row - 1),
+                                      static_cast<lxw_col_t>(col - 1), FValue.c_str(), nullptr));
+}
+
+void TExportToExcel::PutTyped(int32_t row, int32_t col, std::string_view text) {
+  const TTypedCell cell = ReadAsTyped(text);
+  lxw_format* format = nullptr;
+  switch (cell.Kind) {
+    case TTypedCell::TKind::Text:
+      PutCell(row, col, text);
+      return;
+    case TTypedCell::TKind::Number:
+      break;
+    case TTypedCell::TKind::Date:
+      format = FDateFormat;
+      break;
+    case TTypedCell::TKind::Duration:
+      format = FDurationFormat;
+      break;
+  }
+  CheckWritten(worksheet_write_number(FSheet, static_cast<lxw_row_t>(row - 1),
+                                      static_cast<lxw_col_t>(col - 1), cell.Value, format));
+  // The typed texts are ASCII: their bytes are their characters.
+  const size_t column = static_cast<size_t>(col - 1);
+  if (FTypedWidths.size() <= column) FTypedWidths.resize(column + 1);
+  FTypedWidths[column] = std::max(FTypedWidths[column], text.size());
+}
+
+void TExportToExcel::WidenColumns() {
+  // A number or date wider than its column shows as "###"; the default column holds 8 digits.
+  constexpr size_t kDefaultDigits = 8;
+  // The library refuses only columns beyond the sheet, which a written cell never is.
+  for (size_t c = 0; c < FTypedWidths.size(); ++c) {
+    if (FTypedWidths[c] <= kDefaultDigits) continue;
+    worksheet_set_column(FSheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                         static_cast<double>(FTypedWidths[c]) + 2, nullptr);
+  }
 }
 
 void TExportToExcel::WriteTitle(std::string_view text) {
@@ -436,8 +547,13 @@ void TExportToExcel::WriteTitle(std::string_view text) {
   ++FRow;
 }
 
-void TExportToExcel::WriteCell(std::string_view text) {
+void TExportToExcel::WriteHeaderCell(std::string_view text) {
   if (FWorkbook) PutCell(FRow, FCol, text);
+  ++FCol;
+}
+
+void TExportToExcel::WriteCell(std::string_view text) {
+  if (FWorkbook) PutTyped(FRow, FCol, text);
   ++FCol;
 }
 
@@ -448,6 +564,7 @@ void TExportToExcel::EndRow() {
 
 void TExportToExcel::EndExport() {
   if (!FWorkbook) return;
+  if (!ExportFailed()) WidenColumns();
   lxw_workbook* workbook = FWorkbook;
   FWorkbook = nullptr;
   FSheet = nullptr;

@@ -19,6 +19,7 @@
 
 typedef struct lxw_workbook lxw_workbook;
 typedef struct lxw_worksheet lxw_worksheet;
+typedef struct lxw_format lxw_format;
 
 namespace exporting {
 
@@ -205,10 +206,25 @@ class TExportToHTML : public TFileExportFilter {
   TSplitPattern title_, headerFirst_, headerNext_, cellFirst_, cellNext_;
 };
 
-// A new workbook: titles in column 1 from row 1, then the header row and the data, every value
-// as a string. It is written to a file of its own in Folder and opened with the desktop's default
-// application for spreadsheets, which takes it over. A table the sheet cannot hold is refused
-// before its first row is written.
+// A value as a spreadsheet takes it when it is typed into a cell, kept only where the cell then
+// shows the same text again: a whole or decimal number (decimal separator ",", as the window
+// writes them) as a number, a date dd.mm.yyyy as a date, a duration or time of day H:MM (hours
+// past 24 too) as a time value; anything else stays text. So "007", "0,50", "08:00", "+5", "-0"
+// and a date that does not exist stay text, since a spreadsheet would show them otherwise.
+struct TTypedCell {
+  enum class TKind { Text, Number, Date, Duration };
+  TKind Kind = TKind::Text;
+  double Value = 0;  // the number; the date's day number; the duration in days
+};
+TTypedCell ReadAsTyped(std::string_view text);
+
+// A new workbook: titles in column 1 from row 1, then the header row and the data. Titles and
+// headers are text; each data value goes in as ReadAsTyped takes it, numbers in the general
+// format, dates as dd.mm.yyyy, durations as [h]:mm, so that the spreadsheet can total them and
+// shows every cell as the window does; columns of dates and long numbers widen for them. It is
+// written to a file of its own in Folder and opened with the desktop's default application for
+// spreadsheets, which takes it over. A table the sheet cannot hold is refused before its first row
+// is written.
 class TExportToExcel : public TPlainExportFilter {
  public:
   // The rows of a worksheet.
@@ -221,10 +237,14 @@ class TExportToExcel : public TPlainExportFilter {
   void EndExport() override;
   void BeginTable() override;
   void EndTable() override {}
-  void WriteHeaderCell(std::string_view text) override { WriteCell(text); }
+  void WriteHeaderCell(std::string_view text) override;
   void WriteCell(std::string_view text) override;
   void EndRow() override;
   void WriteTitle(std::string_view text) override;
+
+  // The date and duration formats of the cells.
+  static constexpr const char* kDateFormat = "dd.mm.yyyy";
+  static constexpr const char* kDurationFormat = "[h]:mm";
 
   // The folder the workbook is made in (the program's own, see RemoveOldWorkbooks); the
   // system's temporary folder unless set.
@@ -234,9 +254,16 @@ class TExportToExcel : public TPlainExportFilter {
 
  private:
   void PutCell(int32_t row, int32_t col, std::string_view text);
+  void PutTyped(int32_t row, int32_t col, std::string_view text);
+  void CheckWritten(int error);
+  // Columns holding typed values as wide as their longest one needs.
+  void WidenColumns();
 
   lxw_workbook* FWorkbook = nullptr;
   lxw_worksheet* FSheet = nullptr;
+  lxw_format* FDateFormat = nullptr;
+  lxw_format* FDurationFormat = nullptr;
+  std::vector<size_t> FTypedWidths;  // characters of the longest typed value, by column
   int32_t FRow = 1;
   int32_t FCol = 1;
   std::string FPath;

@@ -1,5 +1,6 @@
 // The three file formats: the exact bytes of a small text and HTML export, every format read back
-// by a real reader (Python's csv, its HTML parser and a browser when one is installed, openpyxl),
+// by a real reader (Python's csv, its HTML parser and a browser when one is installed, openpyxl and
+// LibreOffice for the workbook, whose cells are typed as a spreadsheet reads the window's texts),
 // and the failures that must reach the user once and leave no half file behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -58,7 +59,10 @@ const ReadBack kAwkwardExpected = {
         {"Иванов \"Ваня\" И.И.", "17", "Склад <№1> & двор", "01.03.2024", "8:00"},
         {"Петров, Пётр", "", "", "", " 7:30 "},
         {"O'Brien a,b \"c\"", "0", "Ёлка</td><b>", "31.03.2024", "\""},
-    }};
+    },
+    {},
+    {},
+    {}};
 
 void ExpectReadBack(const ReadBack& got, const ReadBack& expected) {
   EXPECT_EQ(got.Titles, expected.Titles);
@@ -189,7 +193,10 @@ TEST(ExportReadBackTest, HtmlThroughBrowser) {
   ExpectReadBack(ReadExport("dom", dom), kAwkwardExpected);
 }
 
-TEST(ExportReadBackTest, WorkbookThroughOpenpyxlWithEveryValueAsText) {
+// The awkward report's workbook: a spreadsheet application shows every title and cell as the
+// window does, the numbers and dates among them typed.
+TEST(ExportReadBackTest, WorkbookThroughLibreOfficeShowsTheWindowsTexts) {
+  if (!HaveCalc()) GTEST_SKIP() << "no LibreOffice installed";
   FakeReportData window;
   LoadAwkwardReport(window);
   FakeExportHost host;
@@ -203,8 +210,132 @@ TEST(ExportReadBackTest, WorkbookThroughOpenpyxlWithEveryValueAsText) {
   EXPECT_EQ(host.Opened[0], filter.WorkbookPath());
   EXPECT_EQ(std::filesystem::path(host.Opened[0]).parent_path(), dir.Path());
   EXPECT_EQ(std::filesystem::path(host.Opened[0]).extension(), ".xlsx");
-  // The reader fails on any cell stored as something other than text (17 and the dates too).
-  ExpectReadBack(ReadExport("xlsx", host.Opened[0]), kAwkwardExpected);
+  ExpectReadBack(ReadExport("calc", host.Opened[0]), kAwkwardExpected);
+}
+
+// How a spreadsheet takes a typed value, and where it would show another text so that the value
+// stays text; worked out by hand.
+TEST(ReadAsTypedTest, TypesOnlyWhatShowsTheSameTextAgain) {
+  using TKind = exporting::TTypedCell::TKind;
+  struct Case {
+    const char* text;
+    TKind kind;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      // Numbers, the window's decimal separator ","
+      {"17", TKind::Number, 17},
+      {"0", TKind::Number, 0},
+      {"-3", TKind::Number, -3},
+      {"7,5", TKind::Number, 7.5},
+      {"-0,25", TKind::Number, -0.25},
+      {"12345678901", TKind::Number, 12345678901.0},  // 11 characters still show whole
+      {"123456789012", TKind::Text, 0},                // 12 turn to an exponent
+      {"007", TKind::Text, 0},                         // would show 7
+      {"0,50", TKind::Text, 0},                        // 0,5
+      {",5", TKind::Text, 0},
+      {"5,", TKind::Text, 0},
+      {"7.5", TKind::Text, 0},  // not this window's separator
+      {"-0", TKind::Text, 0},
+      {"+5", TKind::Text, 0},
+      {" 5", TKind::Text, 0},
+      {"5 ", TKind::Text, 0},
+      {"1e5", TKind::Text, 0},
+      {"-", TKind::Text, 0},
+      {"", TKind::Text, 0},
+      // Dates, as day numbers
+      {"01.11.2026", TKind::Date, 46327},
+      {"29.02.2024", TKind::Date, 45351},
+      {"01.03.1900", TKind::Date, 61},
+      {"28.02.1900", TKind::Text, 0},  // the spreadsheet's own day numbers differ before March 1900
+      {"29.02.2026", TKind::Text, 0},
+      {"1.11.2026", TKind::Text, 0},
+      {"01.11.26", TKind::Text, 0},
+      {"01.13.2026", TKind::Text, 0},
+      {"01.03.2024 8:05", TKind::Text, 0},
+      // Durations and times of day, in days
+      {"8:00", TKind::Duration, 8.0 / 24},
+      {"0:00", TKind::Duration, 0},
+      {"24:00", TKind::Duration, 1},
+      {"316:46", TKind::Duration, (316 * 60 + 46) / 1440.0},
+      {"9999:59", TKind::Duration, (9999 * 60 + 59) / 1440.0},
+      {"08:00", TKind::Text, 0},  // would show 8:00
+      {"8:0", TKind::Text, 0},
+      {"8:60", TKind::Text, 0},
+      {"-1:05", TKind::Text, 0},
+      {" 7:30 ", TKind::Text, 0},
+      {"8:00:00", TKind::Text, 0},
+      {"Нет входа", TKind::Text, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const exporting::TTypedCell cell = exporting::ReadAsTyped(c.text);
+    EXPECT_EQ(cell.Kind, c.kind);
+    if (c.kind != TKind::Text) {
+      EXPECT_DOUBLE_EQ(cell.Value, c.value);
+    }
+  }
+}
+
+// A day report's kinds of values: openpyxl sees numbers, dates and durations typed with their
+// formats and the rest as text; LibreOffice shows every cell as the window does; a SUM over the
+// worked time shows the window's total.
+TEST(ExportReadBackTest, WorkbookTypesItsCellsAndTotalsAsTheWindow) {
+  FakeReportData window;
+  testcommon::LoadRows(*window.Table,
+                       {{"TIMENUMBER", platform::ftString, 12},
+                        {"DAY", platform::ftDate},
+                        {"PERFECTED", platform::ftString, 10},
+                        {"DAYSTARTTIME", platform::ftString, 18},
+                        {"VALUE", platform::ftString, 20}},
+                       {
+                           {S("007"), Variant::DateTime(platform::EncodeDate(2026, 11, 1)),
+                            S("316:46"), S("8:05"), S("7,5")},
+                           {S("17"), Variant::DateTime(platform::EncodeDate(2026, 11, 2)),
+                            S("24:00"), S("Нет входа"), S("0,50")},
+                           {S("12345678901"), {}, S("1:30"), S("08:00"), S("-3")},
+                       });
+  window.Info = {platform::EncodeDate(2026, 11, 1), platform::EncodeDate(2026, 11, 30), "", ""};
+  // The window's total of PERFECTED, worked out by hand: 316:46 + 24:00 + 1:30.
+  const std::string total = "342:16";
+  FakeExportHost host;
+  TempDir dir;
+  TExportToExcel filter(host);
+  filter.Folder = dir.Path().string();
+  filter.OnBeforeExport = exporting::WriteExportTitles;
+  filter.Export(window);
+  ASSERT_TRUE(host.Boxes.empty());
+  ASSERT_EQ(host.Opened.size(), 1u);
+
+  const std::vector<std::vector<std::string>> shown = {
+      {"TIMENUMBER", "DAY", "PERFECTED", "DAYSTARTTIME", "VALUE"},
+      {"007", "01.11.2026", "316:46", "8:05", "7,5"},
+      {"17", "02.11.2026", "24:00", "Нет входа", "0,50"},
+      {"12345678901", "", "1:30", "08:00", "-3"},
+  };
+  const std::string date = TExportToExcel::kDateFormat, time = TExportToExcel::kDurationFormat;
+  // openpyxl reads a duration as a time value ("d") by its format.
+  const std::vector<std::vector<std::string>> types = {
+      {"s", "s", "s", "s", "s"},
+      {"s", "d", "d", "d", "n"},
+      {"n", "d", "d", "s", "s"},
+      {"n", "", "d", "s", "n"},
+  };
+  const std::vector<std::vector<std::string>> formats = {
+      {"General", "General", "General", "General", "General"},
+      {"General", date, time, time, "General"},
+      {"General", date, time, "General", "General"},
+      {"General", "General", time, "General", "General"},
+  };
+  const ReadBack typed = ReadExport("xlsx", host.Opened[0]);
+  EXPECT_EQ(typed.Titles[0], "За период с 01.11.2026 по 30.11.2026");
+  EXPECT_EQ(typed.Types, types);
+  EXPECT_EQ(typed.Formats, formats);
+
+  if (!HaveCalc()) GTEST_SKIP() << "no LibreOffice installed";
+  const ReadBack calc = ReadExport("calc", host.Opened[0], "C");
+  EXPECT_EQ(calc.Rows, shown);
+  EXPECT_EQ(calc.Sum, total);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -65,13 +65,18 @@ inline std::string RunCommand(const std::string& command) {
   return out;
 }
 
-// An export as a reader sees it: the title lines and the rows, the header row first.
+// An export as a reader sees it: the title lines and the rows, the header row first; for a
+// workbook read by openpyxl also each cell's type and number format, and read by LibreOffice the
+// shown text of a SUM when one was asked for.
 struct ReadBack {
   std::vector<std::string> Titles;
   std::vector<std::vector<std::string>> Rows;
+  std::vector<std::vector<std::string>> Types;
+  std::vector<std::vector<std::string>> Formats;
+  std::string Sum;
 };
 
-// Reads a file with read_export.py in the given mode ("text", "html", "dom", "xlsx").
+// Reads a file with read_export.py in the given mode ("text", "html", "dom", "xlsx", "calc").
 inline ReadBack ReadExport(const std::string& mode, const std::string& path,
                            const std::string& extra = {}) {
   // The system's interpreter, which has the readers that tools/setup installs, even when
@@ -86,6 +91,11 @@ inline ReadBack ReadExport(const std::string& mode, const std::string& path,
     const nlohmann::json json = nlohmann::json::parse(out);
     result.Titles = json.at("titles").get<std::vector<std::string>>();
     result.Rows = json.at("rows").get<std::vector<std::vector<std::string>>>();
+    if (json.contains("types")) {
+      result.Types = json.at("types").get<std::vector<std::vector<std::string>>>();
+      result.Formats = json.at("formats").get<std::vector<std::vector<std::string>>>();
+    }
+    if (json.contains("sum")) result.Sum = json.at("sum").get<std::string>();
   } catch (const std::exception& e) {
     ADD_FAILURE() << "unreadable reader output: " << e.what() << "\n" << out;
   }
@@ -100,5 +110,8 @@ inline std::string FindBrowser() {
   }
   return {};
 }
+
+// Whether LibreOffice is installed (tools/setup installs it; a machine without it skips).
+inline bool HaveCalc() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
 
 }  // namespace exporttest

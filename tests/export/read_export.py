@@ -5,10 +5,15 @@
   read_export.py text FILE TITLES   code page 1251, CR LF lines, TITLES plain lines, then CSV
   read_export.py html FILE          code page 1251 page as written by the program
   read_export.py dom FILE           a browser's UTF-8 dump of that page
-  read_export.py xlsx FILE          the first worksheet; fails on any cell that is not text
+  read_export.py xlsx FILE          the first worksheet through openpyxl, with each cell's type
+                                    ("s", "n", "d") and number format: {..., "types", "formats"}
+  read_export.py calc FILE [COL]    the first worksheet as LibreOffice shows it (its CSV export of
+                                    the shown texts, in a Russian locale); with COL (a letter) also
+                                    "sum": what the sheet shows for a SUM over COL's data rows,
+                                    formatted [h]:mm, put below them in a copy of the workbook
 
 A file that a real reader would misread fails here: malformed quoting, a tag that the program did
-not mean to write, a cell stored as a number."""
+not mean to write."""
 import csv
 import io
 import json
@@ -90,16 +95,57 @@ def read_html(path, encoding):
 def read_xlsx(path):
     import openpyxl
     sheet = openpyxl.load_workbook(path).worksheets[0]
-    rows = []
+    rows, types, formats = [], [], []
     for row in sheet.iter_rows():
-        cells = []
-        for cell in row:
-            if cell.value is not None and cell.data_type != "s":
-                fail("cell %s is not text: %r" % (cell.coordinate, cell.value))
-            cells.append("" if cell.value is None else cell.value)
-        rows.append(cells)
+        rows.append(["" if c.value is None else str(c.value) for c in row])
+        types.append(["" if c.value is None else c.data_type for c in row])
+        formats.append([c.number_format for c in row])
     # Titles fill column A of the first three rows.
-    return {"titles": [r[0] if r else "" for r in rows[:3]], "rows": rows[3:]}
+    return {"titles": [r[0] if r else "" for r in rows[:3]], "rows": rows[3:],
+            "types": types[3:], "formats": formats[3:]}
+
+
+def calc_csv(path, workdir):
+    """The sheet's shown texts as LibreOffice converts them, cell by cell."""
+    import os
+    import subprocess
+    env = dict(os.environ, LC_ALL="ru_RU.UTF-8", HOME=workdir)
+    out = os.path.join(workdir, "out")
+    subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://" + workdir + "/profile",
+                    "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true",
+                    "--outdir", out, path], env=env, check=True, capture_output=True, timeout=120)
+    name = os.path.splitext(os.path.basename(path))[0] + ".csv"
+    with open(os.path.join(out, name), encoding="utf-8", newline="") as f:
+        rows = list(csv.reader(f))
+    os.remove(os.path.join(out, name))
+    return rows
+
+
+def read_calc(path, column):
+    import os
+    import shutil
+    import tempfile
+    workdir = tempfile.mkdtemp(prefix="read-export-")
+    try:
+        rows = calc_csv(path, workdir)
+        result = {"titles": [r[0] if r else "" for r in rows[:3]], "rows": rows[3:]}
+        if column:
+            import openpyxl
+            book = openpyxl.load_workbook(path)
+            sheet = book.worksheets[0]
+            last = sheet.max_row
+            # The data start below the titles and the header row.
+            cell = sheet["%s%d" % (column, last + 1)]
+            cell.value = "=SUM(%s5:%s%d)" % (column, column, last)
+            cell.number_format = "[h]:mm"
+            copy = os.path.join(workdir, "sum.xlsx")
+            book.save(copy)
+            summed = calc_csv(copy, workdir)
+            index = openpyxl.utils.column_index_from_string(column) - 1
+            result["sum"] = summed[last][index]
+        return result
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
 
 
 def main():
@@ -112,6 +158,8 @@ def main():
         result = read_html(path, "utf-8")
     elif mode == "xlsx":
         result = read_xlsx(path)
+    elif mode == "calc":
+        result = read_calc(path, sys.argv[3] if len(sys.argv) > 3 else "")
     else:
         fail("unknown mode " + mode)
     print(json.dumps(result, ensure_ascii=False))
