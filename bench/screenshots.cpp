@@ -1,7 +1,8 @@
 // Pictures of the program's windows for review, made from the demo organisation as tools/demo
 // shows it: the splash, the main window at its first start and with both pages of its panel, a
 // run's progress dialog, the report window of every kind (maximised, over the last whole month of
-// the passes), a day report narrowed to one employee with the rights tree, a run stopped by the
+// the passes), the day reports scrolled past row 200, a day report narrowed to one employee with
+// the rights tree, a run stopped by the
 // user, the employee card, the window list, the about box, the pages of the options dialog, the
 // legitimate-reasons window with its reason dialog, the receive-data dialog and the export's
 // column chooser. The program runs as a user starts it (its start-up
@@ -216,6 +217,28 @@ int Shoot(const TOptions& o, TShots& shots) {
       across->setValue(0);
     }
     if (item == 2) dayReport = form;
+    // The day reports (kinds 2 and 5) scrolled past row 200, to the first employee there with the
+    // longest department's name.
+    if (item == 2 || item == 3) {
+      const app::TReportTableModel* model = form->ResultsGrid->Model();
+      const int column = model->ColumnOfField("DEPARTMENT");
+      int row = -1;
+      qsizetype longest = -1;
+      for (int r = 200; column >= 0 && r < model->rowCount(); ++r) {
+        const qsizetype length = model->data(model->index(r, column)).toString().size();
+        if (length > longest) {
+          longest = length;
+          row = r;
+        }
+      }
+      if (row >= 0) {
+        const QModelIndex index = model->index(row, column);
+        form->ResultsGrid->setCurrentIndex(index);
+        form->ResultsGrid->scrollTo(index, QAbstractItemView::PositionAtTop);
+        shots.Save(main.get(), (std::string(names[item]) + "-past-row-200").c_str());
+        form->ResultsGrid->scrollToTop();
+      }
+    }
   }
   main->ParamsPanel()->DateFrom()->setDate(from);
   if (dayReport) {
