@@ -244,6 +244,8 @@ void TReportTableModel::SetMeasureFont(const QFont& font) { advances_ = TCharAdv
 void TReportTableModel::TakeWidestTexts(platform::TDataSet& table) {
   for (int c = 0; c < table.FieldCount() && c < widest_.Columns(); ++c) {
     const platform::TField& field = table.Fields(c);
+    // A report hides its columns before it writes its rows; the grid never shows them.
+    if (!field.Visible) continue;
     std::string_view text;
     if (platform::IsStringType(field.DataType()) && !field.OnGetText) {
       // In place: the few bytes of a text are not copied for each cell.

@@ -497,8 +497,8 @@ void TDataSet::NotifyRowChanged(int32_t row) {
 }
 
 void TDataSet::NotifyRowPosted() {
-  if (observers_.empty()) return;
-  ForObservers([&](IDataSetObserver& o) { o.RowPosted(*this); });
+  // Once per row written: no copy of the list, since nothing may detach here.
+  for (size_t i = 0; i < observers_.size(); ++i) observers_[i]->RowPosted(*this);
 }
 
 void TDataSet::NotifyRowDeleted(int32_t row) {

@@ -86,7 +86,7 @@ class IDataSetObserver {
   virtual void ControlsEnabled(TDataSet&) {}
   // Every row posted, appended or edited, also while controls are disabled: the fields read the
   // values just stored. For what a view gathers from every row as it comes (a column's widest
-  // text); nothing may move the cursor or change the table here.
+  // text); nothing may move the cursor, change the table or detach an observer here.
   virtual void RowPosted(TDataSet&) {}
 };
 
