@@ -75,6 +75,8 @@ void TCalculatedReportWithPositions::LoadPositions() {
   }
   SetStatus(std::string(res::kPositionsStatus));
   ProcessMessages();
+  // Stopped while the passes came: the run ends without the rest of its data.
+  if (Terminated) return;
 
   client::TQTable query;
   query.SetQDBCommand(QDBCommand);
@@ -158,7 +160,7 @@ std::string TCalculatedReport::BuildReasonsSQL() const {
 
 void TCalculatedReport::OpenData() {
   TCalculatedReportWithPositions::OpenData();
-  LoadReasons();
+  if (!Terminated) LoadReasons();
 }
 
 void TCalculatedReport::CloseData() {

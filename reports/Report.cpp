@@ -187,6 +187,10 @@ void TReport::Run() {
                                  {GetCaption(), platform::DateTimeToStr(platform::Now())}));
   if (model::IProgressBar* bar = ProgressBar()) bar->SetVisible(true);
 
+  // A stop is never dropped: asked for before the data is fetched, while it is (the click of a
+  // fetch that blocks arrives only with the messages processed after it) or while the window is
+  // prepared, it ends the run before any window, as stopped.
+  if (Terminated) return;
   OpenData();
   if (Terminated) return;
 
@@ -194,7 +198,7 @@ void TReport::Run() {
   SetStatus(std::string(res::kPreparingWindowStatus));
   FillHiddenColumns();
   ProcessMessages();
-  Terminated = false;  // a stop request made while the window is prepared is dropped
+  if (Terminated) return;
 
   Table = CreateTable();
   if (Table) {

@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <atomic>
 #include <map>
 #include <set>
 #include <string>
@@ -24,12 +25,15 @@
 #include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"
 #include "qttext/QtText.h"
+#include "resources/AppStrings.h"
 #include "resources/ClientStrings.h"
 #include "resources/ReportStrings.h"
 #include "tests/app/ReportRunFixture.h"
 #include "tests/app/TextFit.h"
 #include "tests/common/DemoDomain.h"
 #include "testserver/DemoDatabase.h"
+#include "testserver/QueryHandler.h"
+#include "testserver/QueryPayload.h"
 
 namespace app {
 
@@ -107,6 +111,18 @@ class ReportKindsWindowTest : public ReportRunTest {
                        model->data(i, Qt::BackgroundRole).value<QColor>()});
     }
     return cells;
+  }
+
+  // How many lines of the protocol say that a run was stopped, each a warning.
+  int StoppedLines() const {
+    const TFormProtocol* protocol = w->ProtocolWindow();
+    int count = 0;
+    for (int i = 0; protocol && i < protocol->LineCount(); ++i) {
+      if (protocol->LineText(i) != res::kReportStoppedMessage) continue;
+      ++count;
+      EXPECT_EQ(protocol->LineKind(i), mkWarning);
+    }
+    return count;
   }
 
   static QString Caption(std::string_view kindCaption, int fromDay, int toDay) {
@@ -290,15 +306,68 @@ TEST_F(ReportKindsWindowTest, StoppingARunInTheMiddleKeepsThePartOfTheWindowMade
   EXPECT_LT(form->ResultsGrid->Model()->rowCount(), Domain().Employees.Count() * 5);
   EXPECT_TRUE(form->DataCompleteFlag);
   EXPECT_TRUE(w->ChildWindows().contains(form));
-  // The window and the protocol say that the rows are not all.
+  // The window and the protocol say that the rows are not all, the protocol once.
   EXPECT_EQ(form->windowTitle().toStdString(),
             Caption(res::kAboutEmployeeCaption, 2, 6).toStdString() + " (прерван)");
-  const TFormProtocol* protocol = w->ProtocolWindow();
-  ASSERT_NE(protocol, nullptr);
-  const int last = protocol->LineCount() - 1;
-  ASSERT_GE(last, 0);
-  EXPECT_EQ(protocol->LineText(last), "Формирование отчёта прервано пользователем");
-  EXPECT_EQ(protocol->LineKind(last), mkWarning);
+  EXPECT_EQ(StoppedLines(), 1);
+}
+
+// "Прервать" pressed while the server works on a statement of the run: the GUI thread waits in
+// the fetch, so the click waits in its queue as a user's does, and comes through only once the
+// data is there. The run still ends as stopped, at once: no further statement, no window, the
+// stopped sound and one protocol line.
+TEST_F(ReportKindsWindowTest, AStopPressedWhileTheDataIsFetchedEndsTheRunAsStopped) {
+  // The start of a statement of the string table, up to its first placeholder.
+  const auto head = [](std::string_view sql) { return std::string(sql.substr(0, sql.find('%'))); };
+  struct Case {
+    const char* name;
+    int item;  // in the panel's list
+    std::string statement;
+  };
+  const std::vector<Case> cases = {
+      {"kind 0, the passes", 0, head(res::kEventsSelectSQL)},
+      {"kind 2, the passes", 2, head(res::kEventsSelectSQL)},
+      {"kind 2, the positions", 2, head(res::kPositionsSQL)},
+      {"kind 2, the reasons (the last fetch before the window)", 2, head(res::kReasonsSQL)},
+      {"kind 5, the passes", 3, head(res::kEventsSelectSQL)},
+  };
+  std::atomic<int> pressedAt{-1}, statements{0};
+  // The server's own handler again, however the test ends.
+  struct Restore {
+    testserver::Server& server;
+    testserver::SqlEngine& engine;
+    ~Restore() { testserver::InstallQueryHandler(server, engine); }
+  } restore{server, engine};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pressedAt = -1;
+    statements = 0;
+    server.SetRequestHandler(client::pkQuery, [&, statement = c.statement](
+                                                  const testserver::Request& request) {
+      testserver::QueryRequest query;
+      const int n = statements++;
+      if (pressedAt < 0 && testserver::DecodeQueryRequest(request.Packet.Payload(), query).ok &&
+          query.sql.rfind(statement, 0) == 0) {
+        pressedAt = n;
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+              if (TDialogGenerateReport* d = ProgressDialog())
+                QTest::mouseClick(d->ButtonTerminate, Qt::LeftButton);
+            },
+            Qt::QueuedConnection);
+      }
+      return testserver::QueryReplyPackets(engine, request.Packet.Payload());
+    });
+    sounds.clear();
+    const int linesBefore = StoppedLines();
+    EXPECT_EQ(Run(c.item, 2, 6), nullptr);
+    ASSERT_GE(pressedAt, 0) << "the statement was sent";
+    EXPECT_EQ(statements, pressedAt + 1) << "nothing is fetched after the stop";
+    EXPECT_TRUE(ReportWindows().isEmpty());
+    EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(2)});
+    EXPECT_EQ(StoppedLines(), linesBefore + 1);
+  }
 }
 
 TEST_F(ReportKindsWindowTest, AFailingQueryPlaysTheErrorThenTheReadySound) {

@@ -129,15 +129,41 @@ TEST_F(ReportExecute, AStopDuringOpenDataEndsBeforeAnyWindow) {
                                              "CloseData", "Cursor default"}));
 }
 
-TEST_F(ReportExecute, AStopRequestWhileTheWindowIsPreparedIsDropped) {
-  // The first messages processed are those of the window preparation.
-  h.Host.OnProcessMessages = [&] {
-    if (h.Host.Processed == 1) report.Terminate();
+// A stop asked for before the window exists is never dropped: asked for before the run, or
+// arriving with the messages processed while the window is prepared (where the click made during
+// a blocking fetch comes through), it ends the run as stopped, before any window.
+TEST_F(ReportExecute, AStopBeforeTheWindowEndsTheRunAsStoppedWithoutOne) {
+  struct Case {
+    const char* name;
+    int processedWhenStopped;  // 0: before Execute
+    std::vector<std::string> log;
   };
-  report.Execute();
-  EXPECT_EQ(LogFrom("DataComplete"), (std::vector<std::string>{"DataComplete", "OnReady window",
-                                                               "CloseData", "Cursor default"}));
-  EXPECT_EQ(report.Table->RecordCount(), 4);
+  const std::vector<std::string> stoppedAfterOpen = {"Cursor busy", "OpenData", "OnTerminated nil",
+                                                     "CloseData", "Cursor default"};
+  const std::vector<Case> cases = {
+      // Nothing is fetched for a run stopped before it began.
+      {"before the run", 0, {"Cursor busy", "OnTerminated nil", "CloseData", "Cursor default"}},
+      {"the first messages of the preparation", 1, stoppedAfterOpen},
+      {"the second messages of the preparation", 2, stoppedAfterOpen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness harness;
+    TScriptedReport r(harness.log);
+    harness.Wire(r);
+    r.QDBCommand = &command;
+    r.DateFrom = report.DateFrom;
+    r.DateTo = report.DateTo;
+    r.WholeSelection = true;
+    r.ReportEmployees = report.ReportEmployees;
+    if (c.processedWhenStopped == 0) r.Terminate();
+    harness.Host.OnProcessMessages = [&] {
+      if (harness.Host.Processed == c.processedWhenStopped) r.Terminate();
+    };
+    r.Execute();
+    EXPECT_EQ(harness.log, c.log);
+    EXPECT_EQ(r.ReportForm, nullptr);
+  }
 }
 
 TEST_F(ReportExecute, AStopBetweenEmployeesKeepsTheRowsSoFar) {
