@@ -11,6 +11,7 @@
 #include "app/MessageBox.h"
 #include "qttext/QtText.h"
 #include "model/WindowHelpers.h"
+#include "platform/TextFormat.h"
 #include "resources/AppStrings.h"
 
 namespace app {
@@ -20,6 +21,11 @@ using qttext::ToQt;
 namespace {
 
 const QString kPages = QStringLiteral(":/help");
+
+TPageOpener& Opener() {
+  static TPageOpener opener;
+  return opener;
+}
 
 // Writes every page (and picture) of the help into the folder, replacing pages that differ, so
 // links between the pages work in the browser.
@@ -62,7 +68,15 @@ void ShowHelp(int command, const std::string& topic, QWidget* parent) {
     ShowErrorBox(parent, model::HelpFileNotFoundText(page));
     return;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(folder + QLatin1Char('/') + name));
+  const QString file = folder + QLatin1Char('/') + name;
+  const QUrl url = QUrl::fromLocalFile(file);
+  const bool opened = Opener() ? Opener()(url) : QDesktopServices::openUrl(url);
+  if (!opened) {
+    ShowErrorBox(parent, platform::Format(res::kHelpViewerMissing,
+                                          {qttext::FromQt(QDir::toNativeSeparators(file))}));
+  }
 }
+
+void SetPageOpener(TPageOpener opener) { Opener() = std::move(opener); }
 
 }  // namespace app

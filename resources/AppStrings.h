@@ -372,5 +372,8 @@ inline constexpr Text kHelpContents = "index.htm";
 inline constexpr Text kHelpVersionHistory = "VersionHistory.htm";
 inline constexpr Text kHelpWindowDialog = "WindowDialog.htm";
 inline constexpr Text kHelpEmployeeInfo = "EmployeeInfo.htm";
+// No program took the page (no browser, no xdg-open): the page's file, which the user can open.
+inline constexpr Text kHelpViewerMissing =
+    "Не удалось открыть справку: не найдена программа для просмотра страниц.\nСтраница справки: %s";
 
 }  // namespace res

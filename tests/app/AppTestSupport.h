@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the widget tests: bounded waits on the event loop, message boxes answered and
-// recorded, typed keys and mouse drags, help pages caught before a browser opens, the model
+// recorded, typed keys and mouse drags, help pages caught before a browser opens or refused as
+// by a desktop without one, the model
 // tester's reports and a clean settings folder.
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Help.h"
 #include "app/MessageBox.h"
 #include "app/SoundEvents.h"
 #include "model/uparams.h"
@@ -86,6 +88,22 @@ class OpenedUrls : public QObject {
   std::vector<QUrl> urls;
  public slots:
   void Open(const QUrl& url) { urls.push_back(url); }
+};
+
+// A desktop where no program takes a page (no browser, no xdg-open): the help's opener fails,
+// keeping the pages it was given.
+class FailingPageOpener {
+ public:
+  FailingPageOpener() {
+    SetPageOpener([this](const QUrl& page) {
+      pages.push_back(page);
+      return false;
+    });
+  }
+  ~FailingPageOpener() { SetPageOpener(nullptr); }
+  FailingPageOpener(const FailingPageOpener&) = delete;
+  FailingPageOpener& operator=(const FailingPageOpener&) = delete;
+  std::vector<QUrl> pages;
 };
 
 // A typed character as the keyboard sends it: the key of the upper-case letter plus the text.

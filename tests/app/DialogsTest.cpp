@@ -1,5 +1,5 @@
 // The small dialogs: the about box and its version texts, the splash, the window list with its
-// close buttons, the employee card, and help pages.
+// close buttons, the employee card, and help pages, also on a desktop where no program takes them.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,11 +15,14 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "app/AppGlobals.h"
 #include "app/DialogAboutUnit.h"
 #include "app/DialogEmployeeInfoUnit.h"
+#include "app/DialogOptionsUnit.h"
+#include "app/DialogReasonUnit.h"
 #include "app/DialogTerminate.h"
 #include "app/DialogWindowsListUnit.h"
 #include "app/FormMainUnit.h"
@@ -325,6 +328,101 @@ TEST(Help, TopicsOpenAsPagesInTheBrowserAndAMissingOneSaysSo) {
   EXPECT_EQ(boxes.boxes[0].Text, "Невозможно отобразить справку. Файл \"Nothing.htm\" не найден");
   EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
   EXPECT_EQ(boxes.boxes[2].Text, model::HelpFileNotFoundText("../icons/MAINICON.svg"));
+}
+
+// No program takes the page (no browser, no xdg-open): the box says so and names the page's file,
+// which the user can open by hand.
+TEST(Help, APageNoProgramTakesIsNamedInTheBox) {
+  FailingPageOpener opener;
+  BoxRecorder boxes;
+  ShowHelp(kHelpShowTopic, "Reason.htm");
+  ASSERT_EQ(opener.pages.size(), 1u);
+  const QString file = opener.pages[0].toLocalFile();
+  EXPECT_EQ(file, HelpFolder() + QStringLiteral("/Reason.htm"));
+  EXPECT_TRUE(QFile::exists(file)) << "the named file is there to be opened";
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Text,
+            "Не удалось открыть справку: не найдена программа для просмотра страниц.\n"
+            "Страница справки: " + file.toStdString());
+  EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
+  EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
+}
+
+// F1 and every "Справка" and "Помощь" of the windows go through the one opener: without a
+// program to take the page, each names its own page's file.
+class HelpWithoutViewerTest : public CleanSettingsTest {
+ protected:
+  void SetUp() override {
+    CleanSettingsTest::SetUp();
+    FillDemoDomain();
+  }
+  void TearDown() override { ClearDemoDomain(); }
+};
+
+TEST_F(HelpWithoutViewerTest, F1AndEveryHelpButtonNameTheirPagesFile) {
+  FailingPageOpener opener;
+  BoxRecorder boxes;
+  TFormZentrixMain w;
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  // Shows the dialog and clicks one of its controls as a user would.
+  const auto clickIn = [](QWidget& dialog, QWidget* control) {
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(control, Qt::LeftButton);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> press;
+    const char* page;
+  };
+  const std::vector<Case> cases = {
+      {"F1 in the main window", [&] { QTest::keyClick(&w, Qt::Key_F1); }, "index.htm"},
+      {"the window list's Помощь",
+       [&] {
+         TDialogWindowList d(&w);
+         clickIn(d, d.HelpButton);
+       },
+       "WindowDialog.htm"},
+      {"the employee card's Справка",
+       [&] {
+         TDialogEmployeeInfo d(&w, &Domain().Employees.Items(0));
+         clickIn(d, d.HelpButton);
+       },
+       "EmployeeInfo.htm"},
+      {"the options' Справка",
+       [&] {
+         TDialogOptions d(&w);
+         clickIn(d, d.HelpButton);
+       },
+       "OptionsPage1.htm"},
+      {"a link of the options",
+       [&] {
+         TDialogOptions d(&w);
+         d.OptionsPageControl->setCurrentWidget(d.MiscPage);
+         clickIn(d, d.Label12);
+       },
+       "OverDayForbidMethod.htm"},
+      {"the reason dialog's Помощь",
+       [&] {
+         TDialogReason d(&w);
+         clickIn(d, d.HelpButton);
+       },
+       "Reason.htm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.boxes.clear();
+    c.press();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    const QString file = HelpFolder() + QLatin1Char('/') + QString::fromUtf8(c.page);
+    EXPECT_EQ(boxes.boxes[0].Text,
+              platform::Format(res::kHelpViewerMissing, {file.toStdString()}));
+    EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
+    ASSERT_FALSE(opener.pages.empty());
+    EXPECT_EQ(opener.pages.back().toLocalFile(), file);
+  }
 }
 
 TEST(Help, EveryTopicTheWindowsOpenIsShipped) {

@@ -280,6 +280,7 @@ TEST_F(SettingsLifecycle, ASettingsFileThatCannotBeReadHasABoxOfItsOwn) {
 }
 
 TEST_F(SettingsLifecycle, ARestrictedOperatorLeavesTheSettingsAsTheyWere) {
+  OpenedUrls opened;  // the second start shows the version history
   auto w = Start();
   w.reset();
   w = Start();  // the first showing of saved settings writes the first-run flag
