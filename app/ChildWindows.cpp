@@ -4,12 +4,39 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QResizeEvent>
+#include <algorithm>
 
 #include "app/DialogWindowsListUnit.h"
 
 namespace app {
 
-TChildWindows::TChildWindows(QMdiArea* area) : area_(area) {}
+TChildWindows::TChildWindows(QMdiArea* area) : area_(area) {
+  area_->viewport()->installEventFilter(this);
+}
+
+bool TChildWindows::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == area_->viewport() && event->type() == QEvent::Resize) {
+    const auto* resize = static_cast<const QResizeEvent*>(event);
+    if (resize->oldSize().isValid()) KeepInside(resize->oldSize(), resize->size());
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void TChildWindows::KeepInside(const QSize& was, const QSize& now) {
+  if (now.width() >= was.width() && now.height() >= was.height()) return;
+  const QRect before(QPoint(0, 0), was), after(QPoint(0, 0), now);
+  for (QMdiSubWindow* w : area_->subWindowList()) {
+    if (w->isHidden() || w->isMaximized() || w->isMinimized()) continue;
+    QRect frame = w->geometry();
+    if (!before.contains(frame) || after.contains(frame)) continue;
+    frame.setWidth(std::min(frame.width(), std::max(w->minimumWidth(), now.width())));
+    frame.setHeight(std::min(frame.height(), std::max(w->minimumHeight(), now.height())));
+    frame.moveLeft(std::max(0, std::min(frame.left(), now.width() - frame.width())));
+    frame.moveTop(std::max(0, std::min(frame.top(), now.height() - frame.height())));
+    w->setGeometry(frame);
+  }
+}
 
 void TChildWindows::Add(QMdiSubWindow* window) {
   if (!window || windows_.contains(window)) return;

@@ -1,14 +1,17 @@
 #pragma once
 // The main window's child windows (report, reasons and protocol windows) in the order they were
 // added: moving to the next one, the list of windows, the entries of the window menu, and the
-// arrangement of the MDI area.
+// arrangement of the MDI area. A window that lay inside the area stays inside when the area
+// narrows (the parameter panel expands, the main window shrinks).
 #include <QList>
 #include <QObject>
 
 class QAction;
+class QEvent;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QSize;
 class QWidget;
 
 namespace app {
@@ -35,6 +38,9 @@ class TChildWindows : public QObject {
   void TileWindows(bool horizontal);
   void MinimizeAll();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  signals:
   // A window joined or left the list.
   void Changed();
@@ -42,6 +48,9 @@ class TChildWindows : public QObject {
  private:
   // Restores a minimised window and makes it the active one.
   void Activate(QMdiSubWindow* window);
+  // Moves (and, wider or taller than the area, shrinks) the windows shown at their own size that
+  // lay inside the area as it was so that they lie inside it as it is.
+  void KeepInside(const QSize& was, const QSize& now);
 
   QMdiArea* area_;
   QList<QMdiSubWindow*> windows_;

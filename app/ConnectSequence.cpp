@@ -60,6 +60,10 @@ TConnectSequence::TConnectSequence(TFormZentrixMain& main)
   qclient_->SetConnectionFactory(&tcpLink_);
   qclient_->SetClientType(client::TClientType::WorkTimes);
   qclient_->OnDisconnect = [this](client::TQClient&) { QClientDisConnect(); };
+  qclient_->OnError = [this](client::TQClient&, const std::string& text) { QClientError(text); };
+  clientErrorTimer_.setSingleShot(true);
+  clientErrorTimer_.setInterval(kClientErrorWaitMs);
+  QObject::connect(&clientErrorTimer_, &QTimer::timeout, [this] { FlushClientErrors(); });
   qdbCommand_.SetQClient(qclient_.get());
   qdbEvent_.OnEventProc = [this](client::PQRecordEvent event) { QDBEventEventProc(event); };
   qdbEvent_.SetQClient(qclient_.get());
@@ -304,9 +308,36 @@ void TConnectSequence::DisconnectExecute() {
   main_.UpdateActions();
 }
 
+void TConnectSequence::QClientError(const std::string& text) {
+  if (text.empty()) return;
+  // Every link of a connection that fails may tell the same failure.
+  if (std::find(clientErrors_.begin(), clientErrors_.end(), text) == clientErrors_.end())
+    clientErrors_.push_back(text);
+  clientErrorTimer_.start();
+}
+
+void TConnectSequence::FlushClientErrors() {
+  clientErrorTimer_.stop();
+  std::vector<std::string> errors;
+  errors.swap(clientErrors_);
+  for (const std::string& text : errors)
+    main_.AddProtocolMessage(mkError, platform::Format(res::kClientError, {text}));
+}
+
 void TConnectSequence::QClientDisConnect() {
   // Still active: the link dropped by itself rather than being let go.
   if (qclient_->Active()) main_.PlaySoundEvent(kLostLinkSound);
+  if (qclient_->Active() && main_.ProgramParams().GetConnected()) {
+    std::string reason;
+    for (const std::string& text : clientErrors_)
+      reason += (reason.empty() ? "" : std::string(res::kLinkReasonSeparator)) + text;
+    clientErrors_.clear();
+    // The client lets a silent server go without an error of its own.
+    if (reason.empty()) reason = res::kLinkSilent;
+    main_.AddProtocolMessage(mkError, platform::Format(res::kLinkLost, {reason}));
+  }
+  // Errors of a connection that never was the program's (a refused login) are told as they are.
+  FlushClientErrors();
   qclient_->SetActive(false);
   main_.ProgramParams().SetConnected(false);
   main_.CollapsePanel();

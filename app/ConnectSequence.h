@@ -3,11 +3,13 @@
 // the absence-reasons table and the organisation's lists, each stage on the progress bar; and the
 // way back: disconnecting, a lost link and the server's order to let go. It holds the client with
 // its connection factory, its command and its event component; the main window shows the stages.
+#include <QTimer>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/QtDispatcher.h"
 #include "client/UQClient.h"
@@ -66,8 +68,14 @@ class TConnectSequence {
   void LoadDepartments();
   void LoadEmployees();
   void DisconnectExecute();
-  // The client lost its link, or the program let it go.
+  // The client lost its link, or the program let it go. A link lost while the program was
+  // connected puts one error line with the reason into the protocol.
   void QClientDisConnect();
+  // The client's error report (its OnError). The errors of a link that fails come just before
+  // the lost link's notice, which names them; any other goes to the protocol on its own once
+  // kClientErrorWaitMs have passed without that notice.
+  void QClientError(const std::string& text);
+  static constexpr int kClientErrorWaitMs = 1000;
   // Server event 10: the database's parameters changed, the connection is closed.
   void QDBEventEventProc(client::PQRecordEvent event);
   // Makes the named parameter an input of the given type and value (names match in any case).
@@ -89,6 +97,8 @@ class TConnectSequence {
   std::unique_ptr<client::TQTable> NewQuery(std::string_view sql);
   // The state of a finished sequence: the panel expanded, its grip on, the program connected.
   void ShowConnected();
+  // The client's errors not yet told, each as a protocol line of its own.
+  void FlushClientErrors();
 
   TFormZentrixMain& main_;
   TQtDispatcher dispatcher_;
@@ -97,6 +107,8 @@ class TConnectSequence {
   client::TQDBCommand qdbCommand_;
   client::TQEvent qdbEvent_;
   bool connecting_ = false;
+  std::vector<std::string> clientErrors_;  // not yet told, without repeats
+  QTimer clientErrorTimer_;
 };
 
 }  // namespace app

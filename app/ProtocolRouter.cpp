@@ -1,6 +1,7 @@
 #include "app/ProtocolRouter.h"
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <algorithm>
 #include <vector>
 
@@ -22,9 +23,21 @@ void TProtocolRouter::AddProtocolMessage(uint8_t kind, const std::string& text) 
   }
   if (!protocolForm_) {
     protocolForm_ = new TFormProtocol;
-    children_.Area()->addSubWindow(protocolForm_);
+    QMdiArea* area = children_.Area();
+    area->addSubWindow(protocolForm_);
     PlaceProtocolWindow();
+    // A maximised window stays maximised and active, with the new strip in front of it: the
+    // area would maximise a window shown over it in its place and bring it back at its old size.
+    QMdiSubWindow* maximized = area->activeSubWindow();
+    if (maximized && !maximized->isMaximized()) maximized = nullptr;
+    const bool maximizes = !area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    if (maximized) area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
     protocolForm_->show();
+    if (maximized) {
+      area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !maximizes);
+      area->setActiveSubWindow(maximized);
+      protocolForm_->raise();
+    }
     children_.Add(protocolForm_);
   }
   protocolForm_->AddMessage(kind, text);
@@ -40,8 +53,9 @@ void TProtocolRouter::PlaceProtocolWindow() {
   if (!protocolForm_) return;
   constexpr int kHeight = 150;
   // Along the bottom of the MDI area, beside the parameter panel.
+  // A maximised or minimised protocol window keeps the state the user gave it.
+  if (protocolForm_->isMaximized() || protocolForm_->isMinimized()) return;
   const QSize area = children_.Area()->viewport()->size();
-  if (protocolForm_->isMaximized() || protocolForm_->isMinimized()) protocolForm_->showNormal();
   protocolForm_->setGeometry(0, std::max(0, area.height() - kHeight), area.width(), kHeight);
 }
 

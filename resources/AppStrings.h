@@ -189,6 +189,13 @@ inline constexpr Text kEmployeeBadSchedule =
     "Для сотрудника %s неверно сформировано расписание (зоны доступа). Сотрудник игнорируется";
 inline constexpr Text kDBParamsChanged = "На сервере сменили параметры базы данных";
 inline constexpr Text kOperationDisconnect = "Обработка разрыва связи с сервером";
+// The link dropped by itself while the program was connected: why (the client's error texts, or
+// kLinkSilent when the client let a silent server go).
+inline constexpr Text kLinkLost = "Связь с сервером потеряна: %s";
+inline constexpr Text kLinkSilent = "сервер не отвечает";
+inline constexpr Text kLinkReasonSeparator = "; ";
+// An error the client reports that did not end the connection.
+inline constexpr Text kClientError = "Ошибка связи с сервером: %s";
 
 // Statements of the connect sequence. ":COMPANY" is the operator's company.
 inline constexpr Text kSqlLoginTrigger = "SELECT DISTINCT * FROM SYSPARAM WHERE ID = 201";

@@ -1,6 +1,7 @@
 // The connect action against the stand-in server: the whole sequence on the demo organisation,
 // the statements it sends, each failing stage, an unreachable server, the version check, and the
-// way back (disconnect, a lost link, the server's event 10).
+// way back (disconnect, a lost link, the server's event 10) with what the protocol says of it and
+// the child windows kept as they were over a reconnect.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include "app/FormLogger.h"
 #include "app/HLImage.h"
 #include "app/MainActions.h"
+#include "app/MdiChildForm.h"
 #include "app/ParamsPanel.h"
 #include "common/DemoDomain.h"
 #include "platform/TextFormat.h"
@@ -591,6 +593,181 @@ TEST_F(ConnectSequence, TheWindowDoesNotCloseWhileTheSequenceRuns) {
   EXPECT_FALSE(closed);
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(w->close()) << "once the sequence has ended";
+}
+
+// A link lost while the program is idle says so in one error line of the protocol, with the
+// reason: the client's own error texts (every link of the connection may report the same one),
+// or, when the client let a silent server go, that the server does not answer.
+TEST_F(ConnectSequence, ALostLinkPutsOneErrorLineWithTheReasonIntoTheProtocol) {
+  enum class How { Stop, Cut, Silent };
+  struct Case {
+    const char* name;
+    How how;
+  };
+  for (const Case& c : {Case{"the server stops", How::Stop}, Case{"the server cuts the link", How::Cut},
+                        Case{"the server falls silent", How::Silent}}) {
+    SCOPED_TRACE(c.name);
+    w.reset();
+    SetUp();
+    played.clear();
+    // Seconds of the keep-alive and the silence check are 50 ms here: silence is seen in 1 s.
+    w->QClient().SetTiming({std::chrono::milliseconds(20), std::chrono::milliseconds(5),
+                            std::chrono::milliseconds(50)});
+    auto server = OpenServer();
+    Connect(*server);
+    ASSERT_TRUE(w->ProgramParams().GetConnected());
+    // What the client itself reports, passed on to the program.
+    std::vector<std::string> reported;
+    const auto programs = w->QClient().OnError;
+    w->QClient().OnError = [&](client::TQClient& sender, const std::string& text) {
+      if (std::find(reported.begin(), reported.end(), text) == reported.end())
+        reported.push_back(text);
+      programs(sender, text);
+    };
+    const size_t before = ProtocolTexts().size();
+    switch (c.how) {
+      case How::Stop:
+        server->Server().Stop();
+        break;
+      case How::Cut:
+        server->Server().SetFaults(CutLinks());
+        break;
+      case How::Silent: {
+        testserver::Faults silent;
+        silent.Silent = true;
+        server->Server().SetFaults(silent);
+        break;
+      }
+    }
+    ASSERT_TRUE(WaitDisconnected());
+    ProcessPending();
+    std::string reason;
+    for (const std::string& text : reported)
+      reason += (reason.empty() ? "" : std::string(res::kLinkReasonSeparator)) + text;
+    if (c.how == How::Silent) {
+      EXPECT_TRUE(reported.empty()) << testing::PrintToString(reported);
+      reason = res::kLinkSilent;
+    } else {
+      EXPECT_FALSE(reported.empty()) << "a link that breaks is an error of the client";
+    }
+    const TFormProtocol* protocol = w->ProtocolWindow();
+    ASSERT_NE(protocol, nullptr);
+    std::vector<std::string> errors;
+    for (int i = static_cast<int>(before); i < protocol->LineCount(); ++i)
+      if (protocol->LineKind(i) == mkError) errors.push_back(protocol->LineText(i));
+    EXPECT_EQ(errors, std::vector<std::string>{platform::Format(res::kLinkLost, {reason})});
+    if (c.how == How::Silent) {
+      EXPECT_EQ(errors, std::vector<std::string>{"Связь с сервером потеряна: сервер не отвечает"});
+    }
+    EXPECT_EQ(played, std::vector<std::string>{"network-connectivity-lost"});
+  }
+}
+
+// An error the client reports without losing the link (here: server events it has no room for)
+// reaches the protocol as an error line of its own, and the program stays connected.
+TEST_F(ConnectSequence, TheClientsOwnErrorReportsGoIntoTheProtocol) {
+  auto server = OpenServer();
+  Connect(*server);
+  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  w->QClient().SetEventBacklogLimits({0, 0});  // no room: every event is dropped
+  const auto sessions = server->Server().Sessions();
+  ASSERT_EQ(sessions.size(), 1u);
+  ASSERT_NE(w->ProtocolWindow(), nullptr);
+  const int before = w->ProtocolWindow()->LineCount();
+  ASSERT_TRUE(server->Server().PushEvent(sessions[0], 777));  // a kind the program ignores
+  // How many were dropped depends on what else the server sent meanwhile (it answers keep-alives
+  // with packets the client takes for events too).
+  const std::string line =
+      "Ошибка связи с сервером: Очередь событий сервера переполнена, пропущено событий: ";
+  const auto errorLines = [&] {
+    std::vector<std::string> lines;
+    const TFormProtocol* protocol = w->ProtocolWindow();
+    for (int i = before; protocol && i < protocol->LineCount(); ++i)
+      if (protocol->LineKind(i) == mkError) lines.push_back(protocol->LineText(i));
+    return lines;
+  };
+  ASSERT_TRUE(WaitFor([&] { return !errorLines().empty(); }));
+  for (const std::string& text : errorLines()) EXPECT_EQ(text.rfind(line, 0), 0u) << text;
+  EXPECT_TRUE(w->ProgramParams().GetConnected());
+  EXPECT_TRUE(w->QClient().Active());
+}
+
+// A lost link and a reconnect leave the child windows as the user had them: the maximised one
+// maximised and active, a window moved into the area widened by the collapsed panel back inside
+// it once the panel is there again, and a protocol window the user maximised still maximised.
+// The protocol window made anew for the lost link's line lies in front as its strip.
+TEST_F(ConnectSequence, AReconnectKeepsTheChildWindowsAsTheyWereAndInsideTheArea) {
+  w->resize(1100, 700);
+  auto server = OpenServer();
+  Connect(*server);
+  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  ASSERT_NE(w->ProtocolWindow(), nullptr);
+  w->ProtocolWindow()->close();  // the lost link's line makes it anew
+  ProcessPending();
+  const auto child = [&](const char* title) {
+    auto* c = new TMdiChildForm;
+    c->setWindowTitle(QString::fromUtf8(title));
+    c->setWidget(new QLabel(c->windowTitle()));
+    w->AddChildWindow(c);
+    c->show();
+    return c;
+  };
+  TMdiChildForm* normal = child("Обычное");
+  normal->setGeometry(20, 20, 300, 200);
+  TMdiChildForm* maximized = child("Распахнутое");
+  maximized->showMaximized();
+  ProcessPending();
+  QMdiArea* area = w->MdiArea();
+  ASSERT_EQ(area->activeSubWindow(), maximized);
+
+  const auto inside = [&](const QMdiSubWindow* c) {
+    return area->viewport()->rect().contains(c->geometry());
+  };
+  const auto expectAsLeft = [&] {
+    EXPECT_TRUE(maximized->isMaximized());
+    EXPECT_EQ(area->activeSubWindow(), maximized);
+    EXPECT_FALSE(normal->isMaximized());
+    EXPECT_TRUE(inside(normal)) << normal->x() << "," << normal->y() << " in "
+                                << area->viewport()->width();
+    ASSERT_NE(w->ProtocolWindow(), nullptr);
+    EXPECT_FALSE(w->ProtocolWindow()->isMaximized());
+    EXPECT_TRUE(inside(w->ProtocolWindow()));
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), w->ProtocolWindow())
+        << "the strip in front";
+  };
+
+  server->Server().Stop();
+  ASSERT_TRUE(WaitDisconnected());
+  ProcessPending();
+  ASSERT_TRUE(w->IsPanelCollapsed());
+  expectAsLeft();
+  // The user moves the window to the right of the wider area.
+  normal->move(area->viewport()->width() - normal->width(), 40);
+  ASSERT_TRUE(inside(normal));
+
+  auto again = OpenServer();
+  Connect(*again);
+  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  ProcessPending();
+  ASSERT_FALSE(w->IsPanelCollapsed());
+  expectAsLeft();
+  EXPECT_EQ(normal->x() + normal->width(), area->viewport()->width()) << "moved no further";
+  EXPECT_EQ(normal->y(), 40);
+  EXPECT_EQ(normal->size(), QSize(300, 200));
+  const QRect strip = area->viewport()->rect();
+  EXPECT_EQ(w->ProtocolWindow()->geometry(), QRect(0, strip.height() - 150, strip.width(), 150));
+
+  // The protocol window made the maximised one by the user stays so over a reconnect.
+  area->setActiveSubWindow(w->ProtocolWindow());
+  ASSERT_TRUE(w->ProtocolWindow()->isMaximized());
+  again->Server().Stop();
+  ASSERT_TRUE(WaitDisconnected());
+  auto third = OpenServer();
+  Connect(*third);
+  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  ProcessPending();
+  EXPECT_TRUE(w->ProtocolWindow()->isMaximized());
+  EXPECT_EQ(area->activeSubWindow(), w->ProtocolWindow());
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 
 #include "app/DialogReasonUnit.h"
 #include "app/FormLegitimateReasonsUnit.h"
+#include "app/FormLogger.h"
 #include "app/FormReciveDataUnit.h"
 #include "app/MainActions.h"
 #include "app/ParamsPanel.h"
@@ -614,8 +615,13 @@ TEST_F(ReasonsTest, AWindowWhoseQueryFailsIsClosedAndTheErrorShown) {
               platform::Format(res::kUnexpectedError,
                                {res::kOperationOpenReasons, res::kMainWindowName, c.error}));
     EXPECT_EQ(boxes.boxes[0].Caption, res::kCaptionError);
-    EXPECT_TRUE(w->ChildWindows().isEmpty());
-    EXPECT_TRUE(w->MdiArea()->subWindowList().isEmpty());
+    // No reasons window stays; a lost link's line opens the protocol window.
+    for (QMdiSubWindow* child : w->MdiArea()->subWindowList())
+      EXPECT_EQ(child, static_cast<QMdiSubWindow*>(w->ProtocolWindow()))
+          << child->windowTitle().toStdString();
+    for (QMdiSubWindow* child : w->ChildWindows())
+      EXPECT_EQ(child, static_cast<QMdiSubWindow*>(w->ProtocolWindow()))
+          << child->windowTitle().toStdString();
   }
 }
 
