@@ -12,8 +12,9 @@ namespace {
 
 int32_t CalendarDay(TDateTime value) { return platform::DateTimeToTimeStamp(value).Date; }
 
-std::unique_ptr<TTimeInterval> MakeGap(int32_t start, int32_t end) {
-  return MakeInterval(start, end, -1, -1, false, false);
+// A gap of no length excuses nothing and is absent for no time: it is not kept.
+void AddGap(TTimeIntervalList& gaps, int32_t start, int32_t end) {
+  if (end > start) gaps.Add(MakeInterval(start, end, -1, -1, false, false));
 }
 
 void InsertExcused(TTimeIntervalList& intervals, int32_t start, int32_t end) {
@@ -37,35 +38,30 @@ void ReplaceByWorkingDay(const TDayPlan& plan, bool counted, TTimeIntervalList& 
 TTimeIntervalList BuildAbsenceGaps(const TTimeIntervalList& intervals, int32_t start, int32_t end) {
   TTimeIntervalList gaps;
   if (intervals.Empty()) {
-    gaps.Add(MakeGap(start, end));
+    AddGap(gaps, start, end);
     return gaps;
   }
   // An arrival after the working day leaves the whole working day absent, not more.
   const int32_t firstStart = intervals.Items(0).StartMinute;
-  if (firstStart > start) gaps.Add(MakeGap(start, std::min(firstStart, end)));
+  AddGap(gaps, start, std::min(firstStart, end));
   for (int i = 0; i + 1 < intervals.Count(); ++i) {
     const int32_t leave = intervals.Items(i).EndMinute;
     const int32_t back = intervals.Items(i + 1).StartMinute;
     // 1 minute is no gap. A return right at the end of the working day leaves its gap to the
     // last gap below, which would otherwise count it a second time.
-    if (back - leave > 1 && back < end) gaps.Add(MakeGap(leave, back));
+    if (back - leave > 1 && back < end) AddGap(gaps, leave, back);
   }
   const int k = LastIntervalBefore(intervals, end);
-  if (k != -1) gaps.Add(MakeGap(intervals.Items(k).EndMinute, end));
+  if (k != -1) AddGap(gaps, intervals.Items(k).EndMinute, end);
   return gaps;
 }
 
 int FindInsertIndex(const TTimeIntervalList& intervals, const TTimeInterval& interval) {
-  const int n = intervals.Count();
-  if (n == 0) return 0;
-  if (intervals.Items(n - 1).EndMinute <= interval.StartMinute) return n;
+  // After every interval that has ended by its start. Asking also that the next one start after
+  // it would send an interval that begins where the next begins (one of no length, say) to the
+  // front of the day.
   int at = 0;
-  for (int i = 0; i + 1 < n; ++i) {
-    if (intervals.Items(i).EndMinute <= interval.StartMinute &&
-        intervals.Items(i + 1).StartMinute > interval.StartMinute) {
-      at = i + 1;
-    }
-  }
+  while (at < intervals.Count() && intervals.Items(at).EndMinute <= interval.StartMinute) ++at;
   return at;
 }
 
@@ -84,10 +80,16 @@ void ApplyReasonToGaps(const TTimeInterval& reason, TTimeIntervalList& gaps,
       continue;
     }
     if (gap.StartMinute <= rs && gap.EndMinute >= re) {
+      // A reason that begins or ends with the gap leaves nothing on that side: a gap of no
+      // length would come back as an excused interval of no length.
       InsertExcused(intervals, rs, re);
       const int32_t gapEnd = gap.EndMinute;
+      AddGap(gaps, re, gapEnd);
+      if (gap.StartMinute == rs) {
+        gaps.Delete(i);
+        continue;
+      }
       gap.EndMinute = rs;
-      gaps.Add(MakeGap(re, gapEnd));
     } else if (gap.StartMinute < rs && gap.EndMinute > rs && gap.EndMinute <= re) {
       InsertExcused(intervals, rs, gap.EndMinute);
       gap.EndMinute = rs;

@@ -102,6 +102,26 @@ TEST(DayReasons, ReasonsInADay) {
       {"a day that does not count stays so under the start-to-end method", NineToSix(),
        [](TDayOptions& o) { o.SoftAbsencesMethod = 1; }, {},
        {SeveralDays("Отпуск", true, true)}, {NotCounted(540, 1080)}, {}, 4, "Отпуск"},
+      // In at 09:00, out at 10:30, back at 14:00 when the afternoon block starts; excused
+      // 11:00-14:00. The reason ends where the presence resumes, so nothing is left of the gap
+      // after it: the half hour 10:30-11:00 is the day's only absence, nobody is late, and the
+      // short breaks are the half hour and the reason's meeting with the return.
+      {"a reason that ends where the presence resumes", WithLunch(), none,
+       {{540, 630}, {840, 1080}}, {OneDay("Врач", 660, 840)},
+       {Presence5(540, 630), Excused(660, 840), Presence5(840, 1080)},
+       {.perfected = 510, .missed = 30}, 3, "Врач"},
+      {"... the same with short breaks of up to 15 minutes forgiven", WithLunch(),
+       [](TDayOptions& o) {
+         o.SoftAbsencesMethod = 2;
+         o.SmokeTime = 15;
+       },
+       {{540, 630}, {840, 1080}}, {OneDay("Врач", 660, 840)},
+       {Presence5(540, 630), {660, 1080, -1, 0, true, true}}, {.perfected = 510, .missed = 30}, 3,
+       "Врач"},
+      {"... the same with breaks in planned time forgiven", WithLunch(),
+       [](TDayOptions& o) { o.SoftAbsencesMethod = 3; }, {{540, 630}, {840, 1080}},
+       {OneDay("Врач", 660, 840)}, {Presence5(540, 1080)},
+       {.perfected = 540, .missed = 30, .soft = 30}, 3, "Врач"},
       {"... also when the lunch break has split it", WithLunch(),
        [](TDayOptions& o) {
          o.SoftAbsencesMethod = 1;
@@ -180,6 +200,11 @@ TEST(DayReasons, ReasonRangeAgainstGaps) {
        {{540, 580}, {720, 800}}, {{580, 600}, {600, 700}, {700, 720}}},
       {"reason apart from the gap", {{700, 800}}, {500, 540}, {{540, 700}}, {{700, 800}},
        {{540, 700}}},
+      // A reason inside the gap that shares an end with it leaves no gap of no length behind.
+      {"reason ending with the gap", {{630, 840}}, {660, 840}, {{540, 630}, {840, 1080}},
+       {{630, 660}}, {{540, 630}, {660, 840}, {840, 1080}}},
+      {"reason starting with the gap", {{630, 840}}, {630, 700}, {{540, 630}, {840, 1080}},
+       {{700, 840}}, {{540, 630}, {630, 700}, {840, 1080}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,14 +217,24 @@ TEST(DayReasons, ReasonRangeAgainstGaps) {
 }
 
 TEST(DayReasons, InsertPositionKeepsTimeOrder) {
-  const std::pair<Blocks, int> cases[] = {
-      {{}, 0},
-      {{{600, 700}}, 0},                // before the first
-      {{{540, 600}, {700, 800}}, 1},    // between
-      {{{540, 580}, {580, 600}}, 2},    // after the last, touching it
+  struct Case {
+    Blocks intervals;
+    std::pair<int, int> inserted;
+    int at;
   };
-  const auto n = MakeInterval(600, 660);
-  for (const auto& [intervals, at] : cases) {
-    EXPECT_EQ(FindInsertIndex(List(intervals), *n), at) << ::testing::PrintToString(intervals);
+  const Case cases[] = {
+      {{}, {600, 660}, 0},
+      {{{600, 700}}, {540, 600}, 0},                // before the first
+      {{{540, 600}, {700, 800}}, {600, 660}, 1},    // between
+      {{{540, 580}, {580, 600}}, {600, 660}, 2},    // after the last, touching it
+      {{{540, 600}, {660, 720}}, {600, 660}, 1},    // filling the gap between two exactly
+      // Of no length where the next interval starts: after the one that ended there.
+      {{{540, 630}, {660, 840}, {840, 1080}}, {840, 840}, 2},
+      {{{540, 630}, {840, 1080}}, {540, 540}, 0},
+  };
+  for (const Case& c : cases) {
+    const auto n = MakeInterval(c.inserted.first, c.inserted.second);
+    EXPECT_EQ(FindInsertIndex(List(c.intervals), *n), c.at)
+        << ::testing::PrintToString(c.intervals) << " " << c.inserted.first;
   }
 }
