@@ -1,6 +1,9 @@
 // Every report kind over organisations made at random from seeds (RandomOrganisation.h), through
 // the index and through the table filters. Whatever the schedules, the log and the options:
 //   - no time value is below 0:00, and no value of one day is above 24:00;
+//   - every day the day loop hands a calculated kind has its intervals in time order, and none
+//     of its nine values, nor any of an employee's totals, is below 0 (also where the table shows
+//     no such cell, or shows 0:00 at or below a threshold);
 //   - the filters and the index give the same rows and the same messages;
 //   - the time sheet's sum is the worked time of kind 0 for every employee, and the violators
 //     are exactly kind 0's employees who are late beyond the threshold, early or absent, with
@@ -13,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "RandomOrganisation.h"
@@ -22,8 +26,12 @@
 #include "model/DataInterface.h"
 #include "reports/CalculatedReport.h"
 #include "reports/DetailedReport.h"
+#include "reports/EmployeeDayReports.h"
 #include "reports/LaunchSettings.h"
 #include "reports/ReportColumns.h"
+#include "reports/RunDownReports.h"
+#include "reports/StandardFormReport.h"
+#include "reports/SummaryReports.h"
 
 using namespace reports;
 using namespace reporttest;
@@ -75,9 +83,111 @@ bool IsValueColumn(std::string_view name) {
   return IsDayColumn(name);
 }
 
+// The day values by index, as their columns are named.
+constexpr std::string_view kDayValueNames[kDayValueCount] = {
+    col::kPerfected,         col::kTardiness,    col::kOvertime,   col::kRundown,     col::kMissed,
+    col::kMatutinalOvertime, col::kSoftAbsences, col::kDayRundown, col::kDayTardiness};
+
+// A calculated kind that looks at the day as the day loop works on it: the day's intervals as
+// they come to be evaluated and as the kind gets them (in time order, none running backwards or
+// out of the day), the day's values and the employee's totals (none below 0). What it finds goes
+// into the faults it was given. The simple kind's one interval is the first entry alone, with no
+// end: its intervals are not presence and are not looked at.
+template <class Kind>
+class TWatched : public Kind {
+ public:
+  TWatched(std::vector<std::string>& faults, bool presence)
+      : faults_(faults), presence_(presence) {}
+
+ protected:
+  // Before the short breaks are merged, which may hide intervals out of order.
+  void CalcDayWithIntervals(int32_t positionIndex, model::TTimeIntervalList& intervals) override {
+    LookAtOrder(intervals, "evaluated");
+    Kind::CalcDayWithIntervals(positionIndex, intervals);
+  }
+  void EndDay() override {
+    const model::TTimeIntervalList& intervals = *this->DayIntervals;
+    LookAtOrder(intervals, "written");
+    for (int i = 0; i < kDayValueCount; ++i) {
+      if (this->Day[i] < 0)
+        Fault(std::string(kDayValueNames[i]) + " " + std::to_string(this->Day[i]) +
+              Spans(intervals));
+    }
+    Kind::EndDay();
+  }
+  void EndEmployee() override {
+    for (int i = 0; i < kDayValueCount; ++i) {
+      if (this->Totals[i] < 0)
+        Fault("total " + std::string(kDayValueNames[i]) + " " + std::to_string(this->Totals[i]));
+    }
+    Kind::EndEmployee();
+  }
+
+ private:
+  void LookAtOrder(const model::TTimeIntervalList& intervals, const char* when) {
+    if (!presence_) return;
+    for (int i = 0; i < intervals.Count(); ++i) {
+      const model::TTimeInterval& interval = intervals.Items(i);
+      const bool ordered = i == 0 || intervals.Items(i - 1).EndMinute <= interval.StartMinute;
+      if (!ordered || interval.StartMinute < 0 || interval.EndMinute > kMinutesPerDay ||
+          interval.EndMinute < interval.StartMinute) {
+        Fault(std::string("intervals out of time order, ") + when + ":" + Spans(intervals));
+        return;
+      }
+    }
+  }
+  static std::string Spans(const model::TTimeIntervalList& intervals) {
+    std::string text;
+    for (const auto& i : intervals)
+      text += " " + std::to_string(i->StartMinute) + ".." + std::to_string(i->EndMinute);
+    return text;
+  }
+  void Fault(const std::string& what) {
+    if (faults_.size() >= 20) return;  // enough to see the fault by
+    faults_.push_back("employee " + std::to_string(this->Employee->ID) + ", " +
+                      platform::DateToStr(this->CurrentDate) + ": " + what);
+  }
+
+  std::vector<std::string>& faults_;
+  const bool presence_;
+};
+
+template <class Kind>
+std::unique_ptr<TReport> Watched(int kind, std::vector<std::string>& faults, bool presence = true) {
+  auto report = std::make_unique<TWatched<Kind>>(faults, presence);
+  // The class the program makes for the kind, so that what is watched is what runs.
+  const auto made = TReport::CreateByKind(static_cast<uint8_t>(kind));
+  const TReport* program = made.get();
+  EXPECT_TRUE(program && typeid(*program) == typeid(Kind)) << "kind " << kind;
+  return report;
+}
+
+// The kind's report, watched when it is a calculated kind.
+std::unique_ptr<TReport> CreateWatched(int kind, std::vector<std::string>& faults) {
+  switch (kind) {
+    case 0:
+      return Watched<TPerfectedTimeFullReport>(kind, faults);
+    case 1:
+      return Watched<TListOfViolatorsFullReport>(kind, faults);
+    case 2:
+      return Watched<TAboutEmployeeFullReport>(kind, faults);
+    case 3:
+      return Watched<TStandardFormFullReportReport>(kind, faults);
+    case 4:
+      return Watched<TAboutEmployeeSimpleReport>(kind, faults, false);
+    case 6:
+      return Watched<TRunDownAndTardinessEmployees>(kind, faults);
+    case 7:
+      return Watched<TRemainedOnWork>(kind, faults);
+    default:
+      return TReport::CreateByKind(static_cast<uint8_t>(kind));
+  }
+}
+
 // One run's table, cell by cell, and its messages.
 struct TKindRun {
   bool ready = false;
+  std::vector<std::string> faults;  // what the watch over the days found
   std::vector<std::string> columns;
   std::vector<std::vector<std::string>> rows;
   std::vector<Message> messages;
@@ -134,7 +244,8 @@ class ReportInvariants : public testing::TestWithParam<uint32_t> {
 
   // The kind over the period (the one day for kind 7), as the launch makes it.
   TKindRun Execute(int kind, bool filterPath) {
-    auto report = TReport::CreateByKind(static_cast<uint8_t>(kind));
+    TKindRun run;
+    auto report = CreateWatched(kind, run.faults);
     h_.Messages.clear();
     h_.log.clear();
     h_.Wire(*report);
@@ -149,7 +260,6 @@ class ReportInvariants : public testing::TestWithParam<uint32_t> {
     report->UseFilterPath = filterPath;
     report->Execute();
 
-    TKindRun run;
     run.ready = std::find(h_.log.begin(), h_.log.end(), "OnReady window") != h_.log.end() &&
                 std::find(h_.log.begin(), h_.log.end(), "OnError") == h_.log.end();
     run.messages = h_.Messages;
@@ -217,6 +327,8 @@ TEST_P(ReportInvariants, EveryKindOnAGeneratedOrganisation) {
     const TKindRun filtered = Execute(kind, true);
     ASSERT_TRUE(indexed.ready);
     ASSERT_TRUE(filtered.ready);
+    EXPECT_EQ(indexed.faults, std::vector<std::string>{});
+    EXPECT_EQ(indexed.faults, filtered.faults);
     EXPECT_EQ(indexed.Lines(), filtered.Lines());
     EXPECT_EQ(indexed.messages, filtered.messages);
     ExpectSoundValues(kind, indexed);
