@@ -48,24 +48,22 @@ class Steps : public IDaySteps {
  public:
   Steps(const TDayOptions& options, const TDayPlan& plan,
         const std::vector<TDayReasonRecord>& reasons, TDateTime date, int32_t& zone,
-        int32_t& continuous, IDayMessages& messages)
+        IDayMessages& messages)
       : options_(options),
         plan_(plan),
         reasons_(reasons),
         date_(date),
         zone_(zone),
-        continuous_(continuous),
         messages_(messages) {}
   void ApplyReasons(TTimeIntervalList& intervals) override {
     reports::ApplyReasons(plan_, options_.AbsenesCalcMethod, reasons_, date_, intervals, gaps,
                           reason, legitimate);
   }
   void CalcDayWithIntervals(TTimeIntervalList& intervals) override {
-    reports::CalcDayWithIntervals(options_, plan_, intervals, gaps, breaks, day, continuous_,
-                                  messages_);
+    reports::CalcDayWithIntervals(options_, plan_, intervals, gaps, breaks, day, messages_);
   }
   void CalcDayWithoutIntervals() override {
-    reports::CalcDayWithoutIntervals(options_, plan_, zone_, true, day, continuous_, messages_);
+    reports::CalcDayWithoutIntervals(options_, plan_, zone_, true, day, messages_);
   }
 
   std::unique_ptr<TTimeIntervalList> gaps;
@@ -80,7 +78,6 @@ class Steps : public IDaySteps {
   const std::vector<TDayReasonRecord>& reasons_;
   TDateTime date_;
   int32_t& zone_;
-  int32_t& continuous_;
   IDayMessages& messages_;
 };
 
@@ -112,7 +109,7 @@ void BM_ProcessDay(benchmark::State& state) {
   int32_t continuous = 0;
   for (auto _ : state) {
     zone = -1;
-    Steps steps(options, plan, reasons, date, zone, continuous, messages);
+    Steps steps(options, plan, reasons, date, zone, messages);
     ProcessDay(passes, employee, options, plan, intervals, breaks, zone, continuous, steps,
                messages);
     benchmark::DoNotOptimize(steps.day);

@@ -162,15 +162,14 @@ void TCalculatedFullReport::CalcDayWithIntervals(int32_t /*positionIndex*/,
   if (!ScheduleBreaks) ScheduleBreaks = std::make_unique<model::TTimeIntervalList>();
   TDayMessages messages(*this);
   reports::CalcDayWithIntervals(DayOptions(), DayPlan(), intervals, AbsenceGaps, *ScheduleBreaks,
-                                Day, ContinuousMinutes, messages);
+                                Day, messages);
 }
 
 void TCalculatedFullReport::CalcDayWithoutIntervals(int32_t positionIndex) {
   const model::TAccessGroup* group = EmployeeGroup();
   TDayMessages messages(*this);
   reports::CalcDayWithoutIntervals(DayOptions(), DayPlan(), Positions->Items(positionIndex).Zone,
-                                   group && !group->Zones.Empty(), Day, ContinuousMinutes,
-                                   messages);
+                                   group && !group->Zones.Empty(), Day, messages);
 }
 
 void TCalculatedFullReport::ApplyReasons(int32_t /*positionIndex*/,

@@ -157,8 +157,10 @@ void ProcessDay(std::span<const TDayPass> passes, const TDayEmployee& employee,
 
 // Pairs the passes into presence intervals appended to intervals, starting in startZone at
 // minute 0 (greater than 0: inside that zone). Inconsistent passes are ignored with a warning
-// when messagesLevel is at most 1. An exit to the outside resets continuousMinutes. Returns the
-// zone in which the next day begins.
+// when messagesLevel is at most 1. continuousMinutes is the stay on the site: carried in only
+// when the day begins inside, reset by an exit to the outside, and at the end of a day that
+// ends inside grown by the minutes from the last arrival (midnight without one) to the end of
+// the day. Returns the zone in which the next day begins.
 int32_t PairPasses(std::span<const TDayPass> passes, const model::TAccessZones* zones,
                    int32_t startZone, uint8_t messagesLevel, TTimeIntervalList& intervals,
                    int32_t& continuousMinutes, IDayMessages& messages);
@@ -186,13 +188,12 @@ void CalcDayWithIntervals(const TDayOptions& options, const TDayPlan& plan,
                           TTimeIntervalList& intervals,
                           std::unique_ptr<TTimeIntervalList>& absenceGaps,
                           const TTimeIntervalList& breaks, TDayValues& day,
-                          int32_t& continuousMinutes, IDayMessages& messages);
+                          IDayMessages& messages);
 
 // A day without intervals: present all day when positionZone is greater than 0, else absent
 // all day (counted only for an employee whose group has zones).
 void CalcDayWithoutIntervals(const TDayOptions& options, const TDayPlan& plan, int32_t positionZone,
-                             bool groupHasZones, TDayValues& day, int32_t& continuousMinutes,
-                             IDayMessages& messages);
+                             bool groupHasZones, TDayValues& day, IDayMessages& messages);
 
 // Merges short breaks of presence into worked time by the method and adds them to the soft
 // absences.

@@ -1,5 +1,4 @@
 // Evaluation of a day: planned breaks, soft absences and the nine day values.
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -23,22 +22,6 @@ bool AllPlanned(const TDayPlan& plan, int32_t from, int32_t to) {
     if (!plan.Planned(m)) return false;
   }
   return true;
-}
-
-// The minutes of the excused intervals made from reasons that the day's worked time will hold:
-// all of them with overtime inside the worked time, else their part inside the working day.
-int32_t ReasonMinutes(const TTimeIntervalList& intervals, const TDayPlan& plan,
-                      bool includeOvertime) {
-  int32_t minutes = 0;
-  for (const auto& interval : intervals) {
-    if (!interval->Counted || !interval->FromReason) continue;
-    const int32_t from = includeOvertime ? interval->StartMinute
-                                         : std::max(interval->StartMinute, plan.Start);
-    const int32_t to =
-        includeOvertime ? interval->EndMinute : std::min(interval->EndMinute, plan.End);
-    if (to > from) minutes += to - from;
-  }
-  return minutes;
 }
 
 // Interval i takes over the end of interval i + 1, which goes.
@@ -263,11 +246,9 @@ void CalcDayWithIntervals(const TDayOptions& options, const TDayPlan& plan,
                           TTimeIntervalList& intervals,
                           std::unique_ptr<TTimeIntervalList>& absenceGaps,
                           const TTimeIntervalList& breaks, TDayValues& day,
-                          int32_t& continuousMinutes, IDayMessages& messages) {
+                          IDayMessages& messages) {
   const int32_t s = plan.Start;
   const int32_t e = plan.End;
-  // Taken before soft absences may merge reason time into presence.
-  const int32_t excused = ReasonMinutes(intervals, plan, options.IncludeOvertimeInAll);
   if (options.SoftAbsencesMethod != 0) {
     CalcSoftAbsences(options.SoftAbsencesMethod, options.SmokeTime, plan, intervals, day);
   }
@@ -336,13 +317,10 @@ void CalcDayWithIntervals(const TDayOptions& options, const TDayPlan& plan,
   day[dvRundown] = CalcRunDown(intervals, e);
   day[dvMissed] =
       CalcMissed(absenceGaps, options.NotDinnerAsUptime && !breaks.Empty() ? &breaks : nullptr, s);
-  // Only real presence is a stay: excused time counts as worked, not as time on the site.
-  continuousMinutes += day[dvPerfected] - excused;
 }
 
 void CalcDayWithoutIntervals(const TDayOptions& options, const TDayPlan& plan, int32_t positionZone,
-                             bool groupHasZones, TDayValues& day, int32_t& continuousMinutes,
-                             IDayMessages& messages) {
+                             bool groupHasZones, TDayValues& day, IDayMessages& messages) {
   const bool trace = options.MessagesLevel == 0;
   if (positionZone > 0) {
     // Inside all day without a pass.
@@ -356,7 +334,6 @@ void CalcDayWithoutIntervals(const TDayOptions& options, const TDayPlan& plan, i
       day[dvOvertime] = kMinutesPerDay - plan.End;
       day[dvMatutinalOvertime] = plan.Start;
     }
-    continuousMinutes += day[dvPerfected];
     if (trace) messages.DayMessage(TDayMessageKind::Trace, std::string(res::kPresentWholeDay));
   } else if (groupHasZones) {
     day[dvMissed] = static_cast<int32_t>(plan.Minutes.count());

@@ -123,6 +123,10 @@ int32_t PairPasses(std::span<const TDayPass> passes, const TAccessZones* zones, 
   TTimeInterval cur;  // the open interval
   cur.StartZone = startZone;
   bool inside = cur.StartZone > 0;  // within the perimeter, though maybe in no interval
+  // The stay goes on from the day before only for one who was inside at midnight; the minute
+  // the stay in hand began today (0: before midnight).
+  if (!inside) continuousMinutes = 0;
+  int32_t arrival = 0;
   auto close = [&](int32_t zone, int32_t minute) {
     cur.EndZone = zone;
     cur.EndMinute = minute;
@@ -155,6 +159,7 @@ int32_t PairPasses(std::span<const TDayPass> passes, const TAccessZones* zones, 
         }
       }
     } else if (IsOwnZone(zones, z) && (z != 0 || inside)) {
+      if (!inside) arrival = t;
       cur.StartZone = z;
       cur.StartMinute = t;
       inside = true;
@@ -170,11 +175,15 @@ int32_t PairPasses(std::span<const TDayPass> passes, const TAccessZones* zones, 
     }
   }
 
-  // Still inside at midnight: the interval runs to the end of the day and reopens tomorrow.
+  // Still inside at midnight: the interval runs to the end of the day and reopens tomorrow, and
+  // the stay has lasted from the last arrival to midnight on top of what it carried in. The
+  // day's worked time is no measure of it: that holds the stays before an exit too, and excused
+  // time, and leaves out the breaks a schedule cuts.
   if (cur.StartZone > 0 && cur.EndZone == -1) {
     cur.EndZone = cur.StartZone;
     cur.EndMinute = kMinutesPerDay;
     intervals.Add(std::make_unique<TTimeInterval>(cur));
+    continuousMinutes += kMinutesPerDay - arrival;
   }
   return cur.StartZone;
 }

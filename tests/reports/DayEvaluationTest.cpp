@@ -171,10 +171,8 @@ TEST(DayEvaluation, DaysWithoutIntervals) {
     options.MessagesLevel = 0;
     c.options(options);
     TDayValues day{};
-    int32_t continuous = 10;
-    CalcDayWithoutIntervals(options, c.plan, c.zone, c.groupHasZones, day, continuous, rec);
+    CalcDayWithoutIntervals(options, c.plan, c.zone, c.groupHasZones, day, rec);
     EXPECT_EQ(day, c.values.Array());
-    EXPECT_EQ(continuous, 10 + c.values.perfected);
     EXPECT_EQ(rec.Texts(TDayMessageKind::Trace), c.traces);
     EXPECT_TRUE(rec.Warnings().empty());
   }
@@ -183,8 +181,7 @@ TEST(DayEvaluation, DaysWithoutIntervals) {
   TDayOptions options;
   options.MessagesLevel = 1;
   TDayValues day{};
-  int32_t continuous = 0;
-  CalcDayWithoutIntervals(options, NineToSix(), -1, true, day, continuous, rec);
+  CalcDayWithoutIntervals(options, NineToSix(), -1, true, day, rec);
   EXPECT_TRUE(rec.messages.empty());
 }
 

@@ -28,34 +28,44 @@ TEST(DayPairing, PassSequencesToIntervals) {
     std::vector<TDayPass> passes;
     std::vector<Span> expected;
     int nextZone;
+    int continuous;  // the stay after the day, 100 minutes carried in
     std::vector<std::string> warnings;
   };
   const Case cases[] = {
       {"entry at 09:00, exit at 18:00", {5}, -1, {Pass(5, 540), Pass(0, 1080)},
-       {{540, 1080, 5, 0}}, -1, {}},
+       {{540, 1080, 5, 0}}, -1, 0, {}},
+      // The stay is counted from the return.
       {"inside at midnight, out at 08:00, back at 20:00: the night continues tomorrow",
        {5}, 5, {Pass(0, 480), Pass(5, 1200)},
-       {{0, 480, 5, 0}, {1200, 1440, 5, 5}}, 5, {}},
-      {"inside at midnight without a pass: the whole day", {5}, 5, {}, {{0, 1440, 5, 5}}, 5, {}},
+       {{0, 480, 5, 0}, {1200, 1440, 5, 5}}, 5, 240, {}},
+      {"inside at midnight without a pass: the whole day", {5}, 5, {}, {{0, 1440, 5, 5}}, 5,
+       100 + 1440, {}},
+      // A day that begins outside carries no stay in.
+      {"outside at midnight, in at 20:00", {5}, -1, {Pass(5, 1200)}, {{1200, 1440, 5, 5}}, 5, 240,
+       {}},
       {"second entry into the same zone is ignored", {5}, -1,
-       {Pass(5, 540), Pass(5, 545), Pass(0, 1080)}, {{540, 1080, 5, 0}}, -1,
+       {Pass(5, 540), Pass(5, 545), Pass(0, 1080)}, {{540, 1080, 5, 0}}, -1, 0,
        {Format(res::kPassIntoCurrentZone, {"9:05:00", "Зона 5"})}},
-      {"exit while outside, zone 0 listed in the group", {0, 5}, -1, {Pass(0, 600)}, {}, -1,
+      {"exit while outside, zone 0 listed in the group", {0, 5}, -1, {Pass(0, 600)}, {}, -1, 0,
        {Format(res::kPassOutWithoutEntry, {"10:00:00"})}},
       {"exit while outside, zone 0 not listed: no rights to the outside world", {5}, -1,
-       {Pass(0, 600)}, {}, -1, {WithoutRights("10:00:00", "Внешний мир")}},
+       {Pass(0, 600)}, {}, -1, 0, {WithoutRights("10:00:00", "Внешний мир")}},
       {"half an hour in a foreign zone is no presence", {5}, -1,
        {Pass(5, 540), Pass(7, 720), Pass(5, 750), Pass(0, 1080)},
-       {{540, 720, 5, 7}, {750, 1080, 5, 0}}, -1, {}},
+       {{540, 720, 5, 7}, {750, 1080, 5, 0}}, -1, 0, {}},
+      // ... nor an exit: the stay from before midnight goes on.
+      {"inside at midnight, half an hour in a foreign zone", {5}, 5, {Pass(7, 720), Pass(5, 750)},
+       {{0, 720, 5, 7}, {750, 1440, 5, 5}}, 5, 100 + 1440, {}},
       {"entry into a foreign zone from outside is ignored", {5}, -1,
-       {Pass(7, 540), Pass(5, 600), Pass(0, 1080)}, {{600, 1080, 5, 0}}, -1,
+       {Pass(7, 540), Pass(5, 600), Pass(0, 1080)}, {{600, 1080, 5, 0}}, -1, 0,
        {WithoutRights("9:00:00", "Зона 7")}},
       {"a move between own zones closes one interval and opens the next", {5, 6}, -1,
-       {Pass(5, 540), Pass(6, 720), Pass(0, 1080)}, {{540, 720, 5, 6}, {720, 1080, 6, 0}}, -1, {}},
+       {Pass(5, 540), Pass(6, 720), Pass(0, 1080)}, {{540, 720, 5, 6}, {720, 1080, 6, 0}}, -1, 0,
+       {}},
       {"passes without a zone are skipped", {5}, -1,
-       {Pass(5, 540), Pass(-1, 600), Pass(0, 1080)}, {{540, 1080, 5, 0}}, -1, {}},
+       {Pass(5, 540), Pass(-1, 600), Pass(0, 1080)}, {{540, 1080, 5, 0}}, -1, 0, {}},
       {"into zone 0 from a foreign zone, zone 0 listed: outside again, position 0", {0, 5}, -1,
-       {Pass(5, 540), Pass(7, 720), Pass(0, 780)}, {{540, 720, 5, 7}}, 0, {}},
+       {Pass(5, 540), Pass(7, 720), Pass(0, 780)}, {{540, 720, 5, 7}}, 0, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,11 +77,8 @@ TEST(DayPairing, PassSequencesToIntervals) {
     const int32_t next = PairPasses(c.passes, &zones, c.startZone, 1, intervals, continuous, rec);
     EXPECT_EQ(Spans(intervals), c.expected);
     EXPECT_EQ(next, c.nextZone);
+    EXPECT_EQ(continuous, c.continuous);
     EXPECT_EQ(rec.Warnings(), c.warnings);
-    // Every exit to the outside world starts the count of continuous presence anew.
-    bool exited = false;
-    for (const Span& s : c.expected) exited = exited || s.endZone == 0;
-    EXPECT_EQ(continuous, exited ? 0 : 100);
   }
 }
 
@@ -263,6 +270,64 @@ TEST(DayProcess, AStayIsCountedFromTheLastArrival) {
   EXPECT_EQ(h.continuousMinutes, 0);
 }
 
+// A day that ends inside after an exit counts the stay from the return: two stays of 11 hours
+// 4 hours apart (Monday 23:00 - Tuesday 10:00, Tuesday 14:00 - Wednesday 01:00) are 10:00 long
+// at Tuesday's end, not the day's 20:00 worked. Under 16 hours nothing warns and Wednesday's exit
+// counts; under 9 hours the second stay itself is too long, and the warning says by how much.
+TEST(DayProcess, AReturnAfterAnExitStartsTheStayAgain) {
+  DayHarness h;
+  h.options.MaximumHoursAllowed = 16;
+  h.Run({Pass(5, 1380)});  // Monday: in at 23:00
+  EXPECT_EQ(h.day, (Values{.perfected = 60, .overtime = 60, .missed = 540}.Array()));
+  EXPECT_EQ(h.continuousMinutes, 60);
+
+  h.Run({Pass(0, 600), Pass(5, 840)});  // Tuesday: out at 10:00, back at 14:00
+  EXPECT_EQ(Spans(h.intervals), (std::vector<Span>{{0, 600, 5, 0}, {840, 1440, 5, 5}}));
+  EXPECT_EQ(h.day, (Values{.perfected = 1200, .overtime = 360, .missed = 240, .matutinal = 540}
+                        .Array()));
+  EXPECT_TRUE(h.Warnings().empty());
+  EXPECT_EQ(h.continuousMinutes, 600);
+  EXPECT_EQ(h.positionZone, 5);
+
+  h.Run({Pass(0, 60)});  // Wednesday: out at 01:00
+  EXPECT_TRUE(h.Warnings().empty());
+  EXPECT_EQ(Spans(h.intervals), (std::vector<Span>{{0, 60, 5, 0}}));
+  EXPECT_EQ(h.day, (Values{.perfected = 60, .rundown = 1020, .missed = 540, .matutinal = 60,
+                           .dayRundown = 1020}
+                        .Array()));
+  EXPECT_EQ(h.continuousMinutes, 0);
+  EXPECT_EQ(h.positionZone, -1);
+
+  DayHarness strict;
+  strict.options.MaximumHoursAllowed = 9;
+  strict.Run({Pass(5, 1380)});
+  strict.Run({Pass(0, 600), Pass(5, 840)});
+  EXPECT_EQ(strict.Warnings(),
+            (std::vector<std::string>{
+                Format(res::kContinuousPresenceExceeded, {"Иванов Иван Иванович"}),
+                Format(res::kContinuousPresenceStopped, {9, "10:00"})}));
+  EXPECT_EQ(strict.positionZone, 0);
+  EXPECT_EQ(strict.continuousMinutes, 0);
+}
+
+// A stay is time on the site, whatever the options make of the day's worked time: with overtime
+// apart and the lunch break cut out, a day inside from midnight to midnight is still 24 hours of
+// it, and one from 09:00 still 15.
+TEST(DayProcess, AStayIsTimeOnTheSiteWhateverTheOptions) {
+  DayHarness h;
+  h.plan = WithLunch();
+  h.options.IncludeOvertimeInAll = false;
+  h.options.NotDinnerAsUptime = true;
+  h.options.MaximumHoursAllowed = 48;
+  h.Run({Pass(5, 540)});
+  EXPECT_EQ(h.day, (Values{.perfected = 480, .overtime = 360}.Array()));
+  EXPECT_EQ(h.continuousMinutes, 900);
+  h.Run({});
+  EXPECT_EQ(h.day, (Values{.perfected = 540, .overtime = 360, .matutinal = 540}.Array()));
+  EXPECT_EQ(h.continuousMinutes, 900 + 1440);
+  EXPECT_TRUE(h.Warnings().empty());
+}
+
 // Time excused by a reason counts as worked but is no time on the site.
 TEST(DayProcess, ReasonTimeAddsNothingToTheStay) {
   DayHarness h;
@@ -308,7 +373,7 @@ TEST(DayProcess, ReasonTimeAddsNothingToTheStay) {
                                                    {420, 540, -1, -1, true, true},
                                                    {540, 1440, 5, 5}}));
   EXPECT_EQ(h.day, (Values{.perfected = 540, .overtime = 360, .matutinal = 180}.Array()));
-  EXPECT_EQ(h.continuousMinutes, 540);
+  EXPECT_EQ(h.continuousMinutes, 900);  // the stay from the return at 09:00
 }
 
 // The protocol of a day at the most detailed message level, every text written out.

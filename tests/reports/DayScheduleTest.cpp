@@ -113,7 +113,7 @@ TEST(DaySchedule, NightShiftAsTwoIntervals) {
   // Both blocks worked; the minute after 23:59 is overtime.
   EXPECT_EQ(h.day, (Values{.perfected = 480, .overtime = 1}.Array()));
   EXPECT_EQ(h.positionZone, 5);
-  EXPECT_EQ(h.continuousMinutes, 480);  // counted anew from the exit at 06:00
+  EXPECT_EQ(h.continuousMinutes, 120);  // counted anew from the return at 22:00
 
   // Without the breaks cut out, the day's stretch between the blocks is absence.
   h.options.NotDinnerAsUptime = false;

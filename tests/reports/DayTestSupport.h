@@ -181,11 +181,10 @@ class DayHarness : public IDaySteps, public Recorder {
                           dayLegitimate);
   }
   void CalcDayWithIntervals(model::TTimeIntervalList& list) override {
-    reports::CalcDayWithIntervals(options, plan, list, gaps, breaks, day, continuousMinutes, *this);
+    reports::CalcDayWithIntervals(options, plan, list, gaps, breaks, day, *this);
   }
   void CalcDayWithoutIntervals() override {
-    reports::CalcDayWithoutIntervals(options, plan, positionZone, !zones.Empty(), day,
-                                     continuousMinutes, *this);
+    reports::CalcDayWithoutIntervals(options, plan, positionZone, !zones.Empty(), day, *this);
   }
 };
 

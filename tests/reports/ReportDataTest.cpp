@@ -208,10 +208,11 @@ TEST_F(ReportData, TheDayLoopGivesEveryEmployeeDayItsPassesAndReasons) {
   EXPECT_EQ(report->Hooks.front(), "Begin 5");
   // No zone has a time window, so no day has planned work: Ivanov was in the warehouse at
   // midnight and left at 9:00, then was in the office from 12:30 on (540 + 690 minutes, all of it
-  // overtime); on the 11th he was inside all day; on the 12th his exit finds him outside.
+  // overtime). His stay of 11:30 at midnight is over the limit of continuous presence, which is
+  // 0 hours here: the 11th finds him outside, and so does his exit on the 12th.
   EXPECT_EQ(std::vector<std::string>(report->Hooks.begin(), report->Hooks.begin() + 5),
             (std::vector<std::string>{"Begin 5", "Day 5 10.03.2026", "Day 5 11.03.2026",
-                                      "Day 5 12.03.2026", "End 5 2670"}));
+                                      "Day 5 12.03.2026", "End 5 1230"}));
 
   // At level 0 every day opens with two traces; the zone name comes from the employee's group.
   std::vector<std::string> traces;
@@ -224,7 +225,7 @@ TEST_F(ReportData, TheDayLoopGivesEveryEmployeeDayItsPassesAndReasons) {
   EXPECT_EQ(traces[0],
             "= Сотрудник \"Иванов И. И.\", число \"10.03.2026\" ================================");
   EXPECT_EQ(traces[1], "В 00:00 находился в зоне \"Склад\"");
-  EXPECT_EQ(traces[3], "В 00:00 находился в зоне \"Офис\"");  // still inside from the 10th
+  EXPECT_EQ(traces[3], "В 00:00 находился в зоне \"Внешний мир\"");  // sent out by the limit
   EXPECT_EQ(traces[13], "В 00:00 находился в зоне \"Внешний мир\"");  // Sidorov, zone -1
   EXPECT_EQ(h.Bar.Position, 0);
 }
@@ -248,14 +249,15 @@ TEST_F(ReportData, TracesAreNotBuiltAboveLevelZero) {
   report->MessagesLevel = 1;
   report->Execute();
   // Only the opening line is sent whatever the level; the warnings stay: three of the positions
-  // and eight of the days (work on a date without planned work 3 times, the limit of continuous
-  // presence, which is 0 hours here, twice with two warnings, an exit while outside).
+  // and ten of the days (work on a date without planned work 3 times, the limit of continuous
+  // presence, which is 0 hours here, after each of those days with two warnings, an exit while
+  // outside).
   EXPECT_EQ(std::count_if(h.Messages.begin(), h.Messages.end(),
                           [](const Message& m) { return m.Kind == 0; }),
             1);
   EXPECT_EQ(std::count_if(h.Messages.begin(), h.Messages.end(),
                           [](const Message& m) { return m.Kind == 1; }),
-            11);
+            13);
 }
 
 TEST_F(ReportData, TheFreeWorkPlanRuleClearsViolationsAndMayFoldOvertimeIn) {
@@ -297,7 +299,7 @@ TEST_F(ReportData, AStopInTheDayLoopStillEndsTheEmployee) {
   };
   report->Execute();
   EXPECT_EQ(report->Hooks, (std::vector<std::string>{"Begin 5", "Day 5 10.03.2026",
-                                                     "Day 5 11.03.2026", "End 5 2670"}));
+                                                     "Day 5 11.03.2026", "End 5 1230"}));
   EXPECT_EQ(report->Table->RecordCount(), 2);
   EXPECT_NE(std::find(h.log.begin(), h.log.end(), "OnTerminated window"), h.log.end());
 }
