@@ -57,12 +57,13 @@ inline constexpr std::string_view kFinishParam = "Finish";
 // ---------------------------------------------------------------------------------------------
 // Positions before the period
 
-// %S: the extra table of a restricted selection.
+// %S: the extra table of a restricted selection. Only entries and exits place anybody, as only
+// they are read as passes: a refused pass the evening before would put him inside.
 inline constexpr std::string_view kPositionsSQL =
     "SELECT DISTINCT HozOrgan, DoorIndex, AccessZoneIndex, CAST(pLogData.TimeVal AS DATE) AS "
     "POSITIONDAY, TimeVal FROM pLogData %SWHERE ((CAST(pLogData.TimeVal AS DATE) >= :Start) AND "
     "(CAST(pLogData.TimeVal AS DATE) <= :Finish))  AND  ( Event = 32 ) AND ( AccessZoneIndex <> - "
-    "1  ) ";
+    "1  ) AND ((Mode = 1) OR (Mode = 2)) ";
 inline constexpr std::string_view kPositionsOrderSQL = "ORDER BY HozOrgan, TimeVal";
 inline constexpr std::string_view kPositionsStatus = "Получение данных о позициях";
 inline constexpr std::string_view kPositionStatus = "Обработка позиции %s";

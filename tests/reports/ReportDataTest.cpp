@@ -46,6 +46,7 @@ class ReportData : public testing::Test {
  ('2026-03-08 20:00:00.000', 9, 1, 3, 32, 1, 0, NULL),
  ('2026-03-11 10:00:00.000', 9, 1, 1, 32, 1, 0, NULL),
  ('2026-03-07 17:00:00.000', 12, 2, 0, 32, 2, 0, NULL),
+ ('2026-03-09 19:00:00.000', 12, 1, 3, 32, 3, 0, 'отказ'),
  ('2026-03-12 23:59:00.000', 12, 2, 3, 32, 1, 0, NULL),
  ('2026-03-09 10:00:00.000', 20, 1, 1, 32, 1, 0, NULL),
  ('2026-03-10 10:00:00.000', 30, 1, 1, 32, 1, 0, NULL))");
@@ -132,7 +133,7 @@ TEST_F(ReportData, PositionsComeFromTheLastPassBeforeThePeriod) {
   const Expected expected[] = {
       {5, 2, 2},    // 9 March 18:00 into the warehouse, a zone of his group
       {9, -1, 1},   // 8 March into zone 3, which his group does not grant: outside
-      {12, -1, 2},  // 7 March out to zone 0: outside
+      {12, -1, 2},  // 7 March out to zone 0: outside; a refused pass places nobody
       {20, -1, 1},  // his group is not loaded: outside
   };
   ASSERT_EQ(report->StartPositions.size(), 4u);
@@ -164,6 +165,26 @@ TEST_F(ReportData, PositionsComeFromTheLastPassBeforeThePeriod) {
           {1,
            "Сотрудник Бездомный Б. Б.: его группа доступа не загружена, он считается "
            "находящимся вне зон"}}));
+}
+
+// Only entries and exits are read as passes, and only they place an employee: Sidorov's refused
+// pass into the shop on the evening of the 9th leaves him outside, so the 10th is the same day
+// whether the period starts on it or on the 9th: nothing worked (no zone plans any work).
+TEST_F(ReportData, ARefusedPassBeforeThePeriodPlacesNobody) {
+  std::vector<TDayValues> tenth;
+  for (int first : {10, 9}) {
+    auto report = MakeReport();
+    report->DateFrom = EncodeDateTime(2026, 3, first, 0, 0, 1, 1);
+    report->ReportEmployees.Clear();
+    report->ReportEmployees.Add(h.Domain.Employees.ItemPtr(2));
+    report->Execute();
+    ASSERT_EQ(report->StartPositions.size(), 1u);
+    EXPECT_EQ(report->StartPositions[0].Zone, -1) << first;
+    EXPECT_EQ(report->StartPositions[0].Door, 2) << first;  // of the exit on the 7th
+    ASSERT_EQ(report->DayValues.size(), 13u - first);
+    tenth.push_back(report->DayValues[10 - first]);
+  }
+  EXPECT_EQ(tenth, std::vector<TDayValues>(2, TDayValues{}));
 }
 
 TEST_F(ReportData, OneBackDaySearchesTheDayBeforeOnly) {

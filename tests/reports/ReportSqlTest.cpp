@@ -34,7 +34,8 @@ const char* const kPositions =
     "POSITIONDAY, TimeVal FROM pLogData ";
 const char* const kPositionsWhere =
     "WHERE ((CAST(pLogData.TimeVal AS DATE) >= :Start) AND (CAST(pLogData.TimeVal AS DATE) <= "
-    ":Finish))  AND  ( Event = 32 ) AND ( AccessZoneIndex <> - 1  ) ";
+    ":Finish))  AND  ( Event = 32 ) AND ( AccessZoneIndex <> - 1  ) AND ((Mode = 1) OR (Mode = "
+    "2)) ";
 const char* const kReasons =
     "SELECT * FROM REASON WHERE  (CAST(DateStart as Date) <= :DateTo ) AND (CAST(DateEnd AS "
     "Date) >= :DateFrom)";
