@@ -98,7 +98,7 @@ void TConnectSequence::LoadTimeWindows() {
     const size_t read =
         rows->CreateBlobStream(calendar, platform::bmRead)->Read(bytes, sizeof bytes);
     // A short calendar gives what it holds; the other days keep their initial type.
-    model::DecodeCalendar(std::span<const uint8_t>(bytes, read), *window);
+    const bool whole = model::DecodeCalendar(std::span<const uint8_t>(bytes, read), *window);
 
     intervals->SetFilter(platform::Format(res::kFilterTimeId, {window->ID}));
     intervals->SetFiltered(true);
@@ -112,11 +112,16 @@ void TConnectSequence::LoadTimeWindows() {
       window->Add(std::move(interval));
     }
     if (window->Empty()) continue;
-    // Every date of a window without a calendar reads as day type 1: its Monday rule plans
-    // the weekends too, which the user must hear of.
-    if (read == 0)
+    // Every date of a window without a calendar reads as day type 1, and so does every date a
+    // short one does not reach: their Monday rule plans the weekends too, which the user must
+    // hear of.
+    if (read == 0) {
       main_.AddProtocolMessage(mkWarning,
                                platform::Format(res::kTimeWindowWithoutCalendar, {window->Name}));
+    } else if (!whole) {
+      main_.AddProtocolMessage(mkWarning,
+                               platform::Format(res::kTimeWindowShortCalendar, {window->Name}));
+    }
     windows.Add(std::move(window));
   }
 }

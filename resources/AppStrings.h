@@ -178,6 +178,10 @@ inline constexpr Text kNoTimeWindows = "Временные окна отсутс
 // A kept time window whose CALENDAR holds nothing; the window's name.
 inline constexpr Text kTimeWindowWithoutCalendar =
     "Временное окно \"%s\" не имеет календаря: все дни считаются по правилу понедельника";
+// A kept time window whose CALENDAR holds some bytes, but fewer than its 192; the window's name.
+inline constexpr Text kTimeWindowShortCalendar =
+    "Календарь временного окна \"%s\" неполон: дни, которых в нём нет, считаются по правилу "
+    "понедельника";
 inline constexpr Text kReasonsUpgraded = "Обновлена структура таблицы уважительных причин";
 inline constexpr Text kReasonsOperatorConverted =
     "Столбец OPERATOR таблицы уважительных причин приведён к типу CHARACTER(32), его значения "

@@ -2,8 +2,8 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <stdexcept>
+#include <string_view>
 
 #include "client/UQTable.h"
 #include "platform/TextFormat.h"
@@ -34,14 +34,19 @@ void LoadTimeWindows(client::TQDBCommand& command, model::TDomain& domain,
   auto intervals = Open(command, res::kSqlTimeIntervals);
   std::map<int32_t, std::unique_ptr<model::TTimeWindow>> byId;
   std::vector<int32_t> order;
-  std::set<int32_t> withoutCalendar;
+  // The warning a kept window's calendar calls for: it has none, or only part of one.
+  std::map<int32_t, std::string_view> calendarWarnings;
   for (windows->First(); !windows->Eof(); windows->Next()) {
     auto window = std::make_unique<model::TTimeWindow>();
     window->ID = windows->FieldByName("ID").AsInteger();
     window->Name = windows->FieldByName("NAME").AsString();
     const std::string calendar = windows->FieldByName("CALENDAR").AsString();
-    model::DecodeCalendar(calendar, *window);
-    if (calendar.empty()) withoutCalendar.insert(window->ID);
+    const bool whole = model::DecodeCalendar(calendar, *window);
+    if (calendar.empty()) {
+      calendarWarnings[window->ID] = res::kTimeWindowWithoutCalendar;
+    } else if (!whole) {
+      calendarWarnings[window->ID] = res::kTimeWindowShortCalendar;
+    }
     order.push_back(window->ID);
     byId[window->ID] = std::move(window);
   }
@@ -57,12 +62,12 @@ void LoadTimeWindows(client::TQDBCommand& command, model::TDomain& domain,
     interval->Days = intervals->FieldByName("DAYS").AsInteger();
     it->second->Add(std::move(interval));
   }
-  // A window without intervals plans nothing and is left out; one kept without a calendar reads
-  // every date by its Monday rule, as the program warns.
+  // A window without intervals plans nothing and is left out; one kept without a whole calendar
+  // reads the dates it lacks by its Monday rule, as the program warns.
   for (int32_t id : order) {
     if (byId[id]->Empty()) continue;
-    if (withoutCalendar.contains(id))
-      warnings.push_back(platform::Format(res::kTimeWindowWithoutCalendar, {byId[id]->Name}));
+    if (const auto it = calendarWarnings.find(id); it != calendarWarnings.end())
+      warnings.push_back(platform::Format(it->second, {byId[id]->Name}));
     domain.TimeWindows.Add(std::move(byId[id]));
   }
 }

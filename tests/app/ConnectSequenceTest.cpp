@@ -212,10 +212,13 @@ TEST_F(ConnectSequence, SendsItsStatementsInOrder) {
   }
 }
 
+// A short calendar gives the days it holds; the others read by the Monday rule, and the protocol
+// says so once for each such window: for 2 bytes and for 191, not for the whole 192 of the rest.
 TEST_F(ConnectSequence, AShortCalendarGivesTheDaysItHoldsAndLeavesTheRest) {
   auto server = OpenServer();
   // 0xF3: 1 January type 4, 2 January type 16; 0x10: 3 January type 1, 4 January type 2.
   server->Exec("UPDATE \"TIME.DB\" SET CALENDAR = X'F310' WHERE ID = 1");
+  server->Exec("UPDATE \"TIME.DB\" SET CALENDAR = substr(CALENDAR, 1, 191) WHERE ID = 3");
   Connect(*server);
   ASSERT_TRUE(w->ProgramParams().GetConnected());
   const int index = Domain().TimeWindows.IndexOfID(1);
@@ -226,6 +229,18 @@ TEST_F(ConnectSequence, AShortCalendarGivesTheDaysItHoldsAndLeavesTheRest) {
   EXPECT_EQ(calendar[2], 0);
   EXPECT_EQ(calendar[3], 1);
   EXPECT_TRUE(std::all_of(calendar.begin() + 4, calendar.end(), [](uint8_t v) { return v == 0; }));
+
+  const auto texts = ProtocolTexts();
+  std::vector<std::string> warnings;
+  std::copy_if(texts.begin(), texts.end(), std::back_inserter(warnings), [](const std::string& t) {
+    return t.find("календар") != t.npos || t.find("Календар") != t.npos;
+  });
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{
+                "Календарь временного окна \"Пятидневка 9:00-18:00, обед 13:00-14:00\" неполон: "
+                "дни, которых в нём нет, считаются по правилу понедельника",
+                "Календарь временного окна \"Пятидневка 8:00-17:00, суббота 9:00-14:00\" "
+                "неполон: дни, которых в нём нет, считаются по правилу понедельника"}));
 }
 
 // A window kept without a calendar reads every date by its Monday rule, and the protocol says

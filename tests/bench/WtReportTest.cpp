@@ -318,33 +318,47 @@ TEST_F(WtReportRuns, TheOrganisationIsLoadedAsTheProgramLoadsIt) {
   EXPECT_TRUE(loaded.Warnings.empty());   // every window has its calendar
 }
 
-// A kept window without a calendar is named among the messages, before the report's own, once;
-// a window without intervals is not kept and not named.
-TEST_F(WtReportRuns, AWindowWithoutACalendarIsNamedInTheMessages) {
-  const std::string database = dir_->File("without-calendar.db");
-  std::filesystem::copy_file(Database(), database,
-                             std::filesystem::copy_options::overwrite_existing);
-  std::string name;
-  {
-    testserver::StandInServer server(database, false);
-    server.Exec("UPDATE \"TIME.DB\" SET CALENDAR = NULL WHERE ID IN (3, 5)");
-    testcommon::detail::ForEachRow(server.Engine().Handle(),
-                                   "SELECT NAME FROM \"TIME.DB\" WHERE ID = 3",
-                                   [&](sqlite3_stmt* s) { name = testcommon::detail::Text(s, 0); });
+// A kept window without a calendar, or with a short one, is named among the messages, before
+// the report's own, once; a window without intervals is not kept and not named.
+TEST_F(WtReportRuns, AWindowWithoutAWholeCalendarIsNamedInTheMessages) {
+  struct Case {
+    const char* name;
+    const char* calendar;  // window 3's, as SQL
+    std::string_view warning;
+  };
+  const Case cases[] = {
+      {"none", "NULL", res::kTimeWindowWithoutCalendar},
+      {"2 bytes", "X'F310'", res::kTimeWindowShortCalendar},
+      {"191 bytes", "substr(CALENDAR, 1, 191)", res::kTimeWindowShortCalendar},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string database = dir_->File("calendar.db");
+    std::filesystem::copy_file(Database(), database,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string name;
+    {
+      testserver::StandInServer server(database, false);
+      server.Exec("UPDATE \"TIME.DB\" SET CALENDAR = " + std::string(c.calendar) +
+                  " WHERE ID = 3");
+      server.Exec("UPDATE \"TIME.DB\" SET CALENDAR = NULL WHERE ID = 5");
+      testcommon::detail::ForEachRow(
+          server.Engine().Handle(), "SELECT NAME FROM \"TIME.DB\" WHERE ID = 3",
+          [&](sqlite3_stmt* s) { name = testcommon::detail::Text(s, 0); });
+    }
+    TRunOptions o;
+    o.Database = database;
+    o.Kind = 0;
+    o.From = o.To = EncodeDate(2026, 3, 2);
+    o.MessagesPath = dir_->File("calendar.txt");
+    std::ostringstream log;
+    ASSERT_EQ(wtreport::Run(o, log), kExitOk) << log.str();
+    const std::string warning = "1\t" + platform::Format(c.warning, {name}) + "\n";
+    const std::string messages = ReadAll(o.MessagesPath);
+    EXPECT_EQ(messages.substr(0, warning.size()), warning);
+    EXPECT_EQ(messages.find(warning, 1), std::string::npos);
+    EXPECT_EQ(messages.find("\"Резерв\""), std::string::npos);
   }
-  TRunOptions o;
-  o.Database = database;
-  o.Kind = 0;
-  o.From = o.To = EncodeDate(2026, 3, 2);
-  o.MessagesPath = dir_->File("without-calendar.txt");
-  std::ostringstream log;
-  ASSERT_EQ(wtreport::Run(o, log), kExitOk) << log.str();
-  const std::string warning =
-      "1\t" + platform::Format(res::kTimeWindowWithoutCalendar, {name}) + "\n";
-  const std::string messages = ReadAll(o.MessagesPath);
-  EXPECT_EQ(messages.substr(0, warning.size()), warning);
-  EXPECT_EQ(messages.find(warning, 1), std::string::npos);
-  EXPECT_EQ(messages.find("\"Резерв\""), std::string::npos);
 }
 
 // Every kind runs without error, and the filters and the index give the same CSV and the same
