@@ -69,8 +69,9 @@ void CutScheduleBreaks(const TDayPlan& plan, TTimeIntervalList& intervals,
         break;
       }
       if (brk->StartMinute >= interval.StartMinute && brk->EndMinute < interval.EndMinute) {
+        // The piece after the break is what the interval was: presence, or excused time.
         auto piece = MakeInterval(brk->EndMinute, interval.EndMinute, interval.StartZone,
-                                  interval.EndZone, interval.Counted);
+                                  interval.EndZone, interval.Counted, interval.FromReason);
         interval.EndMinute = brk->StartMinute;
         intervals.Insert(i + 1, std::move(piece));
       } else if (brk->StartMinute >= interval.StartMinute &&

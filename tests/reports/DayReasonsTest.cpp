@@ -127,8 +127,17 @@ TEST(DayReasons, ReasonsInADay) {
          o.SoftAbsencesMethod = 1;
          o.NotDinnerAsUptime = true;
        },
-       {}, {SeveralDays("Отпуск", true, true)},
-       {NotCounted(540, 780), {840, 1080, -1, -1, false, false}}, {}, 4, "Отпуск"},
+       {}, {SeveralDays("Отпуск", true, true)}, {NotCounted(540, 780), NotCounted(840, 1080)}, {},
+       4, "Отпуск"},
+      // Both pieces of excused time that the lunch break splits are still excused time.
+      {"a leave split by the lunch break", WithLunch(),
+       [](TDayOptions& o) { o.NotDinnerAsUptime = true; }, {}, {SeveralDays("Отпуск")},
+       {Excused(540, 780), Excused(840, 1080)}, {.perfected = 480}, 3, "Отпуск"},
+      {"a visit 12:00-15:00 between two stays, split by the lunch break", WithLunch(),
+       [](TDayOptions& o) { o.NotDinnerAsUptime = true; }, {{540, 720}, {900, 1080}},
+       {OneDay("Врач", 720, 900)},
+       {Presence5(540, 720), Excused(720, 780), Excused(840, 900), Presence5(900, 1080)},
+       {.perfected = 480}, 3, "Врач"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
