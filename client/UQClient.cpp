@@ -364,12 +364,6 @@ void TQClient::DispatchReplyLocked(PQPacket packet) {
   BroadcastEventLocked(sender, 0, packet->Payload().data(), packet->PayloadSize(), packet->Kind());
 }
 
-void TQClient::BroadcastEvent(const std::string& senderName, uint32_t senderRef, const void* data, uint32_t size,
-                              int32_t eventType) {
-  std::lock_guard lock(mutex_);
-  BroadcastEventLocked(senderName, senderRef, data, size, eventType);
-}
-
 void TQClient::BroadcastEventLocked(const std::string& senderName, uint32_t senderRef, const void* data,
                                     uint32_t size, int32_t eventType) {
   if (std::none_of(commands_.begin(), commands_.end(), [](auto* c) { return c->IsEventComponent(); })) return;

@@ -179,8 +179,6 @@ class TQClient {
 
   // Delivers a received packet: routed replies to their command, the rest as events.
   void DispatchReply(PQPacket packet);
-  void BroadcastEvent(const std::string& senderName, uint32_t senderRef, const void* data, uint32_t size,
-                      int32_t eventType);
   // Posts the text for OnError.
   void PostError(const std::string& text);
 

@@ -71,10 +71,6 @@ TQDBCommand::~TQDBCommand() {
   for (TQTable* table : std::vector<TQTable*>(FUsers)) table->CommandDestroyed(this);
 }
 
-TQTable* TQDBCommand::Table() const {
-  std::lock_guard lock(mutex_);
-  return FTable;
-}
 
 uint64_t TQDBCommand::BeginQuery(TQTable* table) {
   std::lock_guard lock(mutex_);

@@ -70,9 +70,6 @@ class TQDBCommand : public TQCommand {
   // One query at a time through this command (re-entrant for the thread that holds it).
   std::recursive_mutex& QueryLock() { return FQueryLock; }
 
-  // The table whose query runs here, or nullptr. Set and cleared under the command's lock, which
-  // SetResult holds while it hands a reply over, so a table is never used after it let go.
-  TQTable* Table() const;
   // A table's query becomes the current request: returns its serial. A release (SetResult with no
   // packet) aborts the query and ends the request, so its packet is refused if not yet posted.
   uint64_t BeginQuery(TQTable* table);
@@ -85,7 +82,9 @@ class TQDBCommand : public TQCommand {
   void RemoveUser(TQTable* table);
 
   std::recursive_mutex FQueryLock;
-  TQTable* FTable = nullptr;  // guarded by mutex_
+  // The table whose query runs here, or nullptr. Set and cleared under the command's lock, which
+  // SetResult holds while it hands a reply over, so a table is never used after it let go.
+  TQTable* FTable = nullptr;
   std::vector<TQTable*> FUsers;
 };
 

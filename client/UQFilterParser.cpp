@@ -1,9 +1,7 @@
 #include "client/UQFilterParser.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -257,43 +255,6 @@ int TreeDepth(const TQFilterNode* root) {
   return deepest;
 }
 
-const char* OperatorText(TFilterNodeKind kind) {
-  switch (kind) {
-    case TFilterNodeKind::Less: return "<";
-    case TFilterNodeKind::LessOrEqual: return "<=";
-    case TFilterNodeKind::Equal: return "=";
-    case TFilterNodeKind::GreaterOrEqual: return ">=";
-    case TFilterNodeKind::NotEqual: return "<>";
-    case TFilterNodeKind::Greater: return ">";
-    case TFilterNodeKind::Not: return "NOT";
-    case TFilterNodeKind::And: return "AND";
-    case TFilterNodeKind::Or: return "OR";
-    default: return "?";
-  }
-}
-
-std::string DumpConstant(const Variant& v) {
-  char buf[64];
-  switch (v.Type()) {
-    case VarType::Word: return "Word:" + std::to_string(static_cast<int64_t>(v.NumValue()));
-    case VarType::Integer: return "Integer:" + std::to_string(static_cast<int64_t>(v.NumValue()));
-    case VarType::Double: {
-      const auto res = std::to_chars(buf, buf + sizeof buf, v.NumValue());
-      return "Double:" + std::string(buf, res.ptr);
-    }
-    case VarType::DateTime: {
-      int y, mo, d, h, mi, s, ms;
-      platform::DecodeDate(v.NumValue(), y, mo, d);
-      platform::DecodeTime(v.NumValue(), h, mi, s, ms);
-      std::snprintf(buf, sizeof buf, "DateTime:%04d-%02d-%02d %02d:%02d:%02d.%03d", y, mo, d, h, mi,
-                    s, ms);
-      return buf;
-    }
-    case VarType::Boolean: return v.BoolValue() ? "Boolean:True" : "Boolean:False";
-    default: return platform::VarTypeName(v.Type());
-  }
-}
-
 }  // namespace
 
 int FilterNodePriority(TFilterNodeKind kind) {
@@ -499,22 +460,6 @@ void TQFilterParser::EvaluteKnot(TQFilterNode& node, uint64_t generation, Varian
     case TFilterNodeKind::Group:
       EvaluteKnot(*node.Right, generation, result);
       return;
-  }
-}
-
-std::string TQFilterParser::DumpTree() const { return root_ ? DumpNode(root_.get()) : std::string(); }
-
-std::string TQFilterParser::DumpNode(const TQFilterNode* node) {
-  if (node == nullptr) return "<none>";
-  switch (node->Kind) {
-    case TFilterNodeKind::Not: return "(NOT " + DumpNode(node->Right.get()) + ")";
-    case TFilterNodeKind::Constant: return DumpConstant(node->Value);
-    case TFilterNodeKind::Field: return node->Name;
-    case TFilterNodeKind::String: return "'" + node->Name + "'";
-    case TFilterNodeKind::Group: return "[" + DumpNode(node->Right.get()) + "]";
-    default:
-      return "(" + DumpNode(node->Left.get()) + " " + OperatorText(node->Kind) + " " +
-             DumpNode(node->Right.get()) + ")";
   }
 }
 

@@ -97,11 +97,6 @@ class TQFilterParser {
   // whole filter text (0 for a whole filter), used in error messages. Raises EFilterError.
   std::unique_ptr<TQFilterNode> Parser(const std::string& text, int start) const;
 
-  // The tree in a readable form, for tests and diagnostics: "((A = Word:1) OR (B = 'x'))".
-  // Empty when there is no tree.
-  std::string DumpTree() const;
-  static std::string DumpNode(const TQFilterNode* node);
-
  private:
   void EvaluteKnot(TQFilterNode& node, uint64_t generation, platform::Variant& result);
   const platform::Variant& Operand(TQFilterNode& node, uint64_t generation,

@@ -289,8 +289,6 @@ const TMemFieldDef& TQMemTable::BindColumn(const TField& field) const {
   Fail("TMemTable.GetFieldOffset", platform::Format(res::kColumnNotFound, {field.FieldName()}));
 }
 
-size_t TQMemTable::GetFieldOffset(const TField& field) const { return Column(field).Offset; }
-
 size_t TQMemTable::FieldBitIndex(const TField& field) { return Column(field).BitIndex; }
 
 uint8_t* TQMemTable::GetActiveRecBuf() const {

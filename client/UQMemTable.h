@@ -186,7 +186,6 @@ class TQMemTable : public platform::TDataSet, public IFilterDataSet {
   // The column entry of a field; the first use binds it (BindColumn), later ones look it up.
   const TMemFieldDef& Column(const platform::TField& field) const;
   const TMemFieldDef& BindColumn(const platform::TField& field) const;
-  size_t GetFieldOffset(const platform::TField& field) const;
   uint8_t* GetActiveRecBuf() const;
   bool RecordFilter(int32_t row);
   // Makes the fields read a stored row, as a filter reads it (with its calculated fields), and

@@ -205,7 +205,7 @@ void TQTable::RunQuery() {
   // got no answer must not run later on a new connection.
   client->PostPacket(std::move(request), serial);
 
-  TQueryReplyAssembler replies(*this, FLimits);
+  TQueryReplyAssembler replies(*this);
   std::vector<PQPacket> arrived;
   bool aborted = false;
   while (!replies.Ended() && !aborted) {

@@ -78,9 +78,6 @@ class TQTable : public TQMemTable, private IResultSink {
   // mismatch the table is closed and "TQTable.CheckValidFields (<name>): <detail>" is raised.
   void CheckValidFields();
 
-  // Limits against hostile replies (tests lower them).
-  void SetResultLimits(const TResultLimits& limits) { FLimits = limits; }
-
  protected:
   void InternalOpen() override;
   // Where the decoder puts rows: this table's row store (benchmarks feed it ready wire parts).
@@ -105,7 +102,6 @@ class TQTable : public TQMemTable, private IResultSink {
   TQDBCommand* FQDBCommand = nullptr;
   std::vector<std::string> FSQL;
   platform::TParams FParams;
-  TResultLimits FLimits;
   TQueryEnd FLastEnd = TQueryEnd::None;
 
   // Replies handed over by the command, in arrival order, and the abort flag.

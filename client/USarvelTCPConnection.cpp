@@ -333,10 +333,6 @@ bool TSarvelTCPClientConnectionFactory::SetPacketSize(int32_t packetSize) {
   packetSize_ = packetSize;
   return true;
 }
-int TSarvelTCPClientConnectionFactory::ConnectTimeoutMs() const {
-  std::lock_guard lock(settingsMutex_);
-  return connectTimeoutMs_;
-}
 void TSarvelTCPClientConnectionFactory::SetConnectTimeoutMs(int timeoutMs) {
   std::lock_guard lock(settingsMutex_);
   connectTimeoutMs_ = timeoutMs > 0 ? timeoutMs : kDefaultConnectTimeoutMs;

@@ -63,7 +63,7 @@ class TSarvelTCPClientConnectionFactory : public TSarvelClientConnectionFactory 
   TSarvelTCPClientConnectionFactory();
   ~TSarvelTCPClientConnectionFactory() override;
 
-  // Resolves IPAddress (IPv4), connects within ConnectTimeoutMs and returns the connection, or
+  // Resolves IPAddress (IPv4), connects within the connect time-out and returns the connection, or
   // nullptr with LastError(): "Не найден хост: ", "Создание сокета: " or "Соединение: " and the
   // error text. A connect cancelled by CancelConnect fails with the text of code 10004.
   TSarvelAbstractConnection* CreateConnection() override;
@@ -76,7 +76,7 @@ class TSarvelTCPClientConnectionFactory : public TSarvelClientConnectionFactory 
   int32_t PacketSize() const;
   // Refused (false, old value kept) when 0 or less.
   bool SetPacketSize(int32_t packetSize);
-  int ConnectTimeoutMs() const;
+  // The bound of one connect, name lookup included; 0 or less restores the default.
   void SetConnectTimeoutMs(int timeoutMs);
 
   // Looks a host name up: 0 with its first IPv4 address (network byte order), or a WinSock code.

@@ -1,8 +1,6 @@
 #include "model/WindowHelpers.h"
 
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 #include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"
@@ -12,26 +10,6 @@ namespace model {
 
 std::string HelpFileNotFoundText(const std::string& fileName) {
   return platform::Format(res::kHelpFileNotFound, {fileName});
-}
-
-THelpRequest ShowHelp(int command, const std::string& topic, const std::string& programPath) {
-  namespace fs = std::filesystem;
-  const auto isFile = [](const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
-  };
-  fs::path help = fs::path(programPath).replace_extension(".chm");
-  if (!isFile(help)) help = help.parent_path() / "HELP" / help.filename();
-
-  THelpRequest request;
-  request.Command = command;
-  if (!isFile(help)) {
-    request.Error = HelpFileNotFoundText(help.filename().string());
-    return request;
-  }
-  request.Found = true;
-  request.Target = topic.empty() ? help.string() : help.string() + "::/" + topic;
-  return request;
 }
 
 std::string GetInterfaceFontName(const ITextSettingReader& settings) {

@@ -1,6 +1,6 @@
 #pragma once
-// What the windows share that the domain model computes for them: where the help file is, the
-// interface font, and the access-rights tree of an employee (the windows draw it).
+// What the windows share that the domain model computes for them: the text of a missing help
+// page, the interface font, and the access-rights tree of an employee (the windows draw it).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,17 +10,6 @@
 
 namespace model {
 
-// What the help viewer is to open: the window layer opens Target with Command, or shows Error in
-// a message box with the caption "Ошибка" when the help file is missing.
-struct THelpRequest {
-  bool Found = false;
-  int Command = 0;     // 0 shows a topic, 1 the table of contents
-  std::string Target;  // help file + "::/" + topic, or the bare help file
-  std::string Error;
-};
-// The help file is the program's path with the extension ".chm"; failing that, the file of that
-// name in the "HELP" folder beside the program.
-THelpRequest ShowHelp(int command, const std::string& topic, const std::string& programPath);
 // The text of the box shown when the help file (or topic page) of that name is missing.
 std::string HelpFileNotFoundText(const std::string& fileName);
 

@@ -180,8 +180,6 @@ int32_t TParamInfo::Highest() const {
   return Min > Max ? std::numeric_limits<int32_t>::max() : Max;
 }
 
-std::span<const TParamInfo> TProgramParamsUrv::StoredParams() { return kParams; }
-
 const TParamInfo* TProgramParamsUrv::FindStoredParam(std::string_view name) {
   for (const TParamInfo& info : kParams)
     if (info.Name == name) return &info;

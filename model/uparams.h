@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -192,8 +191,6 @@ class TProgramParamsUrv {
   // The controls of the options dialog being edited, used by the four transfer operations.
   TOptionsDialogControls* OptionsDialog = nullptr;
 
-  // The stored parameters with their value names, kinds, defaults and ranges, in table order.
-  static std::span<const TParamInfo> StoredParams();
   // The stored parameter of that field name; null when there is none.
   static const TParamInfo* FindStoredParam(std::string_view name);
   // Sets a stored parameter that is a number (a Boolean, an integer or a byte) by its field name

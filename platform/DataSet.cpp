@@ -41,12 +41,6 @@ TFieldDef& TFieldDefs::Add(std::string name, TFieldType type, size_t size, bool 
   return defs_.back();
 }
 
-int TFieldDefs::IndexOf(const std::string& name) const {
-  for (size_t i = 0; i < defs_.size(); ++i)
-    if (SameFieldName(defs_[i].Name, name)) return static_cast<int>(i);
-  return -1;
-}
-
 // ---------------------------------------------------------------------------------------------
 
 TDataSet::TDataSet(std::string name) : name_(std::move(name)) {}

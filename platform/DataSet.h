@@ -52,7 +52,6 @@ class TFieldDefs {
   int Count() const { return static_cast<int>(defs_.size()); }
   const TFieldDef& operator[](int i) const { return defs_.at(static_cast<size_t>(i)); }
   TFieldDef& operator[](int i) { return defs_.at(static_cast<size_t>(i)); }
-  int IndexOf(const std::string& name) const;  // case-insensitive; -1 when absent
 
  private:
   std::vector<TFieldDef> defs_;
@@ -143,7 +142,6 @@ class TDataSet {
   void Cancel();
   void Delete();
   void CheckBrowseMode();
-  bool Modified() const { return modified_; }
 
   // --- bookmarks
   TBookmark GetBookmark();
@@ -234,7 +232,6 @@ class TDataSet {
     TDataSet& ds_;
   };
   TRecordBuffer ActiveBuffer() const { return hasActive_ ? activeBuffer_ : (IsEditing() ? activeBuffer_ : nullptr); }
-  bool HasActiveRecord() const { return hasActive_; }
   bool IsEditing() const { return state_ == dsEdit || state_ == dsInsert; }
   TDataSetState SetTempState(TDataSetState state);
   void RestoreState(TDataSetState state) { state_ = state; }

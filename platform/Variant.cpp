@@ -230,15 +230,6 @@ VarRelation VariantRelation(const Variant& a, const Variant& b) {
   return FromThreeWay(CompareValues(a, b));
 }
 
-int CompareVariants(const Variant& a, const Variant& b) {
-  if (a.IsNull() || b.IsNull()) return ThreeWay(static_cast<int>(!a.IsNull()), static_cast<int>(!b.IsNull()));
-  return CompareValues(a, b);
-}
-
-bool VariantsEqual(const Variant& a, const Variant& b) {
-  return VariantRelation(a, b) == VarRelation::Equal;
-}
-
 Variant VariantNot(const Variant& a) {
   if (a.IsNull()) return Variant();
   return Variant::Boolean(!a.AsBoolean());

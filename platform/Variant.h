@@ -99,10 +99,6 @@ enum class VarRelation { Less, Equal, Greater, NotEqual };
 //   TryStrToFloat. Both under the Russian settings; EVariantError when it does not convert.
 VarRelation VariantRelation(const Variant& a, const Variant& b);
 
-// The same rules as a three-way result (<0, 0, >0) for ordering: Null sorts before every value.
-int CompareVariants(const Variant& a, const Variant& b);
-bool VariantsEqual(const Variant& a, const Variant& b);
-
 // Logical operators on variants. Operands convert by AsBoolean (EVariantError when they do not);
 // Null follows three-valued logic: NOT Null is Null; False AND Null is False, True AND Null is
 // Null; True OR Null is True, False OR Null is Null. Results are Booleans or Null.

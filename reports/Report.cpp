@@ -75,10 +75,6 @@ std::unique_ptr<TReport> TReport::CreateByKind(uint8_t kind) {
   return TReportKinds::Global().Create(kind);
 }
 
-bool TReport::RegisterKind(uint8_t kind, TReportFactory factory) {
-  return TReportKinds::Global().Register(kind, factory);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 TReport::TReport() = default;

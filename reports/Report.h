@@ -58,8 +58,6 @@ class TReport {
   // A new report of the kind, or nullptr for a kind without a class (any value above 7, or a kind
   // whose class is not built in). The caller owns it.
   static std::unique_ptr<TReport> CreateByKind(uint8_t kind);
-  // Registers the class of a kind; false for a kind above 7 or one that already has a class.
-  static bool RegisterKind(uint8_t kind, TReportFactory factory);
 
   // --- fields the creator sets before Execute
   model::TProgramParamsUrv* Params = nullptr;  // not owned; the calculated kinds read options
@@ -174,7 +172,7 @@ class TReport {
   size_t nextResultField_ = 0;
 };
 
-// The classes of the kinds by number. CreateByKind and RegisterKind use the program's one table.
+// The classes of the kinds by number. CreateByKind and the registrations use the program's one table.
 class TReportKinds {
  public:
   // False for a kind above 7 or one that already has a class.

@@ -482,11 +482,6 @@ void Server::SetFaults(const Faults& faults) {
   faults_ = faults;
 }
 
-Faults Server::GetFaults() const {
-  std::lock_guard lock(stateMutex_);
-  return faults_;
-}
-
 void Server::SetVersion(const VersionInfo& version) {
   std::lock_guard lock(stateMutex_);
   options_.Version = version;

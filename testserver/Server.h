@@ -114,7 +114,6 @@ class Server {
   std::string LastError() const;
 
   void SetFaults(const Faults& faults);
-  Faults GetFaults() const;
   void SetVersion(const VersionInfo& version);
   // Replaces the handler of a request kind (kind 19, the version request, has a built-in one).
   void SetRequestHandler(int32_t kind, RequestHandler handler);

@@ -603,11 +603,6 @@ void SqlEngine::SetColumnType(std::string_view columnName, TFieldType type, uint
   overrides_[UpperAscii(columnName)] = ColumnTypeHint{type, size};
 }
 
-void SqlEngine::ClearColumnTypes() {
-  std::lock_guard lock(mutex_);
-  overrides_.clear();
-}
-
 void SqlEngine::SetDBConnectFailure(bool fail) {
   std::lock_guard lock(mutex_);
   failConnection_ = fail;

@@ -113,7 +113,6 @@ class SqlEngine {
 
   // Wire type of every result column of this name (letter case ignored), whatever its source.
   void SetColumnType(std::string_view columnName, TFieldType type, uint32_t size = 0);
-  void ClearColumnTypes();
 
   // Knobs.
   void SetDBConnectFailure(bool fail);

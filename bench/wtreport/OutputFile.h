@@ -70,7 +70,6 @@ class TOutputFile : public std::streambuf {
   // Puts the complete file in the target's place. False with the text of the first failure, and
   // then nothing is left of the new file.
   bool Commit(std::string& error);
-  const std::string& Target() const { return target_; }
 
  protected:
   int_type overflow(int_type c) override;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/UQFilterParser.h"
+#include "tests/client/FilterTreeText.h"
 #include "platform/FormatSettings.h"
 
 using namespace client;
@@ -64,7 +65,8 @@ std::string Parse(const std::string& text) {
   } catch (const EFilterError& e) {
     return e.what();
   }
-  return parser.DumpTree();
+  // The tree the filter keeps is the one Parser makes of the same text.
+  return parser.HasTree() ? clienttest::FilterTreeText(parser.Parser(text, 0).get()) : std::string();
 }
 
 // The filter's value on the dataset's current row: "T", "F", "Null", or "untouched".

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -207,57 +204,6 @@ TEST(Employee, GetSelectedEmployees) {
   EXPECT_EQ(&one.Items(0), &employees.Items(1));
   // A stale position is an index error, not a crash.
   EXPECT_THROW(TEmployeeList::GetSelectedEmployees({{false, 4}}, employees), std::out_of_range);
-}
-
-namespace {
-
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "wt-help-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  void Touch(const std::filesystem::path& relative) const {
-    std::filesystem::create_directories((path / relative).parent_path());
-    std::ofstream(path / relative) << "x";
-  }
-};
-
-}  // namespace
-
-TEST(Help, HelpFileIsFoundBesideTheProgramOrInItsHelpFolder) {
-  TempDir dir;
-  const std::string program = (dir.path / "worktime").string();
-
-  THelpRequest missing = ShowHelp(0, "Reason.htm", program);
-  EXPECT_FALSE(missing.Found);
-  EXPECT_EQ(missing.Error, "Невозможно отобразить справку. Файл \"worktime.chm\" не найден");
-  EXPECT_TRUE(missing.Target.empty());
-
-  // A folder of that name is not a help file.
-  std::filesystem::create_directories(dir.path / "worktime.chm");
-  EXPECT_FALSE(ShowHelp(0, "", program).Found);
-  std::filesystem::remove(dir.path / "worktime.chm");
-
-  dir.Touch("HELP/worktime.chm");
-  const std::string inHelp = (dir.path / "HELP" / "worktime.chm").string();
-  THelpRequest topic = ShowHelp(0, "Reason.htm", program);
-  EXPECT_TRUE(topic.Found);
-  EXPECT_EQ(topic.Command, 0);
-  EXPECT_EQ(topic.Target, inHelp + "::/Reason.htm");
-  THelpRequest contents = ShowHelp(1, "", program);
-  EXPECT_EQ(contents.Command, 1);
-  EXPECT_EQ(contents.Target, inHelp);
-
-  // Beside the program wins; a program extension is replaced.
-  dir.Touch("worktime.chm");
-  EXPECT_EQ(ShowHelp(0, "", program).Target, (dir.path / "worktime.chm").string());
-  EXPECT_EQ(ShowHelp(0, "", (dir.path / "worktime.exe").string()).Target,
-            (dir.path / "worktime.chm").string());
 }
 
 namespace {

@@ -75,15 +75,6 @@ TEST(Variant, ValuesThatDoNotCompareRaise) {
   }
 }
 
-TEST(Variant, OrderingPutsNullFirst) {
-  EXPECT_EQ(CompareVariants(kNull, kNull), 0);
-  EXPECT_LT(CompareVariants(kNull, Variant::Integer(-100)), 0);
-  EXPECT_GT(CompareVariants(Variant::String(""), kNull), 0);
-  EXPECT_LT(CompareVariants(Variant::Word(2), Variant::Word(10)), 0);
-  EXPECT_TRUE(VariantsEqual(kNull, kNull));
-  EXPECT_FALSE(VariantsEqual(kNull, Variant::Word(0)));
-}
-
 TEST(Variant, Conversions) {
   EXPECT_TRUE(Variant::Word(3).AsBoolean());
   EXPECT_FALSE(Variant::Double(0).AsBoolean());
