@@ -47,9 +47,9 @@ inline constexpr int kDayTypeWeekday = 16;
 // TIMECONT.DAYS: bits 0..13 are day bits 1..14; this bit allows work on holidays.
 inline constexpr int32_t kDaysHolidayWork = 0x4000;
 
-// The columns of REASON and the declared types of the columns that an older table may lack.
+// The columns of REASON. The types of the columns that an older table may lack are declared by
+// the statements that add them (res::kSqlReasonsAdd...).
 namespace reason {
-inline constexpr std::string_view kTable = "REASON";
 inline constexpr std::string_view kId = "ID";
 inline constexpr std::string_view kEmployeeId = "EMPLOYEEID";
 inline constexpr std::string_view kReason = "REASON";
@@ -62,9 +62,7 @@ inline constexpr std::string_view kGoodTime = "GOODTIME";
 inline constexpr std::string_view kButNotCalc = "BUTNOTCALC";
 inline constexpr std::string_view kOperator = "OPERATOR";
 
-inline constexpr std::string_view kTimeType = "TIME";
-inline constexpr std::string_view kButNotCalcType = "INTEGER";
-inline constexpr std::string_view kOperatorType = "CHARACTER(32)";
+// The size of OPERATOR as res::kSqlReasonsAddOperator declares it.
 inline constexpr int kOperatorSize = 32;
 // GOODTIME is written as one of these texts between double quotes.
 inline constexpr std::string_view kGoodTimeTrue = "True";
