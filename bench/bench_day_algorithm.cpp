@@ -88,7 +88,7 @@ void BM_ProcessDay(benchmark::State& state) {
   TDayOptions options;
   options.CalcTardiness = true;
   options.NotDinnerAsUptime = true;
-  options.SoftAbsencesMethod = 3;
+  options.SoftAbsencesMethod = saOverlaps;
   TDayEmployee employee;
   employee.Zones = &schedule.group.Zones;
   TDayReasonRecord visit;

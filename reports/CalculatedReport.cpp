@@ -149,7 +149,7 @@ void TCalculatedReport::FillHiddenColumns() {
     HiddenColumns.emplace_back(col::kDayRundown);
     HiddenColumns.emplace_back(col::kDayTardiness);
   }
-  if (SoftAbsencesMethod == 0) HiddenColumns.emplace_back(col::kSoftAbsences);
+  if (SoftAbsencesMethod == saNone) HiddenColumns.emplace_back(col::kSoftAbsences);
 }
 
 std::string TCalculatedReport::BuildReasonsSQL() const {

@@ -66,12 +66,11 @@ class TCalculatedReport : public TCalculatedReportWithPositions {
   int32_t OvertimeThreshold = -1;   // minutes; the rows show overtime above it, minus it
   int32_t TardinessThreshold = -1;  // minutes; likewise
   bool AllowFreeWorkPlan = false;   // apply the free-work-plan rule of the day loop
-  uint8_t OverDayForbidMode = 0;    // 0..3: employees who may not stay over midnight
+  TOverDayForbidMode OverDayForbidMode = odIgnore;  // employees who may not stay over midnight
   bool CalcOverTimes = false;       // hides columns; read by the row writers only
   bool CalcTardiness = false;       // compute DAYTARDINESS and DAYRUNDOWN; hides columns
-  // 0 none, 1 start to end, 2 smoke breaks, 3 overlaps; any other value applies no method.
-  int32_t SoftAbsencesMethod = -1;
-  int32_t SmokeTime = 0;  // minutes: the longest gap merged by method 2
+  TSoftAbsencesMethod SoftAbsencesMethod = saNotGiven;
+  int32_t SmokeTime = 0;  // minutes: the longest gap merged by saSmokeBreak
 
   // --- the values of the current day and their sums over the period for the current employee
   TDayValues Totals{};

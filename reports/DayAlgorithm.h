@@ -50,14 +50,42 @@ enum TDayLegitimate : uint8_t {
   dlNotCounted = 4,  // excused but not counted
 };
 
+// How the day of an employee who may not stay over midnight is limited. The settings keep it as
+// one byte (Расширенные:РазрешитьОбрабткуЗапретаПереходаЧерезСутки), which converts to and from
+// this type unchanged; a byte not named here limits nothing.
+enum TOverDayForbidMode : uint8_t {
+  odIgnore = 0,               // the prohibition is not applied
+  odPlannedDay = 1,           // to the planned start and end of the working day
+  odFirstLastPass = 2,        // to the first and the last pass
+  odFirstLastPassInPlan = 3,  // to the first and the last pass in planned time
+};
+
+// How short breaks of presence are forgiven as worked time. The settings keep it as a 32-bit
+// number (Расширенные:МетодМягкихПрогулов), which converts to and from this type unchanged; a
+// number not named here applies no method. Only saNone hides the report's soft-absence column.
+enum TSoftAbsencesMethod : int32_t {
+  saNotGiven = -1,    // a report whose creator gave no method
+  saNone = 0,         // none
+  saStartToEnd = 1,   // everything from the first arrival to the last departure
+  saSmokeBreak = 2,   // gaps no longer than the smoke time
+  saOverlaps = 3,     // gaps that lie wholly in planned time
+};
+
+// How a planned break meets an absence gap.
+enum class TBreakOverlap : uint8_t {
+  Apart = 0,      // no minute in common
+  Covers = 1,     // the break holds the whole gap
+  Inside = 2,     // the break lies inside the gap
+  OverEnd = 3,    // the break begins inside the gap and runs past its end
+  OverStart = 4,  // the break begins before the gap and ends inside it
+};
+
 // The options and thresholds the day algorithm reads.
 struct TDayOptions {
-  // Employees who may not stay over midnight: 0 no limit; the day limited by 1 the planned start
-  // and end, 2 the first and last pass, 3 the first and last pass in planned time.
-  uint8_t OverDayForbidMode = 0;
-  bool CalcTardiness = false;       // compute the per-block early leavings and late returns
-  int32_t SoftAbsencesMethod = -1;  // 1 start to end, 2 smoke break, 3 overlaps; others none
-  int32_t SmokeTime = 0;            // longest gap merged by the smoke-break method
+  TOverDayForbidMode OverDayForbidMode = odIgnore;  // employees who may not stay over midnight
+  bool CalcTardiness = false;  // compute the per-block early leavings and late returns
+  TSoftAbsencesMethod SoftAbsencesMethod = saNotGiven;
+  int32_t SmokeTime = 0;  // longest gap merged by saSmokeBreak
   bool IncludeOvertimeInAll = true;
   bool NotDinnerAsUptime = false;  // planned breaks are not worked time
   int32_t AbsenesCalcMethod = 1;   // several-day reason on a day with passes: 0 full day
@@ -168,7 +196,7 @@ int32_t PairPasses(std::span<const TDayPass> passes, const model::TAccessZones* 
 // Applies the over-midnight prohibition of the mode to the intervals of an employee at
 // positionZone; true when the start or the end of the day was limited (the next day then begins
 // outside).
-bool LimitDay(uint8_t mode, const TDayPlan& plan, int32_t positionZone,
+bool LimitDay(TOverDayForbidMode mode, const TDayPlan& plan, int32_t positionZone,
               TTimeIntervalList& intervals, IDayMessages& messages);
 
 // When the continuous presence exceeds the limit while the employee is still counted inside,
@@ -197,7 +225,7 @@ void CalcDayWithoutIntervals(const TDayOptions& options, const TDayPlan& plan, i
 
 // Merges short breaks of presence into worked time by the method and adds them to the soft
 // absences.
-void CalcSoftAbsences(int32_t method, int32_t smokeTime, const TDayPlan& plan,
+void CalcSoftAbsences(TSoftAbsencesMethod method, int32_t smokeTime, const TDayPlan& plan,
                       TTimeIntervalList& intervals, TDayValues& day);
 
 // The interval that ended closest before minute, or -1 when the employee is present at it or
@@ -211,9 +239,7 @@ int32_t CalcDayRunDown(const TTimeIntervalList& intervals, const TDayPlan& plan)
 int32_t CalcLateReturns(const TTimeIntervalList& intervals, const TDayPlan& plan);
 // The interval lies wholly before the start or wholly after the end of the working day.
 bool IsOutsideWorkDay(const TTimeInterval& interval, int32_t start, int32_t end);
-// How a planned break meets an absence gap: 0 apart, 1 covers it, 2 inside it, 3 over its end,
-// 4 over its start.
-int ClassifyOverlap(const TTimeInterval& brk, const TTimeInterval& gap);
+TBreakOverlap ClassifyOverlap(const TTimeInterval& brk, const TTimeInterval& gap);
 // Absence minutes of the gaps from start on, planned breaks taken out when breaks is given;
 // consumes the gaps.
 int32_t CalcMissed(std::unique_ptr<TTimeIntervalList>& absenceGaps, const TTimeIntervalList* breaks,

@@ -85,7 +85,7 @@ void CutScheduleBreaks(const TDayPlan& plan, TTimeIntervalList& intervals,
   }
 }
 
-void CalcSoftAbsences(int32_t method, int32_t smokeTime, const TDayPlan& plan,
+void CalcSoftAbsences(TSoftAbsencesMethod method, int32_t smokeTime, const TDayPlan& plan,
                       TTimeIntervalList& intervals, TDayValues& day) {
   // Only presence has breaks to forgive: intervals that do not count (the day of an excused
   // reason that is not counted) stay as they are, or merging would turn them into worked time.
@@ -94,7 +94,7 @@ void CalcSoftAbsences(int32_t method, int32_t smokeTime, const TDayPlan& plan,
   if (!anyCounted) return;
 
   switch (method) {
-    case 1: {  // everything from the first arrival to the last departure
+    case saStartToEnd: {
       const int n = intervals.Count();
       for (int i = 0; i + 1 < n; ++i) {
         day[dvSoftAbsences] +=
@@ -107,7 +107,7 @@ void CalcSoftAbsences(int32_t method, int32_t smokeTime, const TDayPlan& plan,
       intervals.Add(std::move(whole));
       break;
     }
-    case 2:  // gaps no longer than the smoke time
+    case saSmokeBreak:
       for (int i = 0; i + 1 < intervals.Count();) {
         const int32_t gap = intervals.Items(i + 1).StartMinute - intervals.Items(i).EndMinute;
         if (gap <= smokeTime) {
@@ -118,7 +118,7 @@ void CalcSoftAbsences(int32_t method, int32_t smokeTime, const TDayPlan& plan,
         }
       }
       break;
-    case 3:  // gaps that lie wholly in planned time
+    case saOverlaps:
       for (int i = 0; i + 1 < intervals.Count();) {
         const int32_t from = intervals.Items(i).EndMinute;
         const int32_t to = intervals.Items(i + 1).StartMinute;
@@ -190,16 +190,15 @@ int32_t CalcLateReturns(const TTimeIntervalList& intervals, const TDayPlan& plan
   return total;
 }
 
-int ClassifyOverlap(const TTimeInterval& brk, const TTimeInterval& gap) {
-  if (brk.StartMinute < gap.StartMinute && brk.EndMinute <= gap.StartMinute) return 0;
-  if (brk.StartMinute <= gap.StartMinute && brk.EndMinute >= gap.EndMinute) return 1;
-  if (brk.StartMinute >= gap.StartMinute && brk.EndMinute <= gap.EndMinute) return 2;
-  if (brk.StartMinute > gap.StartMinute && brk.StartMinute < gap.EndMinute &&
-      brk.EndMinute >= gap.EndMinute) {
-    return 3;
-  }
-  if (brk.StartMinute < gap.StartMinute && brk.EndMinute > gap.StartMinute) return 4;
-  return 0;
+TBreakOverlap ClassifyOverlap(const TTimeInterval& brk, const TTimeInterval& gap) {
+  const int32_t bs = brk.StartMinute, be = brk.EndMinute;
+  const int32_t gs = gap.StartMinute, ge = gap.EndMinute;
+  if (bs < gs && be <= gs) return TBreakOverlap::Apart;
+  if (bs <= gs && be >= ge) return TBreakOverlap::Covers;
+  if (bs >= gs && be <= ge) return TBreakOverlap::Inside;
+  if (bs > gs && bs < ge && be >= ge) return TBreakOverlap::OverEnd;
+  if (bs < gs && be > gs) return TBreakOverlap::OverStart;
+  return TBreakOverlap::Apart;
 }
 
 int32_t CalcMissed(std::unique_ptr<TTimeIntervalList>& absenceGaps, const TTimeIntervalList* breaks,
@@ -211,20 +210,20 @@ int32_t CalcMissed(std::unique_ptr<TTimeIntervalList>& absenceGaps, const TTimeI
       for (int i = 0; i < gaps.Count();) {
         TTimeInterval& gap = gaps.Items(i);
         switch (ClassifyOverlap(*brk, gap)) {
-          case 1:
+          case TBreakOverlap::Covers:
             gaps.Delete(i);
             continue;
-          case 2:
+          case TBreakOverlap::Inside:
             gaps.Add(MakeInterval(brk->EndMinute, gap.EndMinute, -1, -1, false));
             gap.EndMinute = brk->StartMinute;
             break;
-          case 3:
+          case TBreakOverlap::OverEnd:
             gap.EndMinute = brk->StartMinute;
             break;
-          case 4:
+          case TBreakOverlap::OverStart:
             gap.StartMinute = brk->EndMinute;
             break;
-          default:
+          case TBreakOverlap::Apart:
             break;
         }
         ++i;
@@ -250,7 +249,7 @@ void CalcDayWithIntervals(const TDayOptions& options, const TDayPlan& plan,
                           IDayMessages& messages) {
   const int32_t s = plan.Start;
   const int32_t e = plan.End;
-  if (options.SoftAbsencesMethod != 0) {
+  if (options.SoftAbsencesMethod != saNone) {
     CalcSoftAbsences(options.SoftAbsencesMethod, options.SmokeTime, plan, intervals, day);
   }
 

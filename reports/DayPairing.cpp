@@ -188,7 +188,7 @@ int32_t PairPasses(std::span<const TDayPass> passes, const TAccessZones* zones, 
   return cur.StartZone;
 }
 
-bool LimitDay(uint8_t mode, const TDayPlan& plan, int32_t positionZone,
+bool LimitDay(TOverDayForbidMode mode, const TDayPlan& plan, int32_t positionZone,
               TTimeIntervalList& intervals, IDayMessages& messages) {
   const int32_t s = plan.Start;
   const int32_t e = plan.End;
@@ -196,7 +196,7 @@ bool LimitDay(uint8_t mode, const TDayPlan& plan, int32_t positionZone,
   bool endLimited = false;
 
   switch (mode) {
-    case 1:  // limit the day by the planned start and end of the working day
+    case odPlannedDay:
       if (intervals.Empty()) {
         if (positionZone >= 1) {
           // Inside all day: only the working day counts; on a date without planned work
@@ -235,7 +235,7 @@ bool LimitDay(uint8_t mode, const TDayPlan& plan, int32_t positionZone,
       }
       break;
 
-    case 2:  // limit the day by the first and the last pass
+    case odFirstLastPass:
       if (intervals.Empty()) {
         startLimited = endLimited = true;
         break;
@@ -250,7 +250,7 @@ bool LimitDay(uint8_t mode, const TDayPlan& plan, int32_t positionZone,
       }
       break;
 
-    case 3:  // limit the day by the first and the last pass in planned time
+    case odFirstLastPassInPlan:
       if (intervals.Empty()) {
         startLimited = endLimited = true;
         break;
@@ -316,7 +316,7 @@ void ProcessDay(std::span<const TDayPass> passes, const TDayEmployee& employee,
 
   if (options.MessagesLevel == 0) TraceIntervals(intervals, res::kDayIntervalCount, messages);
 
-  if (options.OverDayForbidMode != 0 && employee.OverDayForbidden &&
+  if (options.OverDayForbidMode != odIgnore && employee.OverDayForbidden &&
       LimitDay(options.OverDayForbidMode, plan, positionZone, intervals, messages)) {
     positionZone = 0;
   }

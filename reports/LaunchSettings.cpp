@@ -24,10 +24,11 @@ void SetReportFromParams(TReport& report, const model::TProgramParamsUrv& params
   calculated->SmokeTime = panel.SmokeTime;
   calculated->MessagesLevel = params.GetMessagesLevel();
   calculated->AllowFreeWorkPlan = params.GetAllowFreeWorkPlan();
-  calculated->OverDayForbidMode = params.GetAllowOverDayForbid();
+  // The settings' numbers as they are stored, named or not.
+  calculated->OverDayForbidMode = static_cast<TOverDayForbidMode>(params.GetAllowOverDayForbid());
   calculated->CalcOverTimes = params.GetCalcOverTimes();
   calculated->CalcTardiness = params.GetCalcTardiness();
-  calculated->SoftAbsencesMethod = params.GetSoftAbsencesMethod();
+  calculated->SoftAbsencesMethod = static_cast<TSoftAbsencesMethod>(params.GetSoftAbsencesMethod());
   calculated->AbsenesCalcMethod = params.GetAbsenesCalcMethod();
   calculated->IncludeOvertimeInAll = params.GetIncludeOvertimeInAll();
   calculated->NotDinnerAsUptime = params.GetNotDinnerAsUptime();

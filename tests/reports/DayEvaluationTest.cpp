@@ -22,7 +22,7 @@ TDayPlan ThreeBlocks() { return Plan({{480, 720}, {780, 900}, {915, 1020}}); }
 const Options kDefaults = [](TDayOptions&) {};
 const Options kOvertimeApart = [](TDayOptions& o) { o.IncludeOvertimeInAll = false; };
 const Options kBreaksApart = [](TDayOptions& o) { o.NotDinnerAsUptime = true; };
-Options SoftMethod(int method, int smokeTime = 0) {
+Options SoftMethod(TSoftAbsencesMethod method, int smokeTime = 0) {
   return [=](TDayOptions& o) {
     o.SoftAbsencesMethod = method;
     o.SmokeTime = smokeTime;
@@ -60,20 +60,20 @@ TEST(DayEvaluation, DaysWithPresence) {
       {"each interval meets both breaks of three blocks", ThreeBlocks(), kBreaksApart,
        {{480, 750}, {775, 1020}}, {{480, 720}, {780, 900}, {915, 1020}}, {.perfected = 465}},
       // The gap 700..710 was taken for the absence before the merge.
-      {"smoke breaks of up to 15 minutes", NineToSix(), SoftMethod(2, 15),
+      {"smoke breaks of up to 15 minutes", NineToSix(), SoftMethod(saSmokeBreak, 15),
        {{540, 700}, {710, 1080}}, {{540, 1080}}, {.perfected = 540, .missed = 10, .soft = 10}},
-      {"a longer gap is no smoke break", NineToSix(), SoftMethod(2, 15),
+      {"a longer gap is no smoke break", NineToSix(), SoftMethod(saSmokeBreak, 15),
        {{540, 700}, {716, 1080}}, {{540, 700}, {716, 1080}},
        {.perfected = 524, .missed = 16, .dayTardiness = 0}},
-      {"overlap method merges gaps inside planned time", WithLunch(), SoftMethod(3),
+      {"overlap method merges gaps inside planned time", WithLunch(), SoftMethod(saOverlaps),
        {{540, 600}, {610, 620}, {630, 1080}}, {{540, 1080}},
        {.perfected = 540, .missed = 20, .soft = 20}},
       // 770..790 reaches into the lunch break; the morning block ends 10 minutes early.
-      {"overlap method keeps a gap with unplanned minutes", WithLunch(), SoftMethod(3),
+      {"overlap method keeps a gap with unplanned minutes", WithLunch(), SoftMethod(saOverlaps),
        {{540, 770}, {790, 1080}}, {{540, 770}, {790, 1080}},
        {.perfected = 520, .missed = 20, .dayRundown = 10}},
       // Planned minutes 700..720, both ends included.
-      {"start-to-end method", WithLunch(), SoftMethod(1), {{540, 700}, {720, 1080}},
+      {"start-to-end method", WithLunch(), SoftMethod(saStartToEnd), {{540, 700}, {720, 1080}},
        {{540, 1080}}, {.perfected = 540, .missed = 20, .soft = 21}},
       {"a date without planned work: all presence is overtime", NoWork(), kDefaults,
        {{600, 720}}, {{600, 720}}, {.perfected = 120, .overtime = 120}},
@@ -273,18 +273,18 @@ TEST(DayEvaluation, ClassifyBreakAgainstGap) {
   struct Case {
     std::pair<int, int> brk;
     std::pair<int, int> gap;
-    int kind;
+    TBreakOverlap kind;
   };
   const Case cases[] = {
-      {{700, 760}, {780, 850}, 0},  // before, apart
-      {{700, 780}, {780, 850}, 0},  // before, touching
-      {{900, 960}, {780, 850}, 0},  // after
-      {{780, 840}, {780, 840}, 1},  // the same
-      {{760, 900}, {780, 850}, 1},  // covers
-      {{790, 830}, {780, 850}, 2},  // inside
-      {{780, 840}, {780, 850}, 2},  // inside from the gap's start
-      {{800, 900}, {780, 850}, 3},  // over the gap's end
-      {{760, 800}, {780, 850}, 4},  // over the gap's start
+      {{700, 760}, {780, 850}, TBreakOverlap::Apart},       // before, apart
+      {{700, 780}, {780, 850}, TBreakOverlap::Apart},       // before, touching
+      {{900, 960}, {780, 850}, TBreakOverlap::Apart},       // after
+      {{780, 840}, {780, 840}, TBreakOverlap::Covers},      // the same
+      {{760, 900}, {780, 850}, TBreakOverlap::Covers},      // covers
+      {{790, 830}, {780, 850}, TBreakOverlap::Inside},      // inside
+      {{780, 840}, {780, 850}, TBreakOverlap::Inside},      // inside from the gap's start
+      {{800, 900}, {780, 850}, TBreakOverlap::OverEnd},     // over the gap's end
+      {{760, 800}, {780, 850}, TBreakOverlap::OverStart},   // over the gap's start
   };
   for (const Case& c : cases) {
     const auto brk = MakeInterval(c.brk.first, c.brk.second);

@@ -110,7 +110,7 @@ TEST(DayPairing, EmployeeWithoutLoadedGroupHasNoZones) {
 TEST(DayLimits, OverMidnightProhibition) {
   struct Case {
     const char* name;
-    int mode;
+    TOverDayForbidMode mode;
     TDayPlan plan;
     int positionZone;
     std::vector<std::pair<int, int>> before;
@@ -119,35 +119,36 @@ TEST(DayLimits, OverMidnightProhibition) {
     bool endLimited;
   };
   const Case cases[] = {
-      {"mode 1 clips the night at both ends to the working day", 1, NineToSix(), 5,
+      {"mode 1 clips the night at both ends to the working day", odPlannedDay, NineToSix(), 5,
        {{0, 600}, {1000, 1440}}, {{540, 600}, {1000, 1080}}, true, true},
-      {"mode 1 deletes the morning continuation that ended before the start, no warning", 1,
-       NineToSix(), -1, {{0, 300}, {600, 1080}}, {{600, 1080}}, false, false},
-      {"mode 1 deleting the interval that runs into the next day limits the end", 1, NineToSix(),
-       5, {{540, 1000}, {1100, 1440}}, {{540, 1000}}, false, true},
-      {"mode 1 without planned work removes only what reaches midnight", 1, NoWork(), 5,
-       {{600, 700}, {1200, 1440}}, {{600, 700}}, false, true},
-      {"mode 1 inside all day: the working day only", 1, NineToSix(), 5, {}, {{540, 1080}}, true,
-       true},
-      {"mode 1 inside all day without planned work: nothing of it", 1, NoWork(), 5, {}, {}, true,
-       true},
-      {"mode 1 outside all day: nothing to limit", 1, NineToSix(), -1, {}, {}, false, false},
-      {"mode 2 drops the night continuation and the night start", 2, NineToSix(), 5,
+      {"mode 1 deletes the morning continuation that ended before the start, no warning",
+       odPlannedDay, NineToSix(), -1, {{0, 300}, {600, 1080}}, {{600, 1080}}, false, false},
+      {"mode 1 deleting the interval that runs into the next day limits the end", odPlannedDay,
+       NineToSix(), 5, {{540, 1000}, {1100, 1440}}, {{540, 1000}}, false, true},
+      {"mode 1 without planned work removes only what reaches midnight", odPlannedDay, NoWork(),
+       5, {{600, 700}, {1200, 1440}}, {{600, 700}}, false, true},
+      {"mode 1 inside all day: the working day only", odPlannedDay, NineToSix(), 5, {},
+       {{540, 1080}}, true, true},
+      {"mode 1 inside all day without planned work: nothing of it", odPlannedDay, NoWork(), 5, {},
+       {}, true, true},
+      {"mode 1 outside all day: nothing to limit", odPlannedDay, NineToSix(), -1, {}, {}, false,
+       false},
+      {"mode 2 drops the night continuation and the night start", odFirstLastPass, NineToSix(), 5,
        {{0, 480}, {540, 1080}, {1200, 1440}}, {{540, 1080}}, true, true},
-      {"mode 2 without intervals limits both ends even outside", 2, NineToSix(), -1, {}, {}, true,
-       true},
-      {"mode 3 drops intervals outside planned time at both ends", 3, NineToSix(), 5,
-       {{0, 600}, {700, 800}, {1000, 1440}}, {{700, 800}}, true, true},
-      {"mode 3 without intervals limits both ends", 3, NineToSix(), 5, {}, {}, true, true},
-      {"mode 2 keeps a day that neither begins at 0 nor ends at midnight", 2, NineToSix(), -1,
-       {{500, 1100}}, {{500, 1100}}, false, false},
+      {"mode 2 without intervals limits both ends even outside", odFirstLastPass, NineToSix(), -1,
+       {}, {}, true, true},
+      {"mode 3 drops intervals outside planned time at both ends", odFirstLastPassInPlan,
+       NineToSix(), 5, {{0, 600}, {700, 800}, {1000, 1440}}, {{700, 800}}, true, true},
+      {"mode 3 without intervals limits both ends", odFirstLastPassInPlan, NineToSix(), 5, {}, {},
+       true, true},
+      {"mode 2 keeps a day that neither begins at 0 nor ends at midnight", odFirstLastPass,
+       NineToSix(), -1, {{500, 1100}}, {{500, 1100}}, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Recorder rec;
     model::TTimeIntervalList intervals = List(c.before);
-    const bool limited =
-        LimitDay(static_cast<uint8_t>(c.mode), c.plan, c.positionZone, intervals, rec);
+    const bool limited = LimitDay(c.mode, c.plan, c.positionZone, intervals, rec);
     EXPECT_EQ(Minutes(intervals), c.after);
     EXPECT_EQ(limited, c.startLimited || c.endLimited);
     std::vector<std::string> warnings;
@@ -161,7 +162,7 @@ TEST(DayLimits, OverMidnightProhibition) {
 TEST(DayLimits, LimitedNightNeitherCountsAsWorkedNorCarriesOver) {
   DayHarness h;
   h.employee.OverDayForbidden = true;
-  h.options.OverDayForbidMode = 1;
+  h.options.OverDayForbidMode = odPlannedDay;
   h.Run({Pass(5, 1200)});  // came in at 20:00 and stayed
   EXPECT_TRUE(h.intervals.Empty());
   EXPECT_EQ(h.positionZone, 0);
@@ -175,7 +176,7 @@ TEST(DayLimits, LimitedNightNeitherCountsAsWorkedNorCarriesOver) {
 
 TEST(DayLimits, ProhibitionAppliesOnlyToEmployeesWhoMayNotStayOverMidnight) {
   DayHarness h;
-  h.options.OverDayForbidMode = 2;
+  h.options.OverDayForbidMode = odFirstLastPass;
   h.Run({Pass(5, 1200)});
   EXPECT_EQ(Minutes(h.intervals), (std::vector<std::pair<int, int>>{{1200, 1440}}));
   EXPECT_EQ(h.positionZone, 5);
@@ -381,7 +382,7 @@ TEST(DayProcess, ProtocolTexts) {
   DayHarness h;
   h.options.MessagesLevel = 0;
   h.employee.OverDayForbidden = true;
-  h.options.OverDayForbidMode = 2;
+  h.options.OverDayForbidMode = odFirstLastPass;
   h.Run({Pass(5, 540), Pass(5, 545), Pass(0, 570), Pass(7, 600), Pass(0, 660), Pass(5, 1200)});
   const std::vector<std::pair<TDayMessageKind, std::string>> expected = {
       {TDayMessageKind::Warning,
@@ -403,7 +404,7 @@ TEST(DayProcess, ProtocolTexts) {
   };
   EXPECT_EQ(h.messages, expected);
 
-  h.options.OverDayForbidMode = 0;
+  h.options.OverDayForbidMode = odIgnore;
   h.options.MessagesLevel = 2;
   h.Run(Presence({{540, 1080}}));
   h.options.MessagesLevel = 0;

@@ -100,7 +100,7 @@ TEST(DayReasons, ReasonsInADay) {
       {"several-day reason on a day without planned work", NoWork(), none, {},
        {SeveralDays("Отпуск")}, {Excused(0, 0)}, {}, 3, "Отпуск"},
       {"a day that does not count stays so under the start-to-end method", NineToSix(),
-       [](TDayOptions& o) { o.SoftAbsencesMethod = 1; }, {},
+       [](TDayOptions& o) { o.SoftAbsencesMethod = saStartToEnd; }, {},
        {SeveralDays("Отпуск", true, true)}, {NotCounted(540, 1080)}, {}, 4, "Отпуск"},
       // In at 09:00, out at 10:30, back at 14:00 when the afternoon block starts; excused
       // 11:00-14:00. The reason ends where the presence resumes, so nothing is left of the gap
@@ -112,19 +112,19 @@ TEST(DayReasons, ReasonsInADay) {
        {.perfected = 510, .missed = 30}, 3, "Врач"},
       {"... the same with short breaks of up to 15 minutes forgiven", WithLunch(),
        [](TDayOptions& o) {
-         o.SoftAbsencesMethod = 2;
+         o.SoftAbsencesMethod = saSmokeBreak;
          o.SmokeTime = 15;
        },
        {{540, 630}, {840, 1080}}, {OneDay("Врач", 660, 840)},
        {Presence5(540, 630), {660, 1080, -1, 0, true, true}}, {.perfected = 510, .missed = 30}, 3,
        "Врач"},
       {"... the same with breaks in planned time forgiven", WithLunch(),
-       [](TDayOptions& o) { o.SoftAbsencesMethod = 3; }, {{540, 630}, {840, 1080}},
+       [](TDayOptions& o) { o.SoftAbsencesMethod = saOverlaps; }, {{540, 630}, {840, 1080}},
        {OneDay("Врач", 660, 840)}, {Presence5(540, 1080)},
        {.perfected = 540, .missed = 30, .soft = 30}, 3, "Врач"},
       {"... also when the lunch break has split it", WithLunch(),
        [](TDayOptions& o) {
-         o.SoftAbsencesMethod = 1;
+         o.SoftAbsencesMethod = saStartToEnd;
          o.NotDinnerAsUptime = true;
        },
        {}, {SeveralDays("Отпуск", true, true)}, {NotCounted(540, 780), NotCounted(840, 1080)}, {},

@@ -157,7 +157,7 @@ class DayHarness : public IDaySteps, public Recorder {
 
   DayHarness() {
     options.CalcTardiness = true;
-    options.SoftAbsencesMethod = 0;
+    options.SoftAbsencesMethod = saNone;
     options.MessagesLevel = 1;  // warnings, no traces
     AddZone(5);
     employee.FullFIO = "Иванов Иван Иванович";

@@ -110,7 +110,7 @@ class FullReportDay : public testing::Test {
     r->TardinessThreshold = 0;
     r->OvertimeThreshold = 0;
     r->CalcTardiness = true;
-    r->SoftAbsencesMethod = 0;
+    r->SoftAbsencesMethod = saNone;
     r->MessagesLevel = 1;
     r->UseFilterPath = filterPath;
     r->Execute();

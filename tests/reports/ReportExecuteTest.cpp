@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -333,24 +334,24 @@ TEST(ReportHiddenColumns, NamesAndOptionsDecideTheHiddenColumns) {
     const char* department;
     bool overtimes;
     bool tardiness;
-    int32_t softMethod;
+    TSoftAbsencesMethod softMethod;
     std::vector<std::string> hidden;
   };
   const std::vector<Case> cases = {
-      {"", "", true, true, 1, {}},
+      {"", "", true, true, saStartToEnd, {}},
       // A firm name and no department name hide only FIRM.
-      {"Фирма", "", true, true, 1, {"FIRM"}},
-      {"Фирма", "Отдел", true, true, 1, {"FIRM", "DEPARTMENT"}},
-      {"", "", false, true, 1, {"MATUTINALOVERTIME", "OVERTIME"}},
-      {"", "", true, false, 1, {"TARDINESS", "RUNDOWN", "DAYRUNDOWN", "DAYTARDINESS"}},
-      {"", "", true, true, 0, {"SOFTABSENCES"}},
+      {"Фирма", "", true, true, saStartToEnd, {"FIRM"}},
+      {"Фирма", "Отдел", true, true, saStartToEnd, {"FIRM", "DEPARTMENT"}},
+      {"", "", false, true, saStartToEnd, {"MATUTINALOVERTIME", "OVERTIME"}},
+      {"", "", true, false, saStartToEnd, {"TARDINESS", "RUNDOWN", "DAYRUNDOWN", "DAYTARDINESS"}},
+      {"", "", true, true, saNone, {"SOFTABSENCES"}},
       // Never set: soft absences stay visible.
-      {"", "", true, true, -1, {}},
+      {"", "", true, true, saNotGiven, {}},
       {"",
        "Отдел",
        false,
        false,
-       0,
+       saNone,
        {"DEPARTMENT", "MATUTINALOVERTIME", "OVERTIME", "TARDINESS", "RUNDOWN", "DAYRUNDOWN",
         "DAYTARDINESS", "SOFTABSENCES"}},
   };
@@ -555,5 +556,28 @@ TEST(ReportLaunchRule, EachKindTakesThePeriodAndWhatItsClassReads) {
       EXPECT_EQ(kind, 3);
       EXPECT_TRUE(sheet->Form12Warning);
     }
+  }
+}
+
+// The settings keep the over-midnight mode as a byte and the soft-absence method as a 32-bit
+// number; a report takes each as stored, also a number that names no mode or method (such a
+// method hides no column, unlike 0).
+TEST(ReportLaunchRule, StoredModeAndMethodReachTheReportUnchanged) {
+  const int32_t methods[] = {std::numeric_limits<int32_t>::min(), -2, -1, 0, 3, 4, 256,
+                             std::numeric_limits<int32_t>::max()};
+  const uint8_t modes[] = {0, 3, 4, 128, 255};
+  model::TProgramParamsUrv params;
+  const TDateTime day = platform::EncodeDate(2026, 3, 2);
+  for (const int32_t method : methods) {
+    params.SetSoftAbsencesMethod(method);
+    TTestCalculatedReport report;
+    SetReportFromParams(report, params, TPanelNumbers{}, day, day);
+    EXPECT_EQ(static_cast<int32_t>(report.SoftAbsencesMethod), method);
+  }
+  for (const uint8_t mode : modes) {
+    params.SetAllowOverDayForbid(mode);
+    TTestCalculatedReport report;
+    SetReportFromParams(report, params, TPanelNumbers{}, day, day);
+    EXPECT_EQ(static_cast<uint8_t>(report.OverDayForbidMode), mode);
   }
 }

@@ -172,7 +172,7 @@ class ReportKindsEndToEnd : public testing::Test {
       calculated->AllowFreeWorkPlan = true;
       calculated->CalcOverTimes = true;
       calculated->CalcTardiness = true;
-      calculated->SoftAbsencesMethod = 0;
+      calculated->SoftAbsencesMethod = saNone;
       calculated->AbsenesCalcMethod = 1;
       calculated->IncludeOvertimeInAll = true;
       calculated->NotDinnerAsUptime = false;

@@ -600,7 +600,7 @@ TEST(ReportKindChecks, TheRunDownListAlwaysCalculatesAndShowsLateness) {
       h, command, params, platform::EncodeDate(2026, 3, 2), platform::EncodeDate(2026, 3, 8));
   report->CalcTardiness = false;
   report->CalcOverTimes = false;
-  report->SoftAbsencesMethod = 0;
+  report->SoftAbsencesMethod = saNone;
   report->FirmName = "ООО Ромашка";
   std::string err;
   EXPECT_TRUE(report->CheckParams(err));
