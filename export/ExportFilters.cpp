@@ -477,13 +477,13 @@ bool TExportToExcel::BeginExport() {
     if (!FDateFormat || !FDurationFormat) WorkbookFailed(FPath, std::strerror(errno));
     format_set_num_format(FDateFormat, kDateFormat);
     format_set_num_format(FDurationFormat, kDurationFormat);
-  } catch (const std::exception& e) {
+  } catch (const std::exception&) {
     if (FWorkbook) lxw_workbook_free(FWorkbook);
     FWorkbook = nullptr;
     FSheet = nullptr;
     if (!FPath.empty()) ::unlink(FPath.c_str());
     // The two boxes of a spreadsheet that cannot be started: the cause, then the failure.
-    ShowUnexpectedError(Host(), res::kOperationCreateObject, e.what());
+    ShowUnexpectedError(Host(), res::kOperationCreateObject, model::CurrentExceptionText());
     Host().ShowErrorBox(std::string(res::kExcelStartFailed), std::string(res::kCaptionError));
     return false;
   }

@@ -20,6 +20,7 @@
 #include "client/UQClient.h"
 #include "client/UQCommand.h"
 #include "client/USarvelTCPConnection.h"
+#include "model/ErrorText.h"
 #include "model/uparams.h"
 #include "platform/Dispatcher.h"
 #include "platform/FormatSettings.h"
@@ -728,8 +729,8 @@ int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks) {
     log << "peak memory: " << Fixed(PeakMemoryMiB(), 1) << " MiB"
         << (options.Database.empty() ? "" : " (the in-process server included)") << "\n";
     return kExitOk;
-  } catch (const std::exception& e) {
-    Complain(log, e.what());
+  } catch (const std::exception&) {
+    Complain(log, model::CurrentExceptionText());
     ComplainOfClient();
     return kExitFailed;
   }
