@@ -11,8 +11,7 @@ namespace reports {
 void SetReportFromParams(TReport& report, const model::TProgramParamsUrv& params,
                          const TPanelNumbers& panel, platform::TDateTime firstDay,
                          platform::TDateTime lastDay) {
-  report.DateFrom = firstDay + platform::EncodeTime(0, 0, 1, 1);
-  report.DateTo = lastDay + platform::EncodeTime(23, 59, 59, 59);
+  report.SetPeriod(firstDay, lastDay);
   if (auto* detailed = dynamic_cast<TDetayledReport*>(&report)) {
     detailed->FullDetail = params.GetFullDetayledReport();
     return;

@@ -24,10 +24,18 @@ struct TPanelNumbers {
   int32_t SmokeTime = 0;
 };
 
-// The period runs from 00:00:01.001 of the first calendar day to 23:59:59.059 of the last (59
-// milliseconds, as the program has always written it). The detailed list then takes only its
-// option and keeps its own message level; the calculated kinds take the panel's numbers and the
-// calculation options, the time sheet its warning as well.
+// A report period of whole calendar days runs from 00:00:01.001 of the first day to 23:59:59.059
+// of the last (59 milliseconds, as the program has always written it).
+inline platform::TDateTime PeriodDateFrom(platform::TDateTime firstDay) {
+  return firstDay + platform::EncodeTime(0, 0, 1, 1);
+}
+inline platform::TDateTime PeriodDateTo(platform::TDateTime lastDay) {
+  return lastDay + platform::EncodeTime(23, 59, 59, 59);
+}
+
+// The period of the days from firstDay to lastDay (TReport::SetPeriod). The detailed list then
+// takes only its option and keeps its own message level; the calculated kinds take the panel's
+// numbers and the calculation options, the time sheet its warning as well.
 void SetReportFromParams(TReport& report, const model::TProgramParamsUrv& params,
                          const TPanelNumbers& panel, platform::TDateTime firstDay,
                          platform::TDateTime lastDay);

@@ -8,6 +8,7 @@
 #include "model/uparams.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"
+#include "reports/LaunchSettings.h"
 #include "reports/ReportColumns.h"
 #include "resources/ModelStrings.h"
 #include "resources/ReportStrings.h"
@@ -73,6 +74,11 @@ TReportKindRegistration::TReportKindRegistration(uint8_t kind, TReport::TReportF
 
 std::unique_ptr<TReport> TReport::CreateByKind(uint8_t kind) {
   return TReportKinds::Global().Create(kind);
+}
+
+void TReport::SetPeriod(TDateTime firstDay, TDateTime lastDay) {
+  DateFrom = PeriodDateFrom(firstDay);
+  DateTo = PeriodDateTo(lastDay);
 }
 
 // ---------------------------------------------------------------------------------------------

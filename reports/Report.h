@@ -59,13 +59,17 @@ class TReport {
   // whose class is not built in). The caller owns it.
   static std::unique_ptr<TReport> CreateByKind(uint8_t kind);
 
+  // DateFrom and DateTo of the period of whole days from firstDay to lastDay, by the launch rule
+  // (reports/LaunchSettings.h).
+  void SetPeriod(TDateTime firstDay, TDateTime lastDay);
+
   // --- fields the creator sets before Execute
   model::TProgramParamsUrv* Params = nullptr;  // not owned; the calculated kinds read options
   int32_t DepartmentId = -1;                   // -1: no department restriction
   // The result table; the window shares it and keeps it after the report is gone.
   std::shared_ptr<client::TQMemTable> Table;
-  TDateTime DateFrom = 0;                // first report day at 00:00:01.001
-  TDateTime DateTo = 0;                  // last report day at 23:59:59.059
+  TDateTime DateFrom = 0;                // first report day at 00:00:01.001 (PeriodDateFrom)
+  TDateTime DateTo = 0;                  // last report day at 23:59:59.059 (PeriodDateTo)
   IDataInterface* ReportForm = nullptr;  // the window made by Execute; owned by the application
   client::TQDBCommand* QDBCommand = nullptr;  // not owned; every query of the report uses it
   TWindowEvent OnReady;                       // a run ended normally

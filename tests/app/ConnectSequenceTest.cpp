@@ -91,8 +91,7 @@ class ConnectSequence : public ConnectTest {
     report.TardinessThreshold = 0;
     report.OvertimeThreshold = 0;
     const platform::TDateTime yesterday = platform::Today() - 1;
-    report.DateFrom = yesterday - 1 + platform::EncodeTime(0, 0, 1, 1);
-    report.DateTo = yesterday + platform::EncodeTime(23, 59, 59, 59);
+    report.SetPeriod(yesterday - 1, yesterday);
     report.Execute();
   }
 };

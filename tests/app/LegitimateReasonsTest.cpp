@@ -637,8 +637,7 @@ TEST_F(ReasonsTest, ReasonsEnteredInTheWindowChangeTheReportOfTheirDay) {
     model::TProgramParamsUrv params;
     params.MaximumHoursAllowed = 24;
     report.Params = &params;
-    report.DateFrom = platform::EncodeDateTime(2026, 3, 2, 0, 0, 1, 1);
-    report.DateTo = platform::EncodeDateTime(2026, 3, 2, 23, 59, 59, 59);
+    report.SetPeriod(platform::EncodeDate(2026, 3, 2), platform::EncodeDate(2026, 3, 2));
     report.ReportEmployees =
         model::TEmployeeList::GetSelectedEmployees({{true, kIvanov}}, Domain().Employees);
     report.TardinessThreshold = 0;

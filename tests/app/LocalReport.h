@@ -97,8 +97,7 @@ inline void PrepareLocalRun(TLocalReport& report, reports::IReportHost& host, mo
   report.Host = &host;
   report.Domain = &domain;
   report.QDBCommand = &command;
-  report.DateFrom = platform::EncodeDateTime(2026, 3, 2, 0, 0, 1, 1);
-  report.DateTo = platform::EncodeDateTime(2026, 3, 3, 23, 59, 59, 59);
+  report.SetPeriod(platform::EncodeDate(2026, 3, 2), platform::EncodeDate(2026, 3, 3));
   report.ReportEmployees = employees;
   report.WholeSelection = true;
   if (!report.OnReady) report.OnReady = [](reports::IDataInterface*) {};

@@ -244,9 +244,9 @@ TEST_F(ReportLaunchTest, TheReportTakesThePeriodTheSelectionAndTheNamesOfThePane
     EXPECT_EQ(gCaptured.departmentId, c.departmentId);
     EXPECT_EQ(gCaptured.whole, c.whole);
     EXPECT_EQ(gCaptured.ids, c.ids);
-    // One calendar day: from 00:00:01.001 to 23:59:59.059 of it.
-    EXPECT_EQ(gCaptured.dateFrom, platform::EncodeDateTime(2026, 3, 2, 0, 0, 1, 1));
-    EXPECT_EQ(gCaptured.dateTo, platform::EncodeDateTime(2026, 3, 2, 23, 59, 59, 59));
+    // One calendar day, bounded by the launch rule.
+    EXPECT_EQ(gCaptured.dateFrom, reports::PeriodDateFrom(platform::EncodeDate(2026, 3, 2)));
+    EXPECT_EQ(gCaptured.dateTo, reports::PeriodDateTo(platform::EncodeDate(2026, 3, 2)));
     EXPECT_EQ(gCaptured.firm, "Северный завод");
     EXPECT_EQ(gCaptured.command, &w->QDBCommand());
     EXPECT_EQ(gCaptured.params, &w->ProgramParams());

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/DateTime.h"
 #include "platform/TextFormat.h"
+#include "reports/LaunchSettings.h"
 #include "resources/AppStrings.h"
 #include "resources/ReasonsStrings.h"
 #include "resources/ReportStrings.h"
@@ -59,6 +61,19 @@ inline std::string ReasonsSql(const std::vector<int>& ids = {}) {
   std::string sql(res::kReasonsSQL);
   if (!ids.empty()) sql += platform::Format(res::kReasonsRestrictionSQL, {IdList(ids)});
   return sql + std::string(res::kReasonsOrderSQL);
+}
+
+// A date-time parameter as a remote table sends it: milliseconds from 1 January of year 1. The
+// period parameters of the statements above are the bounds the launch rule gives a period of
+// whole days.
+inline double SentDateTime(platform::TDateTime value) {
+  return platform::TimeStampToMSecs(platform::DateTimeToTimeStamp(value));
+}
+inline double SentPeriodFrom(platform::TDateTime firstDay) {
+  return SentDateTime(reports::PeriodDateFrom(firstDay));
+}
+inline double SentPeriodTo(platform::TDateTime lastDay) {
+  return SentDateTime(reports::PeriodDateTo(lastDay));
 }
 
 // --- Desktop statements

@@ -9,6 +9,7 @@
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
+#include "reports/LaunchSettings.h"
 #include "resources/AppStrings.h"
 
 namespace exporttest {
@@ -48,8 +49,9 @@ void LoadAwkwardReport(FakeReportData& window) {
   t.FieldByName("DEPARTMENT").SetDisplayLabel("Отдел & <цех>");
   t.FieldByName("DAYDATE").SetDisplayLabel("Дата");
   t.FieldByName("PERFECTED").SetDisplayLabel("Время, ч");
-  window.Info = {platform::EncodeDateTime(2024, 3, 1, 0, 0, 1, 1),
-                 platform::EncodeDateTime(2024, 3, 31, 23, 59, 59, 59), "ООО \"Ромашка\" & Co", ""};
+  window.Info = {reports::PeriodDateFrom(platform::EncodeDate(2024, 3, 1)),
+                 reports::PeriodDateTo(platform::EncodeDate(2024, 3, 31)), "ООО \"Ромашка\" & Co",
+                 ""};
 }
 
 const ReadBack kAwkwardExpected = {

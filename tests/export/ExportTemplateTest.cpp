@@ -5,6 +5,7 @@
 #include "ExportTestSupport.h"
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
+#include "reports/LaunchSettings.h"
 #include "resources/AppStrings.h"
 
 namespace exporttest {
@@ -170,9 +171,9 @@ TEST(WriteExportTitlesTest, NamesThePeriodFirmAndDepartment) {
   for (const Case& c : cases) {
     FakeExportHost host;
     RecordingFilter filter(host);
-    const reports::TReportInfo info{platform::EncodeDateTime(2025, 1, 5, 0, 0, 1, 1),
-                                    platform::EncodeDateTime(2025, 1, 31, 23, 59, 59, 59), c.Firm,
-                                    c.Department};
+    const reports::TReportInfo info{reports::PeriodDateFrom(platform::EncodeDate(2025, 1, 5)),
+                                    reports::PeriodDateTo(platform::EncodeDate(2025, 1, 31)),
+                                    c.Firm, c.Department};
     exporting::WriteExportTitles(filter, info);
     Log expected;
     for (const std::string& t : c.Titles) expected.push_back("Title " + t);

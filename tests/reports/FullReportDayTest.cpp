@@ -17,7 +17,7 @@ using namespace reporttest;
 using daytest::Span;
 using daytest::Spans;
 using daytest::Values;
-using platform::EncodeDateTime;
+using platform::EncodeDate;
 
 namespace {
 
@@ -104,8 +104,7 @@ class FullReportDay : public testing::Test {
     h.Wire(*r);
     r->QDBCommand = &server->Command();
     r->Params = &params;
-    r->DateFrom = EncodeDateTime(2026, 3, 9, 0, 0, 1, 1);
-    r->DateTo = EncodeDateTime(2026, 3, 12, 23, 59, 59, 59);
+    r->SetPeriod(EncodeDate(2026, 3, 9), EncodeDate(2026, 3, 12));
     r->ReportEmployees = h.Domain.Employees;
     r->TardinessThreshold = 0;
     r->OvertimeThreshold = 0;

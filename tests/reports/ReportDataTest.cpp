@@ -15,9 +15,11 @@
 #include "reports/CalculatedReport.h"
 #include "resources/ClientStrings.h"
 #include "resources/ReportStrings.h"
+#include "tests/common/ProgramSql.h"
 
 using namespace reports;
 using namespace reporttest;
+using platform::EncodeDate;
 using platform::EncodeDateTime;
 
 namespace {
@@ -86,8 +88,7 @@ class ReportData : public testing::Test {
     h.Wire(*r);
     r->QDBCommand = &server->Command();
     r->Params = &params;
-    r->DateFrom = EncodeDateTime(2026, 3, 10, 0, 0, 1, 1);
-    r->DateTo = EncodeDateTime(2026, 3, 12, 23, 59, 59, 59);
+    r->SetPeriod(EncodeDate(2026, 3, 10), EncodeDate(2026, 3, 12));
     r->ReportEmployees = h.Domain.Employees;
     r->TardinessThreshold = 0;
     r->OvertimeThreshold = 0;
@@ -101,9 +102,6 @@ class ReportData : public testing::Test {
       if (s.sql.find(part) != std::string::npos) return s;
     ADD_FAILURE() << "no statement with " << part;
     return {};
-  }
-  static double Msecs(platform::TDateTime value) {
-    return platform::TimeStampToMSecs(platform::DateTimeToTimeStamp(value));
   }
 
   std::vector<std::string> Column(client::TQMemTable& table, const char* name) {
@@ -146,8 +144,8 @@ TEST_F(ReportData, PositionsComeFromTheLastPassBeforeThePeriod) {
   // The search reaches back BackDays days; both ends keep DateFrom's time of day.
   const auto positions = Statement("POSITIONDAY");
   ASSERT_EQ(positions.params.size(), 2u);
-  EXPECT_EQ(positions.params[0].real, Msecs(EncodeDateTime(2026, 3, 7, 0, 0, 1, 1)));
-  EXPECT_EQ(positions.params[1].real, Msecs(EncodeDateTime(2026, 3, 9, 0, 0, 1, 1)));
+  EXPECT_EQ(positions.params[0].real, testcommon::SentPeriodFrom(EncodeDate(2026, 3, 7)));
+  EXPECT_EQ(positions.params[1].real, testcommon::SentPeriodFrom(EncodeDate(2026, 3, 9)));
 
   // Warnings: a last pass two or more days back (whatever its zone), and the missing group. The
   // day algorithm's own warnings follow the first day's opening trace.
@@ -174,7 +172,7 @@ TEST_F(ReportData, ARefusedPassBeforeThePeriodPlacesNobody) {
   std::vector<TDayValues> tenth;
   for (int first : {10, 9}) {
     auto report = MakeReport();
-    report->DateFrom = EncodeDateTime(2026, 3, first, 0, 0, 1, 1);
+    report->DateFrom = PeriodDateFrom(EncodeDate(2026, 3, first));
     report->ReportEmployees.Clear();
     report->ReportEmployees.Add(h.Domain.Employees.ItemPtr(2));
     report->Execute();
@@ -194,8 +192,8 @@ TEST_F(ReportData, OneBackDaySearchesTheDayBeforeOnly) {
   // "Start" and "Finish" are both 9 March 00:00:01.001.
   const auto positions = Statement("POSITIONDAY");
   ASSERT_EQ(positions.params.size(), 2u);
-  EXPECT_EQ(positions.params[0].real, Msecs(EncodeDateTime(2026, 3, 9, 0, 0, 1, 1)));
-  EXPECT_EQ(positions.params[1].real, Msecs(EncodeDateTime(2026, 3, 9, 0, 0, 1, 1)));
+  EXPECT_EQ(positions.params[0].real, testcommon::SentPeriodFrom(EncodeDate(2026, 3, 9)));
+  EXPECT_EQ(positions.params[1].real, testcommon::SentPeriodFrom(EncodeDate(2026, 3, 9)));
   // The pass of 8 March is no longer seen.
   ASSERT_EQ(report->StartPositions.size(), 4u);
   EXPECT_EQ(report->StartPositions[1].Door, -1);
@@ -302,7 +300,7 @@ TEST_F(ReportData, TheFreeWorkPlanRuleClearsViolationsAndMayFoldOvertimeIn) {
     auto report = MakeReport();
     report->ReportEmployees.Clear();
     report->ReportEmployees.Add(h.Domain.Employees.ItemPtr(0));
-    report->DateTo = EncodeDateTime(2026, 3, 10, 23, 59, 59, 59);
+    report->DateTo = PeriodDateTo(EncodeDate(2026, 3, 10));
     report->AllowFreeWorkPlan = c.allow;
     report->IncludeOvertimeInAll = c.includeOvertime;
     report->DayHook = [&](TTestCalculatedReport& r) { r.Day = day; };

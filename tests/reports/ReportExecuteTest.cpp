@@ -22,6 +22,7 @@
 
 using namespace reports;
 using namespace reporttest;
+using platform::EncodeDate;
 using platform::EncodeDateTime;
 
 namespace {
@@ -68,8 +69,7 @@ class ReportExecute : public testing::Test {
   ReportExecute() : report(h.log) {
     h.Wire(report);
     report.QDBCommand = &command;
-    report.DateFrom = EncodeDateTime(2026, 3, 2, 0, 0, 1, 1);
-    report.DateTo = EncodeDateTime(2026, 3, 4, 23, 59, 59, 59);
+    report.SetPeriod(EncodeDate(2026, 3, 2), EncodeDate(2026, 3, 4));
     report.WholeSelection = true;
     for (int id = 1; id <= 4; ++id)
       report.ReportEmployees.Add(MakeEmployee(id, "Сотрудник " + std::to_string(id)));
@@ -197,7 +197,7 @@ TEST_F(ReportExecute, AnExceptionBeforeTheWindowReportsReadyWithoutOne) {
 }
 
 TEST_F(ReportExecute, FailedChecksShowTheBoxAndNothingElse) {
-  report.DateFrom = EncodeDateTime(2026, 3, 5, 0, 0, 1, 1);  // after DateTo's day
+  report.DateFrom = PeriodDateFrom(EncodeDate(2026, 3, 5));  // after DateTo's day
   report.Execute();
   EXPECT_EQ(h.log, std::vector<std::string>{kParamsBox});
   EXPECT_TRUE(h.Messages.empty());
@@ -229,7 +229,7 @@ TEST_F(ReportExecute, CheckParamsTable) {
        true},
       {"no message handler", [](TReport& r) { r.OnMessage = nullptr; }, true},
       {"DateFrom on a later day",
-       [](TReport& r) { r.DateFrom = EncodeDateTime(2026, 3, 5, 0, 0, 1, 1); }, false},
+       [](TReport& r) { r.DateFrom = PeriodDateFrom(EncodeDate(2026, 3, 5)); }, false},
       {"DateFrom 0", [](TReport& r) { r.DateFrom = 0; }, false},
       {"DateTo 0", [](TReport& r) { r.DateTo = 0; }, false},
       {"no command", [](TReport& r) { r.QDBCommand = nullptr; }, false},
@@ -272,8 +272,7 @@ TEST(CalculatedReportChecks, AnUnsetThresholdStopsSilentlyAndMissingParametersSh
     h.Wire(*r);
     r->QDBCommand = &command;
     r->Params = &params;
-    r->DateFrom = EncodeDateTime(2026, 3, 2, 0, 0, 1, 1);
-    r->DateTo = EncodeDateTime(2026, 3, 2, 23, 59, 59, 59);
+    r->SetPeriod(EncodeDate(2026, 3, 2), EncodeDate(2026, 3, 2));
     r->WholeSelection = true;
     r->TardinessThreshold = 0;
     r->OvertimeThreshold = 0;
@@ -487,7 +486,6 @@ TEST(ReportKinds, KindsAreCreatedByNumberAndUnknownNumbersGiveNothing) {
 // The longest period the launchers take: a hundred years, the last day included, counted from the
 // calendar date of the first day (29 February on to the end of February).
 TEST(ReportPeriod, MoreThanAHundredYearsIsTooLong) {
-  using platform::EncodeDate;
   struct Case {
     TDateTime from, to;
     bool tooLong;
@@ -495,7 +493,7 @@ TEST(ReportPeriod, MoreThanAHundredYearsIsTooLong) {
   const Case cases[] = {
       {EncodeDate(2000, 1, 1), EncodeDate(2099, 12, 31), false},
       {EncodeDate(2000, 1, 1), EncodeDate(2100, 1, 1), true},
-      {EncodeDateTime(2000, 1, 1, 0, 0, 1, 1), EncodeDateTime(2099, 12, 31, 23, 59, 59, 59), false},
+      {PeriodDateFrom(EncodeDate(2000, 1, 1)), PeriodDateTo(EncodeDate(2099, 12, 31)), false},
       {EncodeDate(2000, 2, 29), EncodeDate(2100, 2, 27), false},
       {EncodeDate(2000, 2, 29), EncodeDate(2100, 2, 28), true},
       {EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 31), false},

@@ -159,8 +159,7 @@ class ReportKindsEndToEnd : public testing::Test {
     h.Wire(*report);
     report->QDBCommand = &server_->Command();
     report->Params = &params;
-    report->DateFrom = from + platform::EncodeTime(0, 0, 1, 1);
-    report->DateTo = to + platform::EncodeTime(23, 59, 59, 59);
+    report->SetPeriod(from, to);
     report->WholeSelection = ids.empty();
     for (const auto& e : h.Domain.Employees)
       if (ids.empty() || std::find(ids.begin(), ids.end(), e->ID) != ids.end())
@@ -406,8 +405,7 @@ TEST_F(ReportKindsEndToEnd, AFailureInTheTimeSheetKeepsTheDaysBeforeIt) {
   h.Wire(*report);
   report->QDBCommand = &server_->Command();
   report->Params = &params;
-  report->DateFrom = EncodeDate(2026, 3, 2) + platform::EncodeTime(0, 0, 1, 1);
-  report->DateTo = EncodeDate(2026, 3, 8) + platform::EncodeTime(23, 59, 59, 59);
+  report->SetPeriod(EncodeDate(2026, 3, 2), EncodeDate(2026, 3, 8));
   report->WholeSelection = true;
   report->ReportEmployees = h.Domain.Employees;
   report->TardinessThreshold = 5;

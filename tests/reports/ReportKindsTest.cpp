@@ -18,7 +18,7 @@
 
 using namespace reports;
 using namespace reporttest;
-using platform::EncodeDateTime;
+using platform::EncodeDate;
 
 namespace {
 
@@ -32,8 +32,7 @@ class Open : public Kind {
 
   // Ready to write rows of one employee over 2-8 March 2026.
   Open() {
-    this->DateFrom = EncodeDateTime(2026, 3, 2, 0, 0, 1, 1);
-    this->DateTo = EncodeDateTime(2026, 3, 8, 23, 59, 59, 59);
+    this->SetPeriod(EncodeDate(2026, 3, 2), EncodeDate(2026, 3, 8));
     this->CurrentDate = this->DateFrom;
     employee_->DepName = "Склад";
     employee_->Company = "ООО Ромашка";
@@ -209,8 +208,7 @@ TEST(ReportKindTables, EveryKindHasItsClassCaptionColumnsAndLooks) {
     SCOPED_TRACE("kind " + std::to_string(k.kind));
     auto report = TReport::CreateByKind(k.kind);
     ASSERT_NE(report, nullptr);
-    report->DateFrom = EncodeDateTime(2026, 3, 1, 0, 0, 1, 1);
-    report->DateTo = EncodeDateTime(2026, 3, 2, 23, 59, 59, 59);
+    report->SetPeriod(EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 2));
     EXPECT_EQ(report->GetCaption(), k.caption);
     EXPECT_EQ(Describe(*report), k.columns);
   }
@@ -528,8 +526,7 @@ std::unique_ptr<Kind> Checked(Harness& h, client::TQDBCommand& command,
   h.Wire(*r);
   r->QDBCommand = &command;
   r->Params = &params;
-  r->DateFrom = from + platform::EncodeTime(0, 0, 1, 1);
-  r->DateTo = to + platform::EncodeTime(23, 59, 59, 59);
+  r->SetPeriod(from, to);
   r->WholeSelection = true;
   r->TardinessThreshold = 0;
   r->OvertimeThreshold = 0;
@@ -539,7 +536,6 @@ std::unique_ptr<Kind> Checked(Harness& h, client::TQDBCommand& command,
 }  // namespace
 
 TEST(ReportKindChecks, TheTimeSheetAsksBeforeAnyPeriodButOneWholeMonth) {
-  using platform::EncodeDate;
   const std::string question =
       "MessageBox Внимание!: Обычно этот отчет генерируют с первого по последнее число одного "
       "месяца.\r\n\r\nПродолжить генерацию отчета?";

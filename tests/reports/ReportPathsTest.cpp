@@ -19,6 +19,7 @@
 
 using namespace reports;
 using namespace reporttest;
+using platform::EncodeDate;
 using platform::EncodeDateTime;
 
 TEST(RowIndex, GroupsRowsByKeyInTableOrderAlsoWhenAKeyComesBack) {
@@ -146,8 +147,7 @@ class ReportPaths : public testing::Test {
     h.Wire(report);
     report.QDBCommand = &server_->Command();
     report.Params = &params;
-    report.DateFrom = EncodeDateTime(2026, 3, 3, 0, 0, 1, 1);
-    report.DateTo = EncodeDateTime(2026, 3, 12, 23, 59, 59, 59);
+    report.SetPeriod(EncodeDate(2026, 3, 3), EncodeDate(2026, 3, 12));
     report.WholeSelection = whole;
     report.DepartmentId = department;
     report.ReportEmployees = employees;

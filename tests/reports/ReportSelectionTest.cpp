@@ -15,7 +15,7 @@
 
 using namespace reports;
 using namespace reporttest;
-using platform::EncodeDateTime;
+using platform::EncodeDate;
 
 namespace {
 
@@ -32,8 +32,7 @@ Outcome RunOver(testserver::Loopback& server, Harness& h, model::TProgramParamsU
   h.Wire(report);
   report.QDBCommand = &server.Command();
   report.Params = &params;
-  report.DateFrom = EncodeDateTime(2026, 3, 3, 0, 0, 1, 1);
-  report.DateTo = EncodeDateTime(2026, 3, 4, 23, 59, 59, 59);
+  report.SetPeriod(EncodeDate(2026, 3, 3), EncodeDate(2026, 3, 4));
   report.WholeSelection = whole;
   report.ReportEmployees = employees;
   report.TardinessThreshold = 0;

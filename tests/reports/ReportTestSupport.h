@@ -10,6 +10,7 @@
 #include "model/DataInterface.h"
 #include "platform/FormatSettings.h"
 #include "reports/CalculatedFullReport.h"
+#include "reports/LaunchSettings.h"
 #include "reports/Report.h"
 #include "reports/ReportColumns.h"
 #include "reports/ReportContract.h"

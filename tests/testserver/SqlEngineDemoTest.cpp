@@ -14,11 +14,6 @@ namespace {
 
 using namespace platform;
 
-double Stamp(TDateTime date, int h, int mi, int s, int ms) {
-  return static_cast<double>(static_cast<int32_t>(date) + kDateDelta) * kMSecsPerDay +
-         ((h * 60 + mi) * 60 + s) * 1000 + ms;
-}
-
 QueryParam DateTimeParam(double msecs) {
   QueryParam p;
   p.type = ftDateTime;
@@ -68,7 +63,8 @@ TEST_F(DemoEngine, PassEventsOfThePeriod) {
   const std::string sql = testcommon::Sent(testcommon::EventsSql());
   const TDateTime last = options.From + options.Days - 1;
   const QueryOutcome out =
-      engine.Execute(sql, {DateTimeParam(Stamp(options.From, 0, 0, 1, 1)), DateTimeParam(Stamp(last, 23, 59, 59, 59))});
+      engine.Execute(sql, {DateTimeParam(testcommon::SentPeriodFrom(options.From)),
+                           DateTimeParam(testcommon::SentPeriodTo(last))});
   ASSERT_EQ(out.kind, QueryOutcome::Kind::Rows) << out.error;
   // The same rows as plain SQLite finds on the stored texts, whole days included.
   const int64_t expected = Count(engine.Handle(),

@@ -34,6 +34,8 @@ using testcommon::EventsSql;
 using testcommon::PositionsSql;
 using testcommon::ReasonsSql;
 using testcommon::Sent;
+using testcommon::SentPeriodFrom;
+using testcommon::SentPeriodTo;
 using platform::Format;
 
 class ProgramStatements : public ::testing::Test {
@@ -78,8 +80,10 @@ TEST_F(ProgramStatements, RunOnTheServerSchema) {
     QueryOutcome::Kind kind;
     size_t rows;
   };
-  const QueryParam start = DateTimeParam(Stamp(2026, 3, 1, 0, 0, 1, 1));
-  const QueryParam finish = DateTimeParam(Stamp(2026, 3, 31, 23, 59, 59, 59));
+  const QueryParam start = DateTimeParam(SentPeriodFrom(EncodeDate(2026, 3, 1)));
+  const QueryParam finish = DateTimeParam(SentPeriodTo(EncodeDate(2026, 3, 31)));
+  const QueryParam positionsStart = DateTimeParam(SentPeriodFrom(EncodeDate(2026, 2, 27)));
+  const QueryParam positionsFinish = DateTimeParam(SentPeriodFrom(EncodeDate(2026, 2, 28)));
   const QueryParam company = Param(ftString, 0, 0, "Фирма");
   const auto rows = QueryOutcome::Kind::Rows;
   const auto done = QueryOutcome::Kind::Done;
@@ -90,10 +94,9 @@ TEST_F(ProgramStatements, RunOnTheServerSchema) {
       {"events, all", EventsSql(), {start, finish}, rows, 3},
       {"events, department 7", EventsSql(DepartmentRestriction(7)), {start, finish}, rows, 2},
       {"events, two employees", EventsSql(EmployeesRestriction({5, 9})), {start, finish}, rows, 3},
-      {"positions, all", PositionsSql(),
-       {DateTimeParam(Stamp(2026, 2, 27, 0, 0, 1, 1)), DateTimeParam(Stamp(2026, 2, 28, 0, 0, 1, 1))}, rows, 1},
+      {"positions, all", PositionsSql(), {positionsStart, positionsFinish}, rows, 1},
       {"positions, department", PositionsSql(DepartmentRestriction(8)),
-       {DateTimeParam(Stamp(2026, 2, 27, 0, 0, 1, 1)), DateTimeParam(Stamp(2026, 2, 28, 0, 0, 1, 1))}, rows, 1},
+       {positionsStart, positionsFinish}, rows, 1},
       {"positions, employees", PositionsSql(EmployeesRestriction({5})), {start, finish}, rows, 2},
       {"reasons, all", ReasonsSql(), {finish, start}, rows, 0},
       {"reasons, employees", ReasonsSql({5, 9}), {finish, start}, rows, 0},
@@ -121,7 +124,9 @@ TEST_F(ProgramStatements, RunOnTheServerSchema) {
         comments, author},
        done, 0},
       {"reasons of the period", ReasonsSql(),
-       {DateTimeParam(Stamp(2026, 3, 3, 23, 59, 59, 59)), DateTimeParam(Stamp(2026, 3, 3, 0, 0, 1, 1))}, rows, 1},
+       {DateTimeParam(SentPeriodTo(EncodeDate(2026, 3, 3))),
+        DateTimeParam(SentPeriodFrom(EncodeDate(2026, 3, 3)))},
+       rows, 1},
       {"delete the reason", Sent(Format(res::kDeleteReasonSQL, {1})), {}, done, 0},
   };
   for (const Case& c : cases) {

@@ -222,7 +222,8 @@ TEST_F(SqlEngineTest, PassEventsOfAPeriodIncludeItsFirstAndLastDay) {
   // passes at midnight of the first day and after 23:59:59.059 of the last still belong to it.
   const std::string sql = testcommon::Sent(testcommon::EventsSql());
   const QueryOutcome out = engine.Execute(
-      sql, {RealParam(Stamp(2026, 3, 1, 0, 0, 1, 1), ftDateTime), RealParam(Stamp(2026, 3, 31, 23, 59, 59, 59), ftDateTime)});
+      sql, {RealParam(testcommon::SentPeriodFrom(EncodeDate(2026, 3, 1)), ftDateTime),
+            RealParam(testcommon::SentPeriodTo(EncodeDate(2026, 3, 31)), ftDateTime)});
   ASSERT_EQ(out.kind, QueryOutcome::Kind::Rows) << out.error;
 
   const std::vector<std::pair<std::string, TFieldType>> expectedColumns = {
@@ -351,7 +352,8 @@ TEST_F(SqlEngineTest, ReasonsLifecycle) {
   // The reports' reasons statement finds it by date.
   out = engine.Execute(
       testcommon::ReasonsSql(),
-      {RealParam(Stamp(2026, 3, 2, 23, 59, 59, 59), ftDateTime), RealParam(Stamp(2026, 3, 2, 0, 0, 1, 1), ftDateTime)});
+      {RealParam(testcommon::SentPeriodTo(EncodeDate(2026, 3, 2)), ftDateTime),
+       RealParam(testcommon::SentPeriodFrom(EncodeDate(2026, 3, 2)), ftDateTime)});
   ASSERT_EQ(out.kind, QueryOutcome::Kind::Rows) << out.error;
   auto rows = DecodeRows(out.columns, out.stream);
   ASSERT_EQ(rows.size(), 1u);
