@@ -32,13 +32,5 @@ void SetInterfaceFont(QWidget* window) {
 }
 
 QPointer<QMdiSubWindow> ActiveChildForm;
-std::vector<TPendingMessage> PendingMessages;
-
-void ProtocolMessage(uint8_t kind, const std::string& text) {
-  if (TFormZentrixMain* main = MainForm())
-    main->AddProtocolMessage(kind, text);
-  else
-    PendingMessages.push_back({kind, text});
-}
 
 }  // namespace app

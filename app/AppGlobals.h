@@ -1,11 +1,9 @@
 #pragma once
 // What the desktop's windows share for the whole run: the domain loaded from the server, the main
-// window, the child window activated last, and the protocol messages logged before the main
-// window existed.
+// window, the child window activated last, the interface font and the protocol's sink.
 #include <QPointer>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "model/DataInterface.h"
 
@@ -34,17 +32,9 @@ void SetInterfaceFont(QWidget* window);
 // Protocol message kinds.
 enum TMessageKind : uint8_t { mkInformation = 0, mkWarning = 1, mkError = 2 };
 
-// A protocol message that arrived before the main window existed.
-struct TPendingMessage {
-  uint8_t Kind = mkInformation;
-  std::string Text;
-};
-extern std::vector<TPendingMessage> PendingMessages;
-
-// Logs a protocol message through the main window, or holds it back while there is none.
-void ProtocolMessage(uint8_t kind, const std::string& text);
-
-// The one operation through which reports, the connect sequence and windows log messages.
+// The one way to put a message in the protocol. The frame's router is the sink it hands to
+// whoever writes (the connect sequence, the report launch, the login, the sounds); the protocol
+// window shows what passes the router.
 class IProtocolInterface {
  public:
   virtual ~IProtocolInterface() = default;

@@ -59,7 +59,7 @@ void TConnectSequence::UpgradeReasonTable() {
                           res::kSqlReasonsDropOperator, res::kSqlReasonsAddOperator,
                           res::kSqlReasonsRestoreOperator, res::kSqlReasonsDropOperatorKeep})
       send(sql);
-    main_.AddProtocolMessage(mkWarning, std::string(res::kReasonsOperatorConverted));
+    protocol_.AddMessage(mkWarning, std::string(res::kReasonsOperatorConverted));
     changed = true;
   }
   if (!hasField(reason::kTimeStart)) {
@@ -72,7 +72,7 @@ void TConnectSequence::UpgradeReasonTable() {
     send(res::kSqlReasonsAddButNotCalc);
     changed = true;
   }
-  if (changed) main_.AddProtocolMessage(mkWarning, std::string(res::kReasonsUpgraded));
+  if (changed) protocol_.AddMessage(mkWarning, std::string(res::kReasonsUpgraded));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -116,11 +116,11 @@ void TConnectSequence::LoadTimeWindows() {
     // short one does not reach: their Monday rule plans the weekends too, which the user must
     // hear of.
     if (read == 0) {
-      main_.AddProtocolMessage(mkWarning,
-                               platform::Format(res::kTimeWindowWithoutCalendar, {window->Name}));
+      protocol_.AddMessage(mkWarning,
+                           platform::Format(res::kTimeWindowWithoutCalendar, {window->Name}));
     } else if (!whole) {
-      main_.AddProtocolMessage(mkWarning,
-                               platform::Format(res::kTimeWindowShortCalendar, {window->Name}));
+      protocol_.AddMessage(mkWarning,
+                           platform::Format(res::kTimeWindowShortCalendar, {window->Name}));
     }
     windows.Add(std::move(window));
   }
@@ -207,7 +207,7 @@ void TConnectSequence::LoadEmployees() {
       // which serves as that stop.
       const std::string_view name =
           fio.ends_with('.') ? std::string_view(fio).substr(0, fio.size() - 1) : fio;
-      main_.AddProtocolMessage(mkError, platform::Format(res::kEmployeeWithoutSchedule, {name}));
+      protocol_.AddMessage(mkError, platform::Format(res::kEmployeeWithoutSchedule, {name}));
       continue;
     }
     auto employee = std::make_shared<model::TEmployee>();
@@ -225,7 +225,7 @@ void TConnectSequence::LoadEmployees() {
     employee->Schedule = own != 0 ? own : departmentGroup;
     const int index = groups.IndexOfID(employee->Schedule);
     if (index < 0 || groups.Items(index).Zones.Empty()) {
-      main_.AddProtocolMessage(mkError, platform::Format(res::kEmployeeBadSchedule, {fio}));
+      protocol_.AddMessage(mkError, platform::Format(res::kEmployeeBadSchedule, {fio}));
       continue;
     }
     employees.Add(std::move(employee));

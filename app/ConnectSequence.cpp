@@ -55,8 +55,8 @@ void Step(model::IProgressBar* bar) {
 
 }  // namespace
 
-TConnectSequence::TConnectSequence(TFormZentrixMain& main)
-    : main_(main), qclient_(std::make_unique<client::TQClient>(dispatcher_)) {
+TConnectSequence::TConnectSequence(TFormZentrixMain& main, IProtocolInterface& protocol)
+    : main_(main), protocol_(protocol), qclient_(std::make_unique<client::TQClient>(dispatcher_)) {
   qclient_->SetConnectionFactory(&tcpLink_);
   qclient_->SetClientType(client::TClientType::WorkTimes);
   qclient_->OnDisconnect = [this](client::TQClient&) { QClientDisConnect(); };
@@ -266,7 +266,7 @@ bool TConnectSequence::AuthorizeUser() {
   if (!IsAuthorizationNeeded()) {
     // An operator of an earlier connection has no say on this server.
     params.SetSecurityInfo(nullptr);
-    main_.AddProtocolMessage(mkWarning, std::string(res::kStartedWithoutLogin));
+    protocol_.AddMessage(mkWarning, std::string(res::kStartedWithoutLogin));
     main_.SetStatusPanelText(2, std::string(res::kRightsFull));
     main_.SetStatusPanelText(3, std::string(res::kNoCompany));
     return true;
@@ -275,6 +275,7 @@ bool TConnectSequence::AuthorizeUser() {
   {
     TDialogAuthorize dialog(&main_);
     dialog.Command = &qdbCommand_;
+    dialog.Protocol = &protocol_;
     if (dialog.exec() != QDialog::Accepted || !dialog.SecurityInfo) return false;
     info = dialog.SecurityInfo;
   }
@@ -284,7 +285,7 @@ bool TConnectSequence::AuthorizeUser() {
   main_.SetStatusPanelText(3, info->Company.empty()
                                   ? std::string(res::kNoCompany)
                                   : platform::Format(res::kCompany, {info->Company}));
-  main_.AddProtocolMessage(
+  protocol_.AddMessage(
       mkInformation, platform::Format(res::kOperatorLoggedIn,
                                       {info->FIO, info->Restricted ? res::kWithRestrictedRights
                                                                    : res::kWithFullRights}));
@@ -321,7 +322,7 @@ void TConnectSequence::FlushClientErrors() {
   std::vector<std::string> errors;
   errors.swap(clientErrors_);
   for (const std::string& text : errors)
-    main_.AddProtocolMessage(mkError, platform::Format(res::kClientError, {text}));
+    protocol_.AddMessage(mkError, platform::Format(res::kClientError, {text}));
 }
 
 void TConnectSequence::QClientDisConnect() {
@@ -334,7 +335,7 @@ void TConnectSequence::QClientDisConnect() {
     clientErrors_.clear();
     // The client lets a silent server go without an error of its own.
     if (reason.empty()) reason = res::kLinkSilent;
-    main_.AddProtocolMessage(mkError, platform::Format(res::kLinkLost, {reason}));
+    protocol_.AddMessage(mkError, platform::Format(res::kLinkLost, {reason}));
   }
   // Errors of a connection that never was the program's (a refused login) are told as they are.
   FlushClientErrors();
@@ -349,7 +350,7 @@ void TConnectSequence::QClientDisConnect() {
 
 void TConnectSequence::QDBEventEventProc(client::PQRecordEvent event) {
   if (!event || event->EventType != client::evDBParamsChanged) return;
-  main_.AddProtocolMessage(mkError, std::string(res::kDBParamsChanged));
+  protocol_.AddMessage(mkError, std::string(res::kDBParamsChanged));
   qclient_->SetActive(false);
 }
 

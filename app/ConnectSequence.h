@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/AppGlobals.h"
 #include "app/QtDispatcher.h"
 #include "client/UQClient.h"
 #include "client/UQCommand.h"
@@ -41,7 +42,8 @@ class TConnectSequence {
   static constexpr int kConnectPolls = 16;
   static constexpr int kRequiredServerBuild = 31;
 
-  explicit TConnectSequence(TFormZentrixMain& main);
+  // Tells its progress and problems to the protocol.
+  TConnectSequence(TFormZentrixMain& main, IProtocolInterface& protocol);
   ~TConnectSequence();
   TConnectSequence(const TConnectSequence&) = delete;
   TConnectSequence& operator=(const TConnectSequence&) = delete;
@@ -101,6 +103,7 @@ class TConnectSequence {
   void FlushClientErrors();
 
   TFormZentrixMain& main_;
+  IProtocolInterface& protocol_;
   TQtDispatcher dispatcher_;
   client::TSarvelTCPClientConnectionFactory tcpLink_;
   std::unique_ptr<client::TQClient> qclient_;

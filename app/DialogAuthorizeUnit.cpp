@@ -92,7 +92,9 @@ void TDialogAuthorize::FormShow() {
     client::OpenQuery(*Table);
   } catch (const std::exception& e) {
     // No password can match now; without this line nobody would learn why.
-    ProtocolMessage(mkError, platform::Format(res::kCredentialsFailed, {std::string(e.what())}));
+    if (Protocol)
+      Protocol->AddMessage(mkError,
+                           platform::Format(res::kCredentialsFailed, {std::string(e.what())}));
   }
 }
 

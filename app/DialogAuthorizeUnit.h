@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "app/AppGlobals.h"
 #include "client/UQCommand.h"
 #include "client/UQTable.h"
 #include "model/DataInterface.h"
@@ -28,6 +29,8 @@ class TDialogAuthorize : public QDialog {
 
   // The command the credential query runs through; set before the dialog is shown.
   client::TQDBCommand* Command = nullptr;
+  // The protocol a failing credential query is told to; set before the dialog is shown.
+  IProtocolInterface* Protocol = nullptr;
   // The credential rows, read once when the dialog is first shown.
   std::unique_ptr<client::TQTable> Table;
   // The operator found by the last successful check.

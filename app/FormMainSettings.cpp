@@ -13,6 +13,7 @@
 #include "app/MainActions.h"
 #include "app/MessageBox.h"
 #include "app/ParamsPanel.h"
+#include "app/ProtocolRouter.h"
 #include "app/WindowBounds.h"
 #include "model/uparams.h"
 #include "platform/TextFormat.h"
@@ -102,7 +103,7 @@ void TFormZentrixMain::ReadSettings() {
     }
   } catch (const std::exception& e) {
     // The window still opens with what was read; the settings are written back at the end.
-    AddProtocolMessage(mkError, e.what());
+    protocol_->AddMessage(mkError, e.what());
   }
   ApplyShowPeopleStatus(params_->GetShowPeopleStatus());
 }

@@ -50,7 +50,6 @@ constexpr int kHostNameLength = 15;
 TFormZentrixMain::TFormZentrixMain(QWidget* parent)
     : QMainWindow(parent),
       params_(std::make_unique<model::TProgramParamsUrv>()),
-      connect_(std::make_unique<TConnectSequence>(*this)),
       actions_(std::make_unique<TMainActions>(this)) {
   setWindowTitle(ToQt(res::kAppTitle));
   resize(833, 570);
@@ -66,8 +65,9 @@ TFormZentrixMain::TFormZentrixMain(QWidget* parent)
   });
   children_ = std::make_unique<TChildWindows>(mdiArea_);
   connect(children_.get(), &TChildWindows::Changed, this, &TFormZentrixMain::UpdateActions);
-  protocol_ = std::make_unique<TProtocolRouter>(*this, *params_, *children_);
-  launcher_ = std::make_unique<TReportLauncher>(*this);
+  protocol_ = std::make_unique<TProtocolRouter>(*params_, *children_);
+  connect_ = std::make_unique<TConnectSequence>(*this, *protocol_);
+  launcher_ = std::make_unique<TReportLauncher>(*this, *protocol_);
 
   ConnectActions();
   BuildParamsDock();
@@ -154,7 +154,7 @@ void TFormZentrixMain::FormCreate() {
   soundEvents_ = std::make_unique<TSoundEvents>();
   ConfigureProgramSoundEvents(*soundEvents_);
   soundEvents_->OnSoundsOff = [this](const std::string& text) {
-    AddProtocolMessage(mkWarning, text);
+    protocol_->AddMessage(mkWarning, text);
   };
   soundEvents_->RegisterEvents();
 
@@ -195,10 +195,10 @@ void TFormZentrixMain::FormShow() {
     ShowHelp(kHelpShowTopic, std::string(res::kHelpVersionHistory), this);
   }
 
-  protocol_->ReplayPendingMessages();
+  protocol_->ShowHeldMessages();
 
   if (!settingsWarning_.empty()) {
-    AddProtocolMessage(mkWarning, settingsWarning_);
+    protocol_->AddMessage(mkWarning, settingsWarning_);
     // Once the window stands, so that the box has it behind.
     QMetaObject::invokeMethod(
         this,
@@ -326,9 +326,6 @@ void TFormZentrixMain::ChildWindowClosed(QMdiSubWindow* window) {
 // ---------------------------------------------------------------------------------------------
 // The parts' operations
 
-void TFormZentrixMain::AddProtocolMessage(uint8_t kind, const std::string& text) {
-  protocol_->AddProtocolMessage(kind, text);
-}
 TFormProtocol* TFormZentrixMain::ProtocolWindow() const { return protocol_->ProtocolWindow(); }
 void TFormZentrixMain::PlaceProtocolWindow() { protocol_->PlaceProtocolWindow(); }
 

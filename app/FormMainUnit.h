@@ -56,21 +56,16 @@ struct TMainActions;
 // Whether an application on this desktop opens spreadsheet (.xlsx) files.
 bool IsSpreadsheetApplicationInstalled();
 
-class TFormZentrixMain : public QMainWindow,
-                         public IProtocolInterface,
-                         public IParamsPanelInterface {
+class TFormZentrixMain : public QMainWindow, public IParamsPanelInterface {
   Q_OBJECT
  public:
   explicit TFormZentrixMain(QWidget* parent = nullptr);
   // Writes the settings back unless a restricted operator is logged in.
   ~TFormZentrixMain() override;
 
-  // ---- Protocol: messages below the configured level are dropped; before the main window
-  // exists they wait in PendingMessages; the rest go to the protocol window, made on first use.
-  void AddMessage(uint8_t kind, const std::string& text) override {
-    AddProtocolMessage(kind, text);
-  }
-  void AddProtocolMessage(uint8_t kind, const std::string& text);
+  // ---- Protocol: the one sink for its messages (the router's level filter, held back until the
+  // window is first shown, then the protocol window, made on first use).
+  TProtocolRouter& Protocol() { return *protocol_; }
   // The protocol window, or null while there is none.
   TFormProtocol* ProtocolWindow() const;
   // Lays the protocol window as a strip along the bottom of the MDI area.

@@ -5,20 +5,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/AppGlobals.h"
 #include "app/ChildWindows.h"
 #include "model/uparams.h"
 
 namespace app {
 
-TProtocolRouter::TProtocolRouter(const TFormZentrixMain& main,
-                                 const model::TProgramParamsUrv& params, TChildWindows& children)
-    : main_(main), params_(params), children_(children) {}
+TProtocolRouter::TProtocolRouter(const model::TProgramParamsUrv& params, TChildWindows& children)
+    : params_(params), children_(children) {}
 
-void TProtocolRouter::AddProtocolMessage(uint8_t kind, const std::string& text) {
+void TProtocolRouter::AddMessage(uint8_t kind, const std::string& text) {
   if (kind < params_.GetMessagesLevel()) return;
-  if (MainForm() != &main_) {
-    PendingMessages.push_back({kind, text});
+  if (!shown_) {
+    held_.push_back({kind, text});
     return;
   }
   if (!protocolForm_) {
@@ -43,10 +41,11 @@ void TProtocolRouter::AddProtocolMessage(uint8_t kind, const std::string& text) 
   protocolForm_->AddMessage(kind, text);
 }
 
-void TProtocolRouter::ReplayPendingMessages() {
-  std::vector<TPendingMessage> pending;
-  pending.swap(PendingMessages);
-  for (const auto& m : pending) AddProtocolMessage(m.Kind, m.Text);
+void TProtocolRouter::ShowHeldMessages() {
+  shown_ = true;
+  std::vector<THeldMessage> held;
+  held.swap(held_);
+  for (const auto& m : held) AddMessage(m.Kind, m.Text);
 }
 
 void TProtocolRouter::PlaceProtocolWindow() {

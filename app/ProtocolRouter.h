@@ -1,11 +1,13 @@
 #pragma once
-// The protocol's routing: a message below the configured level is dropped; before the main window
-// exists it waits in PendingMessages; the rest go to the protocol window, made on first use as a
-// strip along the bottom of the MDI area.
+// The protocol's router, the program's one sink for protocol messages: a message below the
+// configured level is dropped; until the frame is first shown it is held back; after that it goes
+// to the protocol window, made on first use as a strip along the bottom of the MDI area.
 #include <QPointer>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "app/AppGlobals.h"
 #include "app/FormLogger.h"
 
 class QMdiSubWindow;
@@ -17,17 +19,16 @@ class TProgramParamsUrv;
 namespace app {
 
 class TChildWindows;
-class TFormZentrixMain;
 
-class TProtocolRouter {
+class TProtocolRouter : public IProtocolInterface {
  public:
-  // The messages are for the main window; the protocol window joins its children.
-  TProtocolRouter(const TFormZentrixMain& main, const model::TProgramParamsUrv& params,
-                  TChildWindows& children);
+  // The level comes from the parameters; the protocol window joins the children.
+  TProtocolRouter(const model::TProgramParamsUrv& params, TChildWindows& children);
 
-  void AddProtocolMessage(uint8_t kind, const std::string& text);
-  // The messages held back until the main window existed, through the level in force now.
-  void ReplayPendingMessages();
+  void AddMessage(uint8_t kind, const std::string& text) override;
+  // The frame is shown: the messages held back pass the level in force now, and every later one
+  // goes straight to the window.
+  void ShowHeldMessages();
   // Lays the protocol window as a strip along the bottom of the MDI area.
   void PlaceProtocolWindow();
   // The protocol window, or null while there is none.
@@ -36,10 +37,16 @@ class TProtocolRouter {
   void ChildClosed(const QMdiSubWindow* window);
 
  private:
-  const TFormZentrixMain& main_;
+  struct THeldMessage {
+    uint8_t Kind = mkInformation;
+    std::string Text;
+  };
+
   const model::TProgramParamsUrv& params_;
   TChildWindows& children_;
   QPointer<TFormProtocol> protocolForm_;
+  bool shown_ = false;               // the frame has been shown
+  std::vector<THeldMessage> held_;  // until then
 };
 
 }  // namespace app

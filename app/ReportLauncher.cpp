@@ -111,7 +111,7 @@ void TReportLauncher::WireEvents(reports::TReport& report, std::string& failure)
     main_.ReportTerminated(dynamic_cast<QMdiSubWindow*>(window));
   };
   report.OnMessage = [this](uint8_t kind, const std::string& text) {
-    main_.AddProtocolMessage(kind, text);
+    protocol_.AddMessage(kind, text);
   };
 }
 
@@ -161,7 +161,7 @@ void TReportLauncher::ReportReady(QMdiSubWindow* window) {
 void TReportLauncher::ReportTerminated(QMdiSubWindow* window) {
   // The rows made so far stay; the caption and the protocol say that they are not all.
   if (window) window->setWindowTitle(window->windowTitle() + ToQt(res::kReportStoppedCaption));
-  main_.AddProtocolMessage(mkWarning, std::string(res::kReportStoppedMessage));
+  protocol_.AddMessage(mkWarning, std::string(res::kReportStoppedMessage));
   if (window) main_.AddChildWindow(window);
   main_.PlaySoundEvent(TFormZentrixMain::kSoundReportStopped);
   if (window) AutoHidePanel();
@@ -170,7 +170,7 @@ void TReportLauncher::ReportTerminated(QMdiSubWindow* window) {
 
 void TReportLauncher::ReportError(const std::string& text, QMdiSubWindow* window) {
   main_.PlaySoundEvent(TFormZentrixMain::kSoundReportError);
-  main_.AddProtocolMessage(mkError, text);
+  protocol_.AddMessage(mkError, text);
   if (window) window->setWindowTitle(window->windowTitle() + ToQt(res::kReportFailedCaption));
 }
 

@@ -5,6 +5,8 @@
 // maximised).
 #include <string>
 
+#include "app/AppGlobals.h"
+
 class QMdiSubWindow;
 
 namespace reports {
@@ -17,7 +19,9 @@ class TFormZentrixMain;
 
 class TReportLauncher {
  public:
-  explicit TReportLauncher(TFormZentrixMain& main) : main_(main) {}
+  // The report's messages and the run's outcome go to the protocol.
+  TReportLauncher(TFormZentrixMain& main, IProtocolInterface& protocol)
+      : main_(main), protocol_(protocol) {}
 
   void RunButtonClick();
   void ReportReady(QMdiSubWindow* window);
@@ -34,6 +38,7 @@ class TReportLauncher {
   void AutoHidePanel();
 
   TFormZentrixMain& main_;
+  IProtocolInterface& protocol_;
 };
 
 }  // namespace app

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppGlobals.h"
 #include "app/Help.h"
 #include "app/MessageBox.h"
 #include "app/SoundEvents.h"
@@ -180,6 +181,17 @@ class CleanSettingsTest : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(platform::SettingsStore::DefaultConfigRoot(), ec);
   }
+};
+
+// A protocol sink that keeps what it is told, in order.
+class RecordingProtocol : public IProtocolInterface {
+ public:
+  struct TLine {
+    uint8_t Kind = mkInformation;
+    std::string Text;
+  };
+  void AddMessage(uint8_t kind, const std::string& text) override { Lines.push_back({kind, text}); }
+  std::vector<TLine> Lines;
 };
 
 // Keeps the names of the sounds played, in order.

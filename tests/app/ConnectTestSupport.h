@@ -95,7 +95,6 @@ class ConnectTest : public CleanSettingsTest {
     w.reset();
     Domain().CurrentProgressBar = nullptr;
     ClearDomain();
-    PendingMessages.clear();
   }
 
   static void ClearDomain() {

@@ -135,19 +135,19 @@ TEST_F(PasswordCheck, TheFirstValidCredentialWithTheCodeDecides) {
 
 TEST_F(PasswordCheck, AFailedCredentialQueryIsReportedOnceAndNothingMatches) {
   server.Exec("DROP TABLE PMARK");
-  PendingMessages.clear();
+  RecordingProtocol protocol;
   TDialogAuthorize dialog;
   dialog.Command = &server.Command();
+  dialog.Protocol = &protocol;
   dialog.FormShow();
   EXPECT_FALSE(dialog.CheckPassword("Ключ-1"));
-  ASSERT_EQ(PendingMessages.size(), 1u);
-  EXPECT_EQ(PendingMessages[0].Kind, mkError);
-  EXPECT_TRUE(PendingMessages[0].Text.starts_with(
+  ASSERT_EQ(protocol.Lines.size(), 1u);
+  EXPECT_EQ(protocol.Lines[0].Kind, mkError);
+  EXPECT_TRUE(protocol.Lines[0].Text.starts_with(
       platform::Format(res::kCredentialsFailed, {std::string()})))
-      << PendingMessages[0].Text;
-  EXPECT_GT(PendingMessages[0].Text.size(), platform::Format(res::kCredentialsFailed, {""}).size())
+      << protocol.Lines[0].Text;
+  EXPECT_GT(protocol.Lines[0].Text.size(), platform::Format(res::kCredentialsFailed, {""}).size())
       << "the server's reason follows";
-  PendingMessages.clear();
 }
 
 TEST_F(PasswordCheck, TheDialogWithoutACommandRefusesToShow) {

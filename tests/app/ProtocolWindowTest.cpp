@@ -22,6 +22,7 @@
 #include "app/FormMainUnit.h"
 #include "app/PaintPace.h"
 #include "app/ProtocolModel.h"
+#include "app/ProtocolRouter.h"
 #include "app/UniformListView.h"
 #include "platform/Cp1251.h"
 #include "tests/app/AppTestSupport.h"
@@ -86,10 +87,10 @@ QString TipOfRow(TUniformListView* view, int row) {
 
 TEST_F(ProtocolWindow, TheLevelDropsMessagesBeforeAWindowIsMade) {
   w->ProgramParams().SetMessagesLevel(2);
-  w->AddProtocolMessage(mkInformation, "сведения");
-  w->AddProtocolMessage(mkWarning, "предупреждение");
+  w->Protocol().AddMessage(mkInformation, "сведения");
+  w->Protocol().AddMessage(mkWarning, "предупреждение");
   EXPECT_EQ(w->ProtocolWindow(), nullptr);
-  w->AddProtocolMessage(mkError, "ошибка");
+  w->Protocol().AddMessage(mkError, "ошибка");
   TFormProtocol* protocol = w->ProtocolWindow();
   ASSERT_NE(protocol, nullptr);
   ASSERT_EQ(protocol->LineCount(), 1);
@@ -103,14 +104,14 @@ TEST_F(ProtocolWindow, TheLevelDropsMessagesBeforeAWindowIsMade) {
 }
 
 TEST_F(ProtocolWindow, LinesFasterThanTheEyeKeepEveryLineAndShowTogetherScrolledToTheLast) {
-  w->AddProtocolMessage(mkInformation, "первая");
+  w->Protocol().AddMessage(mkInformation, "первая");
   TFormProtocol* protocol = w->ProtocolWindow();
   ASSERT_NE(protocol, nullptr);
   EXPECT_EQ(protocol->Model()->rowCount(), 1) << "the first line shows at once";
   // A report logging at full speed: the window's clock stands still.
   protocol->Pace().SetClock([] { return int64_t{0}; });
   QSignalSpy inserted(protocol->Model(), &QAbstractItemModel::rowsInserted);
-  for (int i = 1; i < 1000; ++i) w->AddProtocolMessage(mkWarning, "строка " + std::to_string(i));
+  for (int i = 1; i < 1000; ++i) w->Protocol().AddMessage(mkWarning, "строка " + std::to_string(i));
   EXPECT_EQ(protocol->LineCount(), 1000) << "every line is kept";
   EXPECT_EQ(protocol->LineText(999), "строка 999");
   EXPECT_EQ(protocol->Model()->rowCount(), 1) << "but shown at the next painting";
@@ -130,9 +131,9 @@ class LongProtocolLines : public ProtocolWindow {
     huge = "Ответ сервера: ";
     for (int i = 0; i < 500; ++i) huge += "0123456789abcdef";
     while (huge.size() < 20'000'000) huge += " длинный текст ответа сервера";
-    w->AddProtocolMessage(mkError, huge);
-    w->AddProtocolMessage(mkWarning, wide);
-    w->AddProtocolMessage(mkInformation, narrow);
+    w->Protocol().AddMessage(mkError, huge);
+    w->Protocol().AddMessage(mkWarning, wide);
+    w->Protocol().AddMessage(mkInformation, narrow);
     protocol = w->ProtocolWindow();
     ASSERT_NE(protocol, nullptr);
     ASSERT_TRUE(WaitFor([&] { return protocol->Model()->rowCount() == 3; }));
@@ -203,7 +204,7 @@ TEST_F(LongProtocolLines, ALineWiderThanTheViewShowsWholeInItsTipAndCopiesWhole)
 // A painting that takes long (a clock moved by hand: each painting takes a second) is followed by
 // the pace's interval like a quick one: lines added meanwhile wait for it, not a painting each.
 TEST_F(ProtocolWindow, LinesAddedAfterASlowPaintingWaitForThePace) {
-  w->AddProtocolMessage(mkInformation, "первая");
+  w->Protocol().AddMessage(mkInformation, "первая");
   TFormProtocol* protocol = w->ProtocolWindow();
   ASSERT_NE(protocol, nullptr);
   now = 1'000'000;  // well past the first painting
@@ -224,12 +225,12 @@ TEST_F(ProtocolWindow, LinesAddedAfterASlowPaintingWaitForThePace) {
   protocol->LogView->viewport()->installEventFilter(&slow);
 
   now += TPaintPace::kIntervalMs;
-  w->AddProtocolMessage(mkInformation, "вторая");
+  w->Protocol().AddMessage(mkInformation, "вторая");
   EXPECT_EQ(paints, 1) << "a line after the interval paints at once";
-  for (int i = 0; i < 1000; ++i) w->AddProtocolMessage(mkWarning, "строка " + std::to_string(i));
+  for (int i = 0; i < 1000; ++i) w->Protocol().AddMessage(mkWarning, "строка " + std::to_string(i));
   EXPECT_EQ(paints, 1) << "lines within the interval after the painting's end wait";
   now += TPaintPace::kIntervalMs;
-  w->AddProtocolMessage(mkWarning, "после паузы");
+  w->Protocol().AddMessage(mkWarning, "после паузы");
   EXPECT_EQ(paints, 2);
   EXPECT_EQ(protocol->Model()->rowCount(), 1003);
   protocol->LogView->viewport()->removeEventFilter(&slow);
@@ -237,8 +238,8 @@ TEST_F(ProtocolWindow, LinesAddedAfterASlowPaintingWaitForThePace) {
 }
 
 TEST_F(ProtocolWindow, ClosingItAndLoggingAgainOpensANewEmptyWindow) {
-  w->AddProtocolMessage(mkWarning, "первое");
-  w->AddProtocolMessage(mkInformation, "второе");
+  w->Protocol().AddMessage(mkWarning, "первое");
+  w->Protocol().AddMessage(mkInformation, "второе");
   QPointer<TFormProtocol> first = w->ProtocolWindow();
   ASSERT_EQ(first->LineCount(), 2);
   first->close();
@@ -246,7 +247,7 @@ TEST_F(ProtocolWindow, ClosingItAndLoggingAgainOpensANewEmptyWindow) {
   EXPECT_TRUE(first.isNull());
   EXPECT_EQ(w->ProtocolWindow(), nullptr);
   EXPECT_TRUE(w->ChildWindows().isEmpty());
-  w->AddProtocolMessage(mkInformation, "третье");
+  w->Protocol().AddMessage(mkInformation, "третье");
   TFormProtocol* second = w->ProtocolWindow();
   ASSERT_NE(second, nullptr);
   ASSERT_EQ(second->LineCount(), 1);
@@ -255,8 +256,8 @@ TEST_F(ProtocolWindow, ClosingItAndLoggingAgainOpensANewEmptyWindow) {
 }
 
 TEST_F(ProtocolWindow, ClearingAsksAndTheAnswerNoKeepsEveryLine) {
-  w->AddProtocolMessage(mkInformation, "а");
-  w->AddProtocolMessage(mkError, "б");
+  w->Protocol().AddMessage(mkInformation, "а");
+  w->Protocol().AddMessage(mkError, "б");
   TFormProtocol* protocol = w->ProtocolWindow();
   {
     BoxRecorder no(TBoxResult::No);
@@ -274,9 +275,9 @@ TEST_F(ProtocolWindow, ClearingAsksAndTheAnswerNoKeepsEveryLine) {
 }
 
 TEST_F(ProtocolWindow, TheSavedLogHasOneAlignedLinePerMessageInCodePage1251) {
-  w->AddProtocolMessage(mkInformation, "Связь установлена");
-  w->AddProtocolMessage(mkWarning, "Мало данных");
-  w->AddProtocolMessage(mkError, "Сбой");
+  w->Protocol().AddMessage(mkInformation, "Связь установлена");
+  w->Protocol().AddMessage(mkWarning, "Мало данных");
+  w->Protocol().AddMessage(mkError, "Сбой");
   const auto dir = platform::SettingsStore::DefaultConfigRoot();
   std::filesystem::create_directories(dir);
   const auto file = dir / "Protocol.txt";
@@ -296,7 +297,7 @@ TEST_F(ProtocolWindow, TheSavedLogHasOneAlignedLinePerMessageInCodePage1251) {
 }
 
 TEST_F(ProtocolWindow, AFailedSaveSaysSoAndLeavesNoFile) {
-  w->AddProtocolMessage(mkError, "Сбой");
+  w->Protocol().AddMessage(mkError, "Сбой");
   const auto file = platform::SettingsStore::DefaultConfigRoot() / "нет такой папки" / "p.txt";
   BoxRecorder boxes;
   EXPECT_FALSE(w->ProtocolWindow()->SaveLog(QString::fromStdString(file.string())));

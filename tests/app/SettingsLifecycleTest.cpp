@@ -22,6 +22,7 @@
 #include "app/FormLogger.h"
 #include "app/FormMainUnit.h"
 #include "app/ParamsPanel.h"
+#include "app/ProtocolRouter.h"
 #include "app/QtProgress.h"
 #include "app/Startup.h"
 #include "app/UpDown.h"
@@ -391,8 +392,10 @@ TEST_F(SettingsLifecycle, MessagesLoggedBeforeTheWindowAppearInOrderThroughTheLe
   s.WriteNumber("Расширенные:УровеньСообщений", 1);
   s.WriteBool("Программа:НеПервыйЗапуск", true);
   ASSERT_TRUE(s.Save());
-  PendingMessages = {{mkInformation, "начало"}, {mkError, "сбой"}, {mkWarning, "внимание"}};
   auto w = std::make_unique<TFormZentrixMain>();
+  for (const auto& [kind, text] : {std::pair{mkInformation, "начало"}, std::pair{mkError, "сбой"},
+                                   std::pair{mkWarning, "внимание"}})
+    w->Protocol().AddMessage(kind, text);
   EXPECT_EQ(w->ProtocolWindow(), nullptr) << "held back until the window is shown";
   w->show();
   ProcessPending();
@@ -401,9 +404,13 @@ TEST_F(SettingsLifecycle, MessagesLoggedBeforeTheWindowAppearInOrderThroughTheLe
   ASSERT_EQ(protocol->LineCount(), 2);
   EXPECT_EQ(protocol->LineText(0), "сбой");
   EXPECT_EQ(protocol->LineText(1), "внимание");
-  EXPECT_TRUE(PendingMessages.empty());
-  w->AddMessage(mkInformation, "пропущено");
-  w->AddMessage(mkWarning, "показано");
+  // Shown once: another showing replays nothing.
+  w->hide();
+  w->show();
+  ProcessPending();
+  EXPECT_EQ(protocol->LineCount(), 2);
+  w->Protocol().AddMessage(mkInformation, "пропущено");
+  w->Protocol().AddMessage(mkWarning, "показано");
   ASSERT_EQ(protocol->LineCount(), 3);
   EXPECT_EQ(protocol->LineText(2), "показано");
 }

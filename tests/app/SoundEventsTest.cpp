@@ -126,6 +126,7 @@ TEST_F(SoundEventsTest, PlayingTakesTheNamedFileOrElseTheThemeSound) {
 
 TEST_F(SoundEventsTest, AfterASoundFailsTheSessionIsQuietAndTheProtocolSaysSoOnce) {
   TFormZentrixMain w;
+  w.show();  // the protocol shows its lines from the window's first showing
   w.ProgramParams().SetSoundableAlerts(true);
   int tries = 0;
   w.SoundEvents().SetPlayer(std::make_unique<NoDevicePlayer>(tries));
