@@ -1,26 +1,18 @@
 #include "app/AppGlobals.h"
 
-#include <QMdiSubWindow>
+#include <QWidget>
 
-#include "app/FormMainUnit.h"
-#include "qttext/QtText.h"
 #include "model/uparams.h"
+#include "qttext/QtText.h"
 
 namespace app {
 
 using qttext::ToQt;
 
-namespace {
-TFormZentrixMain* gMainForm = nullptr;
-}
-
 model::TDomain& Domain() {
   static model::TDomain domain;
   return domain;
 }
-
-TFormZentrixMain* MainForm() { return gMainForm; }
-void SetMainForm(TFormZentrixMain* form) { gMainForm = form; }
 
 void SetInterfaceFont(QWidget* window) {
   model::TReadRegEditParam reader;
@@ -30,7 +22,5 @@ void SetInterfaceFont(QWidget* window) {
   font.setFamily(ToQt(model::GetInterfaceFontName(reader)));
   window->setFont(font);
 }
-
-QPointer<QMdiSubWindow> ActiveChildForm;
 
 }  // namespace app

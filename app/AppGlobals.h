@@ -1,30 +1,18 @@
 #pragma once
-// What the desktop's windows share for the whole run: the domain loaded from the server, the main
-// window, the child window activated last, the interface font and the protocol's sink.
-#include <QPointer>
+// What the desktop's windows share for the whole run: the domain loaded from the server, the
+// interface font, the protocol's message kinds and its sink.
 #include <cstdint>
 #include <string>
 
 #include "model/DataInterface.h"
 
-class QMdiSubWindow;
 class QWidget;
 
 namespace app {
 
-class TFormZentrixMain;
-
 // The organisation as the last connection loaded it, with the current progress bar and status
 // label; it lives for the whole run and is refilled at every connect.
 model::TDomain& Domain();
-
-// The application's main window once its creation has finished; null before that and after it is
-// destroyed.
-TFormZentrixMain* MainForm();
-void SetMainForm(TFormZentrixMain* form);
-
-// The child window activated last; cleared when a child closes.
-extern QPointer<QMdiSubWindow> ActiveChildForm;
 
 // Sets the window's font to the interface font of the settings.
 void SetInterfaceFont(QWidget* window);
@@ -39,13 +27,6 @@ class IProtocolInterface {
  public:
   virtual ~IProtocolInterface() = default;
   virtual void AddMessage(uint8_t kind, const std::string& text) = 0;
-};
-
-// What a child window asks of the main window on F6: show the parameter panel.
-class IParamsPanelInterface {
- public:
-  virtual ~IParamsPanelInterface() = default;
-  virtual void ShowParamsPanel() = 0;
 };
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/ChildWindows.h"
 
 #include <QAction>
+#include <QChildEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -8,6 +9,7 @@
 #include <algorithm>
 
 #include "app/DialogWindowsListUnit.h"
+#include "app/MdiChildForm.h"
 
 namespace app {
 
@@ -20,7 +22,23 @@ bool TChildWindows::eventFilter(QObject* watched, QEvent* event) {
     const auto* resize = static_cast<const QResizeEvent*>(event);
     if (resize->oldSize().isValid()) KeepInside(resize->oldSize(), resize->size());
   }
+  // The area takes each sub-window as a child of its viewport.
+  if (watched == area_->viewport() && event->type() == QEvent::ChildAdded)
+    Wire(static_cast<QChildEvent*>(event)->child());
   return QObject::eventFilter(watched, event);
+}
+
+void TChildWindows::Wire(QObject* child) {
+  auto* form = qobject_cast<TMdiChildForm*>(child);
+  if (!form) return;
+  connect(form, &TMdiChildForm::Closing, this, &TChildWindows::ChildClosed, Qt::UniqueConnection);
+  connect(form, &TMdiChildForm::ParamsPanelAsked, this, &TChildWindows::ParamsPanelAsked,
+          Qt::UniqueConnection);
+}
+
+void TChildWindows::ChildClosed(QMdiSubWindow* window) {
+  Remove(window);
+  emit ChildClosing(window);
 }
 
 void TChildWindows::KeepInside(const QSize& was, const QSize& now) {
@@ -57,9 +75,9 @@ void TChildWindows::Remove(QMdiSubWindow* window) {
   windows_.removeAll(window);
 }
 
-void TChildWindows::ActivateNext(QMdiSubWindow* current) {
+void TChildWindows::ActivateNext() {
   if (windows_.isEmpty()) return;
-  const int i = windows_.indexOf(current);
+  const int i = windows_.indexOf(area_->currentSubWindow());
   QMdiSubWindow* next = windows_.at(i + 1 < windows_.size() ? i + 1 : 0);
   area_->setActiveSubWindow(next);
   next->raise();

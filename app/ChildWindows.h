@@ -2,7 +2,9 @@
 // The main window's child windows (report, reasons and protocol windows) in the order they were
 // added: moving to the next one, the list of windows, the entries of the window menu, and the
 // arrangement of the MDI area. A window that lay inside the area stays inside when the area
-// narrows (the parameter panel expands, the main window shrinks).
+// narrows (the parameter panel expands, the main window shrinks). Every child window that enters
+// the area, whoever puts it there, tells through these signals when it closes and when the user
+// asks for the parameter panel.
 #include <QList>
 #include <QObject>
 
@@ -27,8 +29,8 @@ class TChildWindows : public QObject {
   void Add(QMdiSubWindow* window);
   // A child closes: it leaves the list.
   void Remove(QMdiSubWindow* window);
-  // Brings the window after the given one to the front, the first after the last.
-  void ActivateNext(QMdiSubWindow* current);
+  // Brings the window after the area's current one to the front, the first after the last.
+  void ActivateNext();
   // The window list dialog over the owner; the window chosen comes to the front.
   void ShowList(QWidget* owner);
   // The open windows as the last entries of the menu, the active one checked.
@@ -44,8 +46,15 @@ class TChildWindows : public QObject {
  signals:
   // A window joined or left the list.
   void Changed();
+  // A child window closes; it has left the list.
+  void ChildClosing(QMdiSubWindow* window);
+  // The user asked for the parameter panel in a child window.
+  void ParamsPanelAsked();
 
  private:
+  // A window entered the area: its closing and its call for the panel are passed on.
+  void Wire(QObject* child);
+  void ChildClosed(QMdiSubWindow* window);
   // Restores a minimised window and makes it the active one.
   void Activate(QMdiSubWindow* window);
   // Moves (and, wider or taller than the area, shrinks) the windows shown at their own size that

@@ -1,5 +1,6 @@
 #include "app/ExportActions.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <type_traits>
 
@@ -29,8 +30,8 @@ std::unique_ptr<exporting::IExportHost> MakeHost(QWidget* owner) {
 
 // One export of the active child window, when it is a report window.
 template <class Filter>
-void ExportActiveChild(QWidget* owner) {
-  auto* source = dynamic_cast<reports::IDataInterface*>(ActiveChildForm.data());
+void ExportActiveChild(QMdiSubWindow* child, QWidget* owner) {
+  auto* source = dynamic_cast<reports::IDataInterface*>(child);
   if (!source) return;
   const std::unique_ptr<exporting::IExportHost> host = MakeHost(owner);
   Filter filter(*host);
@@ -51,14 +52,16 @@ TExportHostFactory SetExportHostFactory(TExportHostFactory factory) {
   return previous;
 }
 
-void TFormZentrixMain::ExportToText1Execute() { ExportActiveChild<exporting::TExportToText>(this); }
+void TFormZentrixMain::ExportToText1Execute() {
+  ExportActiveChild<exporting::TExportToText>(mdiArea_->currentSubWindow(), this);
+}
 
 void TFormZentrixMain::ActionExportToHTMLExecute() {
-  ExportActiveChild<exporting::TExportToHTML>(this);
+  ExportActiveChild<exporting::TExportToHTML>(mdiArea_->currentSubWindow(), this);
 }
 
 void TFormZentrixMain::ExportToMSExcel1Execute() {
-  ExportActiveChild<exporting::TExportToExcel>(this);
+  ExportActiveChild<exporting::TExportToExcel>(mdiArea_->currentSubWindow(), this);
 }
 
 }  // namespace app

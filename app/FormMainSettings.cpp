@@ -108,10 +108,7 @@ void TFormZentrixMain::ReadSettings() {
   ApplyShowPeopleStatus(params_->GetShowPeopleStatus());
 }
 
-void TFormZentrixMain::FormDestroy() {
-  ActiveChildForm = nullptr;
-  WriteSettings(true);
-}
+void TFormZentrixMain::FormDestroy() { WriteSettings(true); }
 
 bool TFormZentrixMain::WriteSettings(bool wholeWindow) {
   const auto& operatorInfo = params_->GetSecurityInfo();

@@ -59,12 +59,13 @@ TFormZentrixMain::TFormZentrixMain(QWidget* parent)
   mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(mdiArea_);
-  connect(mdiArea_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
-    if (w) ActiveChildForm = w;
-    UpdateActions();
-  });
+  connect(mdiArea_, &QMdiArea::subWindowActivated, this, &TFormZentrixMain::UpdateActions);
   children_ = std::make_unique<TChildWindows>(mdiArea_);
   connect(children_.get(), &TChildWindows::Changed, this, &TFormZentrixMain::UpdateActions);
+  connect(children_.get(), &TChildWindows::ChildClosing, this,
+          &TFormZentrixMain::ChildWindowClosed);
+  connect(children_.get(), &TChildWindows::ParamsPanelAsked, this,
+          &TFormZentrixMain::ShowParamsPanel);
   protocol_ = std::make_unique<TProtocolRouter>(*params_, *children_);
   connect_ = std::make_unique<TConnectSequence>(*this, *protocol_);
   launcher_ = std::make_unique<TReportLauncher>(*this, *protocol_);
@@ -80,7 +81,6 @@ TFormZentrixMain::TFormZentrixMain(QWidget* parent)
   if (auto* loop = QAbstractEventDispatcher::instance())
     connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, &TFormZentrixMain::UpdateActions);
   UpdateActions();
-  SetMainForm(this);
 }
 
 void TFormZentrixMain::ConnectActions() {
@@ -158,8 +158,6 @@ void TFormZentrixMain::FormCreate() {
   };
   soundEvents_->RegisterEvents();
 
-  ActiveChildForm = nullptr;
-
   params_->SetConnected(false);
   params_->SetExcelInstalled(false);
   params_->SetShowPeopleStatus(false);
@@ -236,7 +234,6 @@ TFormZentrixMain::~TFormZentrixMain() {
   disconnect(panel_, nullptr, this, nullptr);
   for (QMdiSubWindow* child : mdiArea_->subWindowList()) disconnect(child, nullptr, this, nullptr);
   children_.reset();  // the windows still open no longer report to the list
-  if (MainForm() == this) SetMainForm(nullptr);
   if (Domain().CurrentProgressBar == &StatusProgress()) Domain().CurrentProgressBar = nullptr;
   connect_.reset();
 }
@@ -266,7 +263,7 @@ void TFormZentrixMain::UpdateActions() {
   a.ActionWindowClose->setEnabled(mdiArea_->activeSubWindow() != nullptr);
 
   const int children = static_cast<int>(ChildWindows().size());
-  a.ActionNextWindow->setEnabled(ActiveChildForm && children > 1);
+  a.ActionNextWindow->setEnabled(mdiArea_->currentSubWindow() && children > 1);
   a.ActionWindowList->setEnabled(children >= 2);
   a.ActionHideShowParams->setEnabled(QClient().Connected());
 }
@@ -274,7 +271,7 @@ void TFormZentrixMain::UpdateActions() {
 bool TFormZentrixMain::ActiveChildOffersData() const {
   // Report windows hand their table to the export filters; the reasons and protocol windows
   // have none.
-  return dynamic_cast<const reports::IDataInterface*>(ActiveChildForm.data()) != nullptr;
+  return dynamic_cast<const reports::IDataInterface*>(mdiArea_->currentSubWindow()) != nullptr;
 }
 
 void TFormZentrixMain::PlaySoundEvent(int index) {
@@ -309,15 +306,10 @@ const TMainActions& TFormZentrixMain::Actions() const { return *actions_; }
 
 const QList<QMdiSubWindow*>& TFormZentrixMain::ChildWindows() const { return children_->List(); }
 void TFormZentrixMain::AddChildWindow(QMdiSubWindow* window) { children_->Add(window); }
-void TFormZentrixMain::ActionNextWindowExecute() {
-  children_->ActivateNext(ActiveChildForm.data());
-}
+void TFormZentrixMain::ActionNextWindowExecute() { children_->ActivateNext(); }
 void TFormZentrixMain::WindowListExecute() { children_->ShowList(this); }
 
-void TFormZentrixMain::ChildWindowClosed(QMdiSubWindow* window) {
-  children_->Remove(window);
-  protocol_->ChildClosed(window);
-  ActiveChildForm = nullptr;
+void TFormZentrixMain::ChildWindowClosed() {
   if (QClient().Connected() && ChildWindows().isEmpty() && IsPanelCollapsed())
     HideRestorePanelButtonClick();
   UpdateActions();

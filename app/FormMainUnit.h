@@ -56,7 +56,7 @@ struct TMainActions;
 // Whether an application on this desktop opens spreadsheet (.xlsx) files.
 bool IsSpreadsheetApplicationInstalled();
 
-class TFormZentrixMain : public QMainWindow, public IParamsPanelInterface {
+class TFormZentrixMain : public QMainWindow {
   Q_OBJECT
  public:
   explicit TFormZentrixMain(QWidget* parent = nullptr);
@@ -95,7 +95,6 @@ class TFormZentrixMain : public QMainWindow, public IParamsPanelInterface {
   void SetParamsPanelFloatable(bool floatable);
 
   // ---- The parameter panel (the panel's own operations).
-  void ShowParamsPanel() override;     // expands a collapsed panel, focuses its page
   void HideRestorePanelButtonClick();  // runs the hide/show action
   void HideShowBarExecute();
   void ExpandPanel();
@@ -126,9 +125,6 @@ class TFormZentrixMain : public QMainWindow, public IParamsPanelInterface {
   const QList<QMdiSubWindow*>& ChildWindows() const;
   // Shows the window in the MDI area (when it is not there yet) and appends it to the list.
   void AddChildWindow(QMdiSubWindow* window);
-  // A child closes: it leaves the list, ActiveChildForm is cleared, and a connected program
-  // with no child left re-expands a collapsed panel.
-  void ChildWindowClosed(QMdiSubWindow* window);
   void ActionNextWindowExecute();
   void WindowListExecute();
 
@@ -197,6 +193,12 @@ class TFormZentrixMain : public QMainWindow, public IParamsPanelInterface {
   void AboutExecute();
   void ActionEmployeeInfoExecute();
   void DefaultHandler();  // the default size and place of the window
+  // A child window asks for the parameter panel (F6): a collapsed panel expands, and its page
+  // takes the focus.
+  void ShowParamsPanel();
+  // A child closed (it has left the list): a connected program with no child left re-expands a
+  // collapsed panel.
+  void ChildWindowClosed();
   bool ActiveChildOffersData() const;
 
   std::unique_ptr<model::TProgramParamsUrv> params_;

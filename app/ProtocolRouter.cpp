@@ -21,6 +21,8 @@ void TProtocolRouter::AddMessage(uint8_t kind, const std::string& text) {
   }
   if (!protocolForm_) {
     protocolForm_ = new TFormProtocol;
+    QObject::connect(protocolForm_, &TMdiChildForm::Closing, protocolForm_,
+                     [this] { protocolForm_ = nullptr; });
     QMdiArea* area = children_.Area();
     area->addSubWindow(protocolForm_);
     PlaceProtocolWindow();
@@ -56,10 +58,6 @@ void TProtocolRouter::PlaceProtocolWindow() {
   if (protocolForm_->isMaximized() || protocolForm_->isMinimized()) return;
   const QSize area = children_.Area()->viewport()->size();
   protocolForm_->setGeometry(0, std::max(0, area.height() - kHeight), area.width(), kHeight);
-}
-
-void TProtocolRouter::ChildClosed(const QMdiSubWindow* window) {
-  if (window == protocolForm_.data()) protocolForm_ = nullptr;
 }
 
 }  // namespace app

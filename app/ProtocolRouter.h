@@ -10,8 +10,6 @@
 #include "app/AppGlobals.h"
 #include "app/FormLogger.h"
 
-class QMdiSubWindow;
-
 namespace model {
 class TProgramParamsUrv;
 }
@@ -31,10 +29,9 @@ class TProtocolRouter : public IProtocolInterface {
   void ShowHeldMessages();
   // Lays the protocol window as a strip along the bottom of the MDI area.
   void PlaceProtocolWindow();
-  // The protocol window, or null while there is none.
+  // The protocol window, or null while there is none; once it closes, the next message makes a
+  // new one.
   TFormProtocol* ProtocolWindow() const { return protocolForm_; }
-  // A child closed: when it was the protocol window, the next message makes a new one.
-  void ChildClosed(const QMdiSubWindow* window);
 
  private:
   struct THeldMessage {

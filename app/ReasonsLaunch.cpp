@@ -38,7 +38,7 @@ void TFormZentrixMain::ActionLegitimateReasonsExecute() {
     opened->QDBCommand = &QDBCommand();
     mdiArea_->addSubWindow(opened);
     opened->show();
-    ActiveChildForm = opened.data();
+    mdiArea_->setActiveSubWindow(opened);
 
     const std::unique_ptr<client::TQTable> query = opened->ReasonsQuery();
     TDialogReciveReazons dialog(this);

@@ -436,12 +436,12 @@ TEST_F(MainWindowTest, TheGripShowsWhereThePanelWillGoWhileThePointerIsOverIt) {
 TEST_F(MainWindowTest, CtrlF6MovesToTheNextWindowAndWrapsAtTheEnd) {
   TestChild* a = AddChild(QStringLiteral("Первое"));
   TestChild* b = AddChild(QStringLiteral("Второе"));
-  ASSERT_EQ(ActiveChildForm.data(), b);
+  ASSERT_EQ(w->MdiArea()->currentSubWindow(), b);
   w->UpdateActions();
   QTest::keyClick(w.get(), Qt::Key_F6, Qt::ControlModifier);
-  EXPECT_EQ(ActiveChildForm.data(), a) << "from the last window to the first";
+  EXPECT_EQ(w->MdiArea()->currentSubWindow(), a) << "from the last window to the first";
   QTest::keyClick(w.get(), Qt::Key_F6, Qt::ControlModifier);
-  EXPECT_EQ(ActiveChildForm.data(), b);
+  EXPECT_EQ(w->MdiArea()->currentSubWindow(), b);
 
   // Closing a child takes it out of the list and clears the active one.
   a->close();
