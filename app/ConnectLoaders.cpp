@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "app/ConnectSequence.h"
-#include "app/FormMainUnit.h"
 #include "app/ParamsPanel.h"
 #include "client/UQTable.h"
 #include "model/uparams.h"
@@ -156,7 +155,7 @@ void TConnectSequence::LoadAccessZones() {
 
 void TConnectSequence::LoadDepartments() {
   auto rows = NewQuery(res::kSqlDepartments);
-  const auto& info = main_.ProgramParams().GetSecurityInfo();
+  const auto& info = params_.GetSecurityInfo();
   if (info && !info->Company.empty()) {
     rows->SetSQL(std::vector<std::string>{std::string(res::kSqlDepartments),
                                           std::string(res::kSqlDepartmentsOfCompany)});
@@ -168,11 +167,11 @@ void TConnectSequence::LoadDepartments() {
     departments.push_back(
         {rows->FieldByName("NAME").AsString(),
          {rows->FieldByName("ID").AsInteger(), rows->FieldByName("GROUPID").AsInteger()}});
-  main_.FillDepartments(departments);
+  panel_.FillDepartments(departments);
 }
 
 void TConnectSequence::LoadEmployees() {
-  const auto& info = main_.ProgramParams().GetSecurityInfo();
+  const auto& info = params_.GetSecurityInfo();
   std::string where(res::kSqlEmployeesAll);
   bool byCompany = false;
   if (info && info->Restricted) {
@@ -192,7 +191,7 @@ void TConnectSequence::LoadEmployees() {
   model::TEmployeeList& employees = Domain().Employees;
   employees.Clear();
   const model::TAccessGroups& groups = Domain().AccessGroups;
-  const std::vector<model::TDivisionInfo>& departments = main_.ParamsPanel()->Departments();
+  const std::vector<model::TDivisionInfo>& departments = panel_.Departments();
   platform::TField& schedule = rows.FieldByName("SCHEDULE");
   platform::TField& spack = rows.FieldByName("SPACK");
   for (rows.First(); !rows.Eof(); rows.Next()) {

@@ -4,16 +4,16 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QMenuBar>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
 
 #include "app/DialogAuthorizeUnit.h"
-#include "app/FormMainUnit.h"
 #include "app/MessageBox.h"
 #include "app/ParamsPanel.h"
+#include "app/StatusBar.h"
 #include "client/UQTable.h"
 #include "model/ErrorText.h"
 #include "model/uparams.h"
@@ -30,7 +30,6 @@ namespace {
 
 constexpr uint8_t kVersionReplyBytes = 5;
 constexpr int kProgressSteps = 9;
-constexpr int kLostLinkSound = 3;
 
 // Waits while the event loop runs, so that the window stays alive and the client's notices
 // arrive.
@@ -55,8 +54,15 @@ void Step(model::IProgressBar* bar) {
 
 }  // namespace
 
-TConnectSequence::TConnectSequence(TFormZentrixMain& main, IProtocolInterface& protocol)
-    : main_(main), protocol_(protocol), qclient_(std::make_unique<client::TQClient>(dispatcher_)) {
+TConnectSequence::TConnectSequence(QWidget* owner, model::TProgramParamsUrv& params,
+                                   TParamsPanel& panel, TMainStatusBar& status,
+                                   IProtocolInterface& protocol)
+    : owner_(owner),
+      params_(params),
+      panel_(panel),
+      status_(status),
+      protocol_(protocol),
+      qclient_(std::make_unique<client::TQClient>(dispatcher_)) {
   qclient_->SetConnectionFactory(&tcpLink_);
   qclient_->SetClientType(client::TClientType::WorkTimes);
   qclient_->OnDisconnect = [this](client::TQClient&) { QClientDisConnect(); };
@@ -81,7 +87,7 @@ TConnectSequence::~TConnectSequence() {
 void TConnectSequence::ConnectExecute() {
   if (connecting_) return;
   connecting_ = true;
-  main_.menuBar()->setEnabled(false);
+  emit Running(true);
   model::IProgressBar* bar = Domain().CurrentProgressBar;
   try {
     if (bar) {
@@ -90,19 +96,18 @@ void TConnectSequence::ConnectExecute() {
       bar->SetVisible(true);
     }
     if (ConnectToServer() && RunStages(bar)) {
-      main_.DeptsListChange();
+      panel_.DeptsListChange();
       Step(bar);
       ShowConnected();
     }
   } catch (...) {
-    ShowStageBox(&main_, res::kStageUnknown, model::CurrentExceptionText());
+    ShowStageBox(owner_, res::kStageUnknown, model::CurrentExceptionText());
     qclient_->SetActive(false);
   }
   // The progress bar may have changed meanwhile (the splash gone, the window shown).
   if (bar && bar == Domain().CurrentProgressBar) bar->SetVisible(false);
-  main_.menuBar()->setEnabled(true);
   connecting_ = false;
-  main_.UpdateActions();
+  emit Running(false);
 }
 
 bool TConnectSequence::RunStages(model::IProgressBar* bar) {
@@ -117,9 +122,9 @@ bool TConnectSequence::RunStages(model::IProgressBar* bar) {
   try {
     UpgradeReasonTable();
   } catch (...) {
-    ShowStageBox(&main_, res::kStageReasons, model::CurrentExceptionText());
+    ShowStageBox(owner_, res::kStageReasons, model::CurrentExceptionText());
   }
-  main_.FillReportTypes();
+  panel_.FillReportTypes();
   Step(bar);
   for (const auto& [name, load] :
        {std::pair{res::kStageTimeWindows, &TConnectSequence::LoadTimeWindows},
@@ -137,7 +142,7 @@ bool TConnectSequence::LoadStage(std::string_view name, void (TConnectSequence::
   try {
     (this->*load)();
   } catch (...) {
-    ShowStageBox(&main_, name, model::CurrentExceptionText());
+    ShowStageBox(owner_, name, model::CurrentExceptionText());
     qclient_->SetActive(false);
     return false;
   }
@@ -151,7 +156,7 @@ bool TConnectSequence::ConfirmServerBuild() {
           ? std::string(res::kBuildUnknown)
           : platform::Format(res::kBuildKnown, {ServerMajor, ServerMinor, ServerBuild});
   const TBoxResult answer = MessageBox(
-      &main_, {platform::Format(res::kBuildQuestion, {server, kRequiredServerBuild}),
+      owner_, {platform::Format(res::kBuildQuestion, {server, kRequiredServerBuild}),
                std::string(res::kCaptionHealthCheck), TBoxIcon::Warning, TBoxButtons::YesNo, true});
   if (answer == TBoxResult::Yes) return true;
   qclient_->SetActive(false);
@@ -159,12 +164,11 @@ bool TConnectSequence::ConfirmServerBuild() {
 }
 
 void TConnectSequence::ShowConnected() {
-  main_.ShowStatusText(std::string());
-  main_.ExpandPanel();
-  main_.ProgramParams().SetConnected(true);
-  main_.SetGripEnabled(true);
-  main_.SetParamsPanelFloatable(true);
-  main_.PlaceProtocolWindow();
+  status_.ShowStatusText(std::string());
+  panel_.ExpandPanel();
+  params_.SetConnected(true);
+  panel_.SetGripEnabled(true);
+  emit Connected();
 }
 
 bool TConnectSequence::ConnectToServer() {
@@ -172,11 +176,10 @@ bool TConnectSequence::ConnectToServer() {
     // The notices of the last deactivation are still on their way: they must not reach the new
     // connection and close it.
     ProcessEvents();
-    main_.ParamsPanel()->DisableGripImage();
-    const model::TProgramParamsUrv& params = main_.ProgramParams();
-    qclient_->SetClientName(params.GetUserName());
-    qclient_->SetPassWord(params.GetUserPass());
-    const TServerAddress address = ParseServerAddress(params.GetServerName());
+    panel_.DisableGripImage();
+    qclient_->SetClientName(params_.GetUserName());
+    qclient_->SetPassWord(params_.GetUserPass());
+    const TServerAddress address = ParseServerAddress(params_.GetServerName());
     tcpLink_.SetIPAddress(address.Host);
     tcpLink_.SetPort(address.Port);
     qclient_->SetActive(true);
@@ -185,13 +188,15 @@ bool TConnectSequence::ConnectToServer() {
     // wrong password must not look like a server that is not there).
     const auto giveUp = [this](res::Text text) {
       qclient_->SetActive(false);
-      MessageBox(&main_, {std::string(text), std::string(res::kCaptionError), TBoxIcon::Error});
-      main_.raise();
-      main_.activateWindow();
+      MessageBox(owner_, {std::string(text), std::string(res::kCaptionError), TBoxIcon::Error});
+      if (owner_) {
+        owner_->raise();
+        owner_->activateWindow();
+      }
       return false;
     };
     for (int waits = 0; !qclient_->Connected();) {
-      WaitProcessingEvents(main_.ConnectPollInterval);
+      WaitProcessingEvents(ConnectPollInterval);
       if (qclient_->LoginRefused()) return giveUp(res::kLoginRefused);
       if (++waits >= kConnectPolls && !qclient_->Connected())
         return giveUp(res::kServerUnreachable);
@@ -220,7 +225,7 @@ bool TConnectSequence::ConnectToServer() {
     } else {
       status += res::kServerNoVersion;
     }
-    main_.SetStatusPanelText(4, status);
+    status_.SetStatusPanelText(4, status);
     return true;
   } catch (...) {
     const std::string error = model::CurrentExceptionText();
@@ -261,35 +266,34 @@ bool TConnectSequence::IsAuthorizationNeeded() {
 }
 
 bool TConnectSequence::AuthorizeUser() {
-  model::TProgramParamsUrv& params = main_.ProgramParams();
-  params.SetAuthorized(false);
+  params_.SetAuthorized(false);
   if (!IsAuthorizationNeeded()) {
     // An operator of an earlier connection has no say on this server.
-    params.SetSecurityInfo(nullptr);
+    params_.SetSecurityInfo(nullptr);
     protocol_.AddMessage(mkWarning, std::string(res::kStartedWithoutLogin));
-    main_.SetStatusPanelText(2, std::string(res::kRightsFull));
-    main_.SetStatusPanelText(3, std::string(res::kNoCompany));
+    status_.SetStatusPanelText(2, std::string(res::kRightsFull));
+    status_.SetStatusPanelText(3, std::string(res::kNoCompany));
     return true;
   }
   std::shared_ptr<const model::TSecurityInfo> info;
   {
-    TDialogAuthorize dialog(&main_);
+    TDialogAuthorize dialog(owner_);
     dialog.Command = &qdbCommand_;
     dialog.Protocol = &protocol_;
     if (dialog.exec() != QDialog::Accepted || !dialog.SecurityInfo) return false;
     info = dialog.SecurityInfo;
   }
-  params.SetSecurityInfo(info);
-  main_.SetStatusPanelText(
+  params_.SetSecurityInfo(info);
+  status_.SetStatusPanelText(
       2, std::string(info->Restricted ? res::kRightsRestricted : res::kRightsFull));
-  main_.SetStatusPanelText(3, info->Company.empty()
+  status_.SetStatusPanelText(3, info->Company.empty()
                                   ? std::string(res::kNoCompany)
                                   : platform::Format(res::kCompany, {info->Company}));
   protocol_.AddMessage(
       mkInformation, platform::Format(res::kOperatorLoggedIn,
                                       {info->FIO, info->Restricted ? res::kWithRestrictedRights
                                                                    : res::kWithFullRights}));
-  params.SetAuthorized(true);
+  params_.SetAuthorized(true);
   return true;
 }
 
@@ -299,14 +303,13 @@ bool TConnectSequence::AuthorizeUser() {
 void TConnectSequence::DisconnectExecute() {
   try {
     qclient_->SetActive(false);
-    main_.ProgramParams().SetConnected(false);
-    main_.CollapsePanel();
-    main_.ParamsPanel()->DisableGripImage();
+    params_.SetConnected(false);
+    panel_.CollapsePanel();
+    panel_.DisableGripImage();
   } catch (...) {
-    ShowUnexpectedErrorBox(&main_, std::string(res::kOperationDisconnect),
+    ShowUnexpectedErrorBox(owner_, std::string(res::kOperationDisconnect),
                            std::string(res::kMainWindowName), model::CurrentExceptionText());
   }
-  main_.UpdateActions();
 }
 
 void TConnectSequence::QClientError(const std::string& text) {
@@ -327,8 +330,8 @@ void TConnectSequence::FlushClientErrors() {
 
 void TConnectSequence::QClientDisConnect() {
   // Still active: the link dropped by itself rather than being let go.
-  if (qclient_->Active()) main_.PlaySoundEvent(kLostLinkSound);
-  if (qclient_->Active() && main_.ProgramParams().GetConnected()) {
+  if (qclient_->Active()) emit LinkLost();
+  if (qclient_->Active() && params_.GetConnected()) {
     std::string reason;
     for (const std::string& text : clientErrors_)
       reason += (reason.empty() ? "" : std::string(res::kLinkReasonSeparator)) + text;
@@ -340,12 +343,11 @@ void TConnectSequence::QClientDisConnect() {
   // Errors of a connection that never was the program's (a refused login) are told as they are.
   FlushClientErrors();
   qclient_->SetActive(false);
-  main_.ProgramParams().SetConnected(false);
-  main_.CollapsePanel();
-  for (int panel = 1; panel <= 4; ++panel) main_.SetStatusPanelText(panel, std::string());
-  main_.SetGripEnabled(false);
-  main_.SetParamsPanelFloatable(false);
-  main_.UpdateActions();
+  params_.SetConnected(false);
+  panel_.CollapsePanel();
+  for (int panel = 1; panel <= 4; ++panel) status_.SetStatusPanelText(panel, std::string());
+  panel_.SetGripEnabled(false);
+  emit Disconnected();
 }
 
 void TConnectSequence::QDBEventEventProc(client::PQRecordEvent event) {

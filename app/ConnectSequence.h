@@ -2,7 +2,9 @@
 // The connect sequence: the link to the server, its version, the operator login, the upgrade of
 // the absence-reasons table and the organisation's lists, each stage on the progress bar; and the
 // way back: disconnecting, a lost link and the server's order to let go. It holds the client with
-// its connection factory, its command and its event component; the main window shows the stages.
+// its connection factory, its command and its event component. It fills the parameter panel and
+// the status bar, tells the protocol, and tells the frame by signals what became of the link.
+#include <QObject>
 #include <QTimer>
 #include <chrono>
 #include <cstdint>
@@ -18,16 +20,20 @@
 #include "client/USarvelTCPConnection.h"
 #include "platform/Field.h"
 
+class QWidget;
+
 namespace client {
 class TQTable;
 }
 namespace model {
 class IProgressBar;
-}
+class TProgramParamsUrv;
+}  // namespace model
 
 namespace app {
 
-class TFormZentrixMain;
+class TMainStatusBar;
+class TParamsPanel;
 
 // The server as the settings name it: a host (empty: this computer), or "host:port" for a port
 // other than the protocol's default.
@@ -37,16 +43,18 @@ struct TServerAddress {
 };
 TServerAddress ParseServerAddress(const std::string& name);
 
-class TConnectSequence {
+class TConnectSequence : public QObject {
+  Q_OBJECT
  public:
   static constexpr int kConnectPolls = 16;
   static constexpr int kRequiredServerBuild = 31;
 
-  // Tells its progress and problems to the protocol.
-  TConnectSequence(TFormZentrixMain& main, IProtocolInterface& protocol);
-  ~TConnectSequence();
-  TConnectSequence(const TConnectSequence&) = delete;
-  TConnectSequence& operator=(const TConnectSequence&) = delete;
+  // Boxes and the login dialog stand over the owner; the sequence reads and sets the connection's
+  // parameters, fills the panel, writes the status bar and tells its progress and problems to
+  // the protocol.
+  TConnectSequence(QWidget* owner, model::TProgramParamsUrv& params, TParamsPanel& panel,
+                   TMainStatusBar& status, IProtocolInterface& protocol);
+  ~TConnectSequence() override;
 
   client::TQClient& QClient() { return *qclient_; }
   client::TQDBCommand& QDBCommand() { return qdbCommand_; }
@@ -54,6 +62,8 @@ class TConnectSequence {
   TQtDispatcher& Dispatcher() { return dispatcher_; }
   // The sequence is under way (it holds the window's lists and the client).
   bool Connecting() const { return connecting_; }
+  // The pause between two looks at the client's connected state.
+  std::chrono::milliseconds ConnectPollInterval{200};
 
   void ConnectExecute();
   // Activates the client and waits for a link; false (after the box) when none comes.
@@ -88,6 +98,16 @@ class TConnectSequence {
   uint8_t ServerType = 0, ServerMajor = 0, ServerMinor = 0;
   uint16_t ServerBuild = 0;
 
+ signals:
+  // The sequence starts (true) or has ended (false), however it ended.
+  void Running(bool running);
+  // Every stage passed: the program is connected, its panel expanded.
+  void Connected();
+  // The link dropped by itself, not let go by the program.
+  void LinkLost();
+  // The client is let go after a lost link or a disconnect: the program is disconnected.
+  void Disconnected();
+
  private:
   // The stages from the build check to the people list; false when one ended the sequence.
   bool RunStages(model::IProgressBar* bar);
@@ -102,7 +122,10 @@ class TConnectSequence {
   // The client's errors not yet told, each as a protocol line of its own.
   void FlushClientErrors();
 
-  TFormZentrixMain& main_;
+  QWidget* owner_;
+  model::TProgramParamsUrv& params_;
+  TParamsPanel& panel_;
+  TMainStatusBar& status_;
   IProtocolInterface& protocol_;
   TQtDispatcher dispatcher_;
   client::TSarvelTCPClientConnectionFactory tcpLink_;

@@ -59,22 +59,17 @@ TFormZentrixMain::TFormZentrixMain(QWidget* parent)
   mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(mdiArea_);
-  connect(mdiArea_, &QMdiArea::subWindowActivated, this, &TFormZentrixMain::UpdateActions);
   children_ = std::make_unique<TChildWindows>(mdiArea_);
-  connect(children_.get(), &TChildWindows::Changed, this, &TFormZentrixMain::UpdateActions);
-  connect(children_.get(), &TChildWindows::ChildClosing, this,
-          &TFormZentrixMain::ChildWindowClosed);
-  connect(children_.get(), &TChildWindows::ParamsPanelAsked, this,
-          &TFormZentrixMain::ShowParamsPanel);
+  statusBar_ = new TMainStatusBar(this);
+  setStatusBar(statusBar_);
   protocol_ = std::make_unique<TProtocolRouter>(*params_, *children_);
-  connect_ = std::make_unique<TConnectSequence>(*this, *protocol_);
+  BuildParamsDock();
+  connect_ = std::make_unique<TConnectSequence>(this, *params_, *panel_, *statusBar_, *protocol_);
   launcher_ = std::make_unique<TReportLauncher>(*this, *protocol_);
 
   ConnectActions();
-  BuildParamsDock();
   BuildMenus();
-  statusBar_ = new TMainStatusBar(this);
-  setStatusBar(statusBar_);
+  WireParts();
   FormCreate();
 
   // Actions follow the program's state whenever the event loop has nothing left to do.
@@ -90,8 +85,10 @@ void TFormZentrixMain::ConnectActions() {
   connect(a.ActionOptionDlg, &QAction::triggered, this, &TFormZentrixMain::OptionsExecute);
   connect(a.ActionQuitProg, &QAction::triggered, this, &TFormZentrixMain::ExitProgExecute);
   connect(a.ActionConnectToServer, &QAction::triggered, this, &TFormZentrixMain::ConnectExecute);
-  connect(a.ActionDisconnectFromServer, &QAction::triggered, this,
-          &TFormZentrixMain::DisconnectExecute);
+  connect(a.ActionDisconnectFromServer, &QAction::triggered, this, [this] {
+    connect_->DisconnectExecute();
+    UpdateActions();
+  });
   TChildWindows* children = children_.get();
   connect(a.ActionWindowArrange, &QAction::triggered, children, &TChildWindows::ArrangeIcons);
   connect(a.ActionWindowCascade, &QAction::triggered, mdiArea_, &QMdiArea::cascadeSubWindows);
@@ -118,6 +115,32 @@ void TFormZentrixMain::ConnectActions() {
           &TFormZentrixMain::ActionExportToHTMLExecute);
   connect(a.ActionExportToExcel, &QAction::triggered, this,
           &TFormZentrixMain::ExportToMSExcel1Execute);
+}
+
+// What the parts tell, wired once.
+void TFormZentrixMain::WireParts() {
+  connect(mdiArea_, &QMdiArea::subWindowActivated, this, &TFormZentrixMain::UpdateActions);
+  TChildWindows* children = children_.get();
+  connect(children, &TChildWindows::Changed, this, &TFormZentrixMain::UpdateActions);
+  connect(children, &TChildWindows::ChildClosing, this, &TFormZentrixMain::ChildWindowClosed);
+  connect(children, &TChildWindows::ParamsPanelAsked, this, &TFormZentrixMain::ShowParamsPanel);
+
+  TConnectSequence* sequence = connect_.get();
+  // The menus wait while the sequence holds the client and the lists.
+  connect(sequence, &TConnectSequence::Running, this, [this](bool running) {
+    menuBar()->setEnabled(!running);
+    if (!running) UpdateActions();
+  });
+  connect(sequence, &TConnectSequence::Connected, this, [this] {
+    SetParamsPanelFloatable(true);
+    protocol_->PlaceProtocolWindow();
+  });
+  connect(sequence, &TConnectSequence::LinkLost, this,
+          [this] { PlaySoundEvent(kSoundLinkLost); });
+  connect(sequence, &TConnectSequence::Disconnected, this, [this] {
+    SetParamsPanelFloatable(false);
+    UpdateActions();
+  });
 }
 
 void TFormZentrixMain::BuildParamsDock() {

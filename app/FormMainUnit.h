@@ -89,10 +89,8 @@ class TFormZentrixMain : public QMainWindow {
   void QDBEventEventProc(client::PQRecordEvent event);
   static void SetQueryParam(client::TQTable& table, const std::string& name,
                             const std::string& value, platform::TFieldType type);
-  // The pause between two looks at the client's connected state.
-  std::chrono::milliseconds ConnectPollInterval{200};
-  // The parameter window may float (connected), or stays docked on the left.
-  void SetParamsPanelFloatable(bool floatable);
+  // The connect sequence, with the client it holds.
+  TConnectSequence& Connection() { return *connect_; }
 
   // ---- The parameter panel (the panel's own operations).
   void HideRestorePanelButtonClick();  // runs the hide/show action
@@ -152,6 +150,7 @@ class TFormZentrixMain : public QMainWindow {
   static constexpr int kSoundReportReady = 0;
   static constexpr int kSoundReportError = 1;
   static constexpr int kSoundReportStopped = 2;
+  static constexpr int kSoundLinkLost = 3;
 
   // ---- Report launch: the run button makes a report of the chosen kind from the panel and runs
   // it under the progress dialog; the handlers take in its window and outcome.
@@ -181,6 +180,9 @@ class TFormZentrixMain : public QMainWindow {
   void BuildParamsDock();
   void BuildMenus();
   void ConnectActions();
+  void WireParts();
+  // The parameter window may float (connected), or stays docked on the left.
+  void SetParamsPanelFloatable(bool floatable);
   void FormCreate();
   void ReadSettings();
   void FormShow();

@@ -75,7 +75,7 @@ class ConnectSequence : public ConnectTest {
       testserver::StandInServer gone;
       address = gone.Address();
     }
-    w->ConnectPollInterval = std::chrono::milliseconds(10);
+    w->Connection().ConnectPollInterval = std::chrono::milliseconds(10);
     w->ProgramParams().SetServerName(address);
   }
 
@@ -364,7 +364,7 @@ TEST_F(ConnectSequence, ARefusedPasswordIsSaidInPlaceOfAnUnreachableServer) {
   options.Password = "верный";
   auto server = OpenServer(options);
   w->ProgramParams().SetUserPass("неверный");
-  w->ConnectPollInterval = std::chrono::milliseconds(10);
+  w->Connection().ConnectPollInterval = std::chrono::milliseconds(10);
   BoxRecorder boxes;
   Connect(*server);
   ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -396,7 +396,7 @@ TEST_F(ConnectSequence, ARefusalThatComesOnceTheLinkIsUpIsSaidToo) {
   slow.LoginReplyDelay = std::chrono::milliseconds(500);
   server->Server().SetFaults(slow);
   w->ProgramParams().SetUserPass("неверный");
-  w->ConnectPollInterval = std::chrono::milliseconds(10);
+  w->Connection().ConnectPollInterval = std::chrono::milliseconds(10);
   bool versionAsked = false;
   w->QDBCommand().OnBeforePost = [&] { versionAsked = !w->QClient().LoginRefused(); };
   BoxRecorder boxes;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/AppGlobals.h"
+#include "app/ConnectSequence.h"
 #include "app/DialogAuthorizeUnit.h"
 #include "app/FormLogger.h"
 #include "app/FormMainUnit.h"
