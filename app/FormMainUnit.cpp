@@ -65,7 +65,8 @@ TFormZentrixMain::TFormZentrixMain(QWidget* parent)
   protocol_ = std::make_unique<TProtocolRouter>(*params_, *children_);
   BuildParamsDock();
   connect_ = std::make_unique<TConnectSequence>(this, *params_, *panel_, *statusBar_, *protocol_);
-  launcher_ = std::make_unique<TReportLauncher>(*this, *protocol_);
+  launcher_ = std::make_unique<TReportLauncher>(this, mdiArea_, *panel_, *statusBar_, *protocol_,
+                                                *params_, connect_->QDBCommand());
 
   ConnectActions();
   BuildMenus();
@@ -141,6 +142,24 @@ void TFormZentrixMain::WireParts() {
     SetParamsPanelFloatable(false);
     UpdateActions();
   });
+
+  TReportLauncher* launcher = launcher_.get();
+  connect(panel_->RunButton(), &QPushButton::clicked, launcher, &TReportLauncher::RunButtonClick);
+  connect(launcher, &TReportLauncher::Ready, this,
+          [this](QMdiSubWindow* window) { TakeInWindow(window, kSoundReportReady, true); });
+  connect(launcher, &TReportLauncher::Terminated, this, [this](QMdiSubWindow* window) {
+    TakeInWindow(window, kSoundReportStopped, window != nullptr);
+  });
+  connect(launcher, &TReportLauncher::Failed, this, [this] { PlaySoundEvent(kSoundReportError); });
+}
+
+void TFormZentrixMain::TakeInWindow(QMdiSubWindow* window, int sound, bool mayCollapse) {
+  if (window) children_->Add(window);
+  PlaySoundEvent(sound);
+  if (mayCollapse && params_->GetAutoHideParamsPanel() &&
+      panel_->LeftPanelWidth() != TParamsPanel::kCollapsedPanelWidth)
+    HideRestorePanelButtonClick();
+  if (params_->GetMaximizeReport() && window) window->showMaximized();
 }
 
 void TFormZentrixMain::BuildParamsDock() {
@@ -152,7 +171,6 @@ void TFormZentrixMain::BuildParamsDock() {
   reportParamsToolBar_->setWidget(panel_);
   addDockWidget(Qt::LeftDockWidgetArea, reportParamsToolBar_);
 
-  connect(panel_->RunButton(), &QPushButton::clicked, this, &TFormZentrixMain::RunButtonClick);
   connect(panel_, &TParamsPanel::PanelShown, this, [this](bool shown) {
     actions_->ActionHideShowParams->setIcon(
         ImageListIcon(shown ? img::kPanelHide : img::kPanelShow));
@@ -426,13 +444,5 @@ QString TFormZentrixMain::StatusPanelText(int panel) const {
 }
 TQtProgressBar& TFormZentrixMain::StatusProgress() { return statusBar_->StatusProgress(); }
 
-void TFormZentrixMain::RunButtonClick() { launcher_->RunButtonClick(); }
-void TFormZentrixMain::ReportReady(QMdiSubWindow* window) { launcher_->ReportReady(window); }
-void TFormZentrixMain::ReportTerminated(QMdiSubWindow* window) {
-  launcher_->ReportTerminated(window);
-}
-void TFormZentrixMain::ReportError(const std::string& text, QMdiSubWindow* window) {
-  launcher_->ReportError(text, window);
-}
 
 }  // namespace app

@@ -152,15 +152,8 @@ class TFormZentrixMain : public QMainWindow {
   static constexpr int kSoundReportStopped = 2;
   static constexpr int kSoundLinkLost = 3;
 
-  // ---- Report launch: the run button makes a report of the chosen kind from the panel and runs
-  // it under the progress dialog; the handlers take in its window and outcome.
-  void RunButtonClick();
-  void ReportReady(QMdiSubWindow* window);
-  void ReportTerminated(QMdiSubWindow* window);
-  // Why the run failed (the report's ErrorText) and its window so far, or null.
-  void ReportError(const std::string& text, QMdiSubWindow* window);
-  // The kinds the run button makes reports of; null: the program's own.
-  reports::TReportKinds* ReportKinds = nullptr;
+  // ---- Report launch: the run button's report under the progress dialog.
+  TReportLauncher& Launcher() { return *launcher_; }
 
   // Opens the reasons window of the employee selected in the people list, or brings that
   // employee's open window to the front.
@@ -183,6 +176,10 @@ class TFormZentrixMain : public QMainWindow {
   void WireParts();
   // The parameter window may float (connected), or stays docked on the left.
   void SetParamsPanelFloatable(bool floatable);
+  // A finished report or reasons window joins the children with its sound; the panel collapses
+  // when so configured (mayCollapse: the run made something to look at) and the window is
+  // maximised when so configured.
+  void TakeInWindow(QMdiSubWindow* window, int sound, bool mayCollapse);
   void FormCreate();
   void ReadSettings();
   void FormShow();

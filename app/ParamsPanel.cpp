@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
-#include <optional>
 
 #include "app/HLImage.h"
 #include "app/Images.h"
@@ -40,38 +39,13 @@ namespace {
 
 constexpr int kSubPanelMargin = 15;  // LeftPanel width minus the grip and the bevels
 
-// The whole number of a threshold edit: optional blanks and sign, then digits; nullopt when the
-// text is not such a number or does not fit 32 bits.
-std::optional<int32_t> ParseThreshold(const QString& text) {
-  const std::string s = text.trimmed().toStdString();
-  if (s.empty()) return std::nullopt;
-  const char* first = s.data();
-  const char* last = s.data() + s.size();
-  if (*first == '+') ++first;
-  int32_t value = 0;
-  const auto [ptr, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || ptr != last) return std::nullopt;
-  return value;
-}
-
-// Whether the edit's text is a whole number above the position. A text of digits is a number
-// however long it is; any other text is no number and counts as within range, so it stays.
-bool AbovePosition(const QString& edit, int position) {
-  QString text = edit.trimmed();
-  if (text.startsWith(QLatin1Char('+'))) text.remove(0, 1);
-  if (text.isEmpty()) return false;
-  for (QChar c : text)
-    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-      return false;  // a minus sign or any other character
-  while (text.size() > 1 && text.front() == QLatin1Char('0')) text.remove(0, 1);
-  constexpr int kLongerThanAnyPosition = 10;
-  return text.size() >= kLongerThanAnyPosition || text.toLongLong() > position;
-}
-
-// A threshold left above its up-down's range goes back to the up-down's last valid position.
+// A threshold left above its up-down's range goes back to the up-down's last valid position; a
+// number within range, and a text that is no number, stay.
 void PullBackThreshold(QLineEdit* edit, const TUpDown* upDown) {
   const int position = upDown->Position();
-  if (AbovePosition(edit->text(), position)) edit->setText(QString::number(position));
+  const TThreshold t = ReadThreshold(edit->text());
+  if (t.Kind == TThreshold::TooLarge || (t.Kind == TThreshold::Number && t.Value > position))
+    edit->setText(QString::number(position));
 }
 
 QFrame* Bevel(QWidget* page) {
@@ -81,6 +55,26 @@ QFrame* Bevel(QWidget* page) {
 }
 
 }  // namespace
+
+TThreshold ReadThreshold(const QString& text) {
+  TThreshold t;
+  t.Text = qttext::FromQt(text);
+  const std::string s = text.trimmed().toStdString();
+  const char* first = s.data();
+  const char* last = s.data() + s.size();
+  if (first != last && *first == '+') ++first;
+  if (first == last) return t;
+  int32_t value = 0;
+  const auto [ptr, ec] = std::from_chars(first, last, value);
+  if (ptr != last) return t;
+  if (ec == std::errc()) {
+    t.Kind = TThreshold::Number;
+    t.Value = value;
+  } else if (ec == std::errc::result_out_of_range && *first != '-') {
+    t.Kind = TThreshold::TooLarge;
+  }
+  return t;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Layout
@@ -371,6 +365,24 @@ void TParamsPanel::ShowSmokeTimeControls(int32_t softAbsencesMethod) {
 
 QDate TParamsPanel::Today() { return ToQDate(platform::Today()); }
 
+TReportChoice TParamsPanel::ReportChoice() const {
+  TReportChoice choice;
+  choice.Kind = SelectedReportKind();
+  choice.DateFrom = FromQDate(dateFrom_->date());
+  choice.DateOn = FromQDate(dateOn_->date());
+  choice.DepartmentChosen = deptsList_->currentIndex() > 0;
+  if (choice.DepartmentChosen) {
+    choice.DepartmentName = qttext::FromQt(deptsList_->currentText());
+    if (const model::TDivisionInfo* division = SelectedDivision())
+      choice.DepartmentId = division->ID;
+  }
+  choice.People = PeopleSelection();
+  choice.OverTime = ReadThreshold(overTime_->text());
+  choice.Tardiness = ReadThreshold(tardiness_->text());
+  choice.SmokeTime = smokeTimeUpDown_->Position();
+  return choice;
+}
+
 void TParamsPanel::ReadValues(const model::TReadRegEditParam& reader) {
   // Up-down positions are stored as their 16-bit value widened to 32 bits.
   const auto position = [&](std::string_view name) {
@@ -423,10 +435,11 @@ void TParamsPanel::ThresholdExit(QLineEdit* edit, TUpDown* upDown) {
     edit->setText(QString::number(upDown->Min()));
     return;
   }
-  const std::optional<int32_t> v = ParseThreshold(edit->text());
+  const TThreshold t = ReadThreshold(edit->text());
   // A text that is no number, or a number too long for 32 bits, is out of range as well.
-  if (v && *v >= 0 && *v <= upDown->Max()) return;
-  if (v && *v < 0) edit->setText(QString::number(-static_cast<int64_t>(*v)));
+  const bool number = t.Kind == TThreshold::Number;
+  if (number && t.Value >= 0 && t.Value <= upDown->Max()) return;
+  if (number && t.Value < 0) edit->setText(QString::number(-static_cast<int64_t>(t.Value)));
   ShowErrorBox(this, platform::Format(res::kThresholdRange, {upDown->Max()}));
   edit->setFocus(Qt::OtherFocusReason);
 }

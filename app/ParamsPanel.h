@@ -2,13 +2,15 @@
 // The report-parameter panel of the main window: the report kind, the period and the thresholds
 // on one page, the department and its people (with an incremental search) on the other, the run
 // button below them, and the grip beside them that collapses the panel, expands it and drags its
-// width. The main window docks it and wires its run button and its employee menu.
+// width. The main window docks it and wires its run button and its employee menu; the report
+// launch takes the panel's choice as one value.
 #include <QFrame>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "model/DataInterface.h"
+#include "platform/DateTime.h"
 
 class QComboBox;
 class QDate;
@@ -42,6 +44,33 @@ struct TDepartmentItem {
   model::TDivisionInfo Info;
 };
 
+// A threshold edit's text, read the one way every rule of the panel and the launch reads it:
+// blanks around it and one leading '+' are dropped; what is left is a whole number of 32 bits,
+// digits too many for one (a number above every threshold), or no number.
+struct TThreshold {
+  enum TKind : uint8_t { NoNumber, Number, TooLarge };
+  TKind Kind = NoNumber;
+  int32_t Value = 0;  // of a Number
+  std::string Text;   // as typed
+};
+TThreshold ReadThreshold(const QString& text);
+
+// What the panel hands the report launch when the run button is pressed, each control read once.
+struct TReportChoice {
+  int Kind = -1;  // the report kind of the chosen entry; -1 without one
+  // The pickers' calendar dates.
+  platform::TDateTime DateFrom = 0;
+  platform::TDateTime DateOn = 0;
+  bool DepartmentChosen = false;  // false: all departments
+  std::string DepartmentName;     // empty for all departments
+  int32_t DepartmentId = -1;      // the chosen department's ID
+  // Every listed person with the check mark, in the list's order.
+  std::vector<model::TSelectionItem> People;
+  TThreshold OverTime;
+  TThreshold Tardiness;
+  int32_t SmokeTime = 0;  // the up-down's position, not the edit's text
+};
+
 class TParamsPanel : public QFrame {
   Q_OBJECT
  public:
@@ -71,6 +100,9 @@ class TParamsPanel : public QFrame {
   int ExpandedSubPanelWidth = 200;
   bool GripPressed = false;
   bool GripDragged = false;
+
+  // The report kind, the period, the department, the people and the three numbers as chosen now.
+  TReportChoice ReportChoice() const;
 
   // ---- The report page.
   void FillReportTypes();

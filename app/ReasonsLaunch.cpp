@@ -49,7 +49,7 @@ void TFormZentrixMain::ActionLegitimateReasonsExecute() {
     opened->LoadReasons(*query);
     TFormLegitimateReasons* form = opened.data();
     opened = nullptr;
-    ReportReady(form);
+    TakeInWindow(form, kSoundReportReady, true);
   } catch (const std::exception& e) {
     // A window without its rows would look like an employee without reasons: it goes.
     if (opened) opened->close();

@@ -18,6 +18,7 @@
 #include "app/DesktopReportHost.h"
 #include "app/FormAbstractReportFormUnit.h"
 #include "app/FormMainUnit.h"
+#include "app/ReportLauncher.h"
 #include "qttext/QtText.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
@@ -56,7 +57,7 @@ class ReportFormTest : public CleanSettingsTest {
   TAbsractReportForm* Run(TLocalReport& report, const model::TEmployeeList& employees) {
     TDesktopReportHost host(w.get(), w->MdiArea());
     report.OnReady = [this](reports::IDataInterface* window) {
-      w->ReportReady(dynamic_cast<QMdiSubWindow*>(window));
+      w->Launcher().ReportReady(dynamic_cast<QMdiSubWindow*>(window));
     };
     report.OnError = [this] { ++errors; };
     PrepareLocalRun(report, host, Domain(), w->QDBCommand(), employees);

@@ -23,6 +23,7 @@
 #include "app/FormAbstractReportFormUnit.h"
 #include "app/FormLogger.h"
 #include "app/ParamsPanel.h"
+#include "app/ReportLauncher.h"
 #include "app/UpDown.h"
 #include "platform/TextFormat.h"
 #include "qttext/QtText.h"
@@ -110,7 +111,7 @@ class ReportLaunchTest : public ReportRunTest {
     gSetUp = nullptr;
     kinds.Register(0, &MakeLocal);
     kinds.Register(1, &MakeCalculated);  // "Список нарушителей" in the panel's list
-    w->ReportKinds = &kinds;
+    w->Launcher().ReportKinds = &kinds;
   }
   void TearDown() override {
     gSetUp = nullptr;
