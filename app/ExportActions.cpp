@@ -1,10 +1,8 @@
 #include "app/ExportActions.h"
 
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <type_traits>
 
-#include "app/FormMainUnit.h"
 #include "app/MessageBox.h"
 #include "export/ExportFilters.h"
 #include "export/ExportHost.h"
@@ -28,9 +26,9 @@ std::unique_ptr<exporting::IExportHost> MakeHost(QWidget* owner) {
   return std::make_unique<TAppExportHost>(owner);
 }
 
-// One export of the active child window, when it is a report window.
+// One export of the child window, when it is a report window.
 template <class Filter>
-void ExportActiveChild(QMdiSubWindow* child, QWidget* owner) {
+void ExportChild(QMdiSubWindow* child, QWidget* owner) {
   auto* source = dynamic_cast<reports::IDataInterface*>(child);
   if (!source) return;
   const std::unique_ptr<exporting::IExportHost> host = MakeHost(owner);
@@ -52,16 +50,15 @@ TExportHostFactory SetExportHostFactory(TExportHostFactory factory) {
   return previous;
 }
 
-void TFormZentrixMain::ExportToText1Execute() {
-  ExportActiveChild<exporting::TExportToText>(mdiArea_->currentSubWindow(), this);
-}
-
-void TFormZentrixMain::ActionExportToHTMLExecute() {
-  ExportActiveChild<exporting::TExportToHTML>(mdiArea_->currentSubWindow(), this);
-}
-
-void TFormZentrixMain::ExportToMSExcel1Execute() {
-  ExportActiveChild<exporting::TExportToExcel>(mdiArea_->currentSubWindow(), this);
+void ExportChildWindow(TExportFormat format, QMdiSubWindow* child, QWidget* owner) {
+  switch (format) {
+    case TExportFormat::Text:
+      return ExportChild<exporting::TExportToText>(child, owner);
+    case TExportFormat::Html:
+      return ExportChild<exporting::TExportToHTML>(child, owner);
+    case TExportFormat::Workbook:
+      return ExportChild<exporting::TExportToExcel>(child, owner);
+  }
 }
 
 }  // namespace app

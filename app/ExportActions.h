@@ -7,9 +7,18 @@
 
 #include "export/ExportHost.h"
 
+class QMdiSubWindow;
 class QWidget;
 
 namespace app {
+
+// The formats of the three export actions.
+enum class TExportFormat { Text, Html, Workbook };
+
+// Exports the child window's table in the format when the window is a report window (one that
+// offers its table to the filters); another window, or none, exports nothing. The export's
+// dialogs stand over the owner.
+void ExportChildWindow(TExportFormat format, QMdiSubWindow* child, QWidget* owner);
 
 // The desktop's export host: the real chooser and save dialog, boxes through the program's
 // message boxes.

@@ -105,7 +105,7 @@ void TFormZentrixMain::ReadSettings() {
     // The window still opens with what was read; the settings are written back at the end.
     protocol_->AddMessage(mkError, e.what());
   }
-  ApplyShowPeopleStatus(params_->GetShowPeopleStatus());
+  panel_->ApplyShowPeopleStatus(params_->GetShowPeopleStatus());
 }
 
 void TFormZentrixMain::FormDestroy() { WriteSettings(true); }

@@ -18,6 +18,7 @@
 #include "app/ConnectSequence.h"
 #include "app/DialogAboutUnit.h"
 #include "app/DialogEmployeeInfoUnit.h"
+#include "app/ExportActions.h"
 #include "app/Help.h"
 #include "app/Images.h"
 #include "app/MainActions.h"
@@ -85,7 +86,8 @@ void TFormZentrixMain::ConnectActions() {
   // to its action's triggered().
   connect(a.ActionOptionDlg, &QAction::triggered, this, &TFormZentrixMain::OptionsExecute);
   connect(a.ActionQuitProg, &QAction::triggered, this, &TFormZentrixMain::ExitProgExecute);
-  connect(a.ActionConnectToServer, &QAction::triggered, this, &TFormZentrixMain::ConnectExecute);
+  connect(a.ActionConnectToServer, &QAction::triggered, connect_.get(),
+          &TConnectSequence::ConnectExecute);
   connect(a.ActionDisconnectFromServer, &QAction::triggered, this, [this] {
     connect_->DisconnectExecute();
     UpdateActions();
@@ -99,10 +101,9 @@ void TFormZentrixMain::ConnectActions() {
           [children] { children->TileWindows(true); });
   connect(a.ActionWindowTileVertical, &QAction::triggered, children,
           [children] { children->TileWindows(false); });
-  connect(a.ActionNextWindow, &QAction::triggered, this,
-          &TFormZentrixMain::ActionNextWindowExecute);
-  connect(a.ActionWindowList, &QAction::triggered, this, &TFormZentrixMain::WindowListExecute);
-  connect(a.ActionHideShowParams, &QAction::triggered, this, &TFormZentrixMain::HideShowBarExecute);
+  connect(a.ActionNextWindow, &QAction::triggered, children, &TChildWindows::ActivateNext);
+  connect(a.ActionWindowList, &QAction::triggered, this, [this] { children_->ShowList(this); });
+  connect(a.ActionHideShowParams, &QAction::triggered, panel_, &TParamsPanel::HideShowBarExecute);
   connect(a.ActionHelpIndex, &QAction::triggered, this,
           [this] { ShowHelp(kHelpShowContents, std::string(), this); });
   connect(a.ActionAbout, &QAction::triggered, this, &TFormZentrixMain::AboutExecute);
@@ -111,11 +112,12 @@ void TFormZentrixMain::ConnectActions() {
   connect(a.ActionLegitimateReasons, &QAction::triggered, this,
           &TFormZentrixMain::ActionLegitimateReasonsExecute);
   connect(a.ActionDefaultBounds, &QAction::triggered, this, &TFormZentrixMain::DefaultHandler);
-  connect(a.ActionExportToText, &QAction::triggered, this, &TFormZentrixMain::ExportToText1Execute);
-  connect(a.ActionExportToHTML, &QAction::triggered, this,
-          &TFormZentrixMain::ActionExportToHTMLExecute);
-  connect(a.ActionExportToExcel, &QAction::triggered, this,
-          &TFormZentrixMain::ExportToMSExcel1Execute);
+  for (const auto& [action, format] : {std::pair{a.ActionExportToText, TExportFormat::Text},
+                                       std::pair{a.ActionExportToHTML, TExportFormat::Html},
+                                       std::pair{a.ActionExportToExcel, TExportFormat::Workbook}})
+    connect(action, &QAction::triggered, this, [this, format = format] {
+      ExportChildWindow(format, mdiArea_->currentSubWindow(), this);
+    });
 }
 
 // What the parts tell, wired once.
@@ -222,7 +224,7 @@ void TFormZentrixMain::FormShow() {
   QCoreApplication::processEvents();
   // Now that the desktop has framed the window, all of the frame goes on the screen.
   KeepFrameOnScreen(*this);
-  Domain().CurrentProgressBar = &StatusProgress();
+  Domain().CurrentProgressBar = &statusBar_->StatusProgress();
 
   platform::SettingsStore store(platform::SettingsStore::PathForKey(
       platform::SettingsStore::DefaultConfigRoot(), model::kSettingsKey));
@@ -250,9 +252,10 @@ void TFormZentrixMain::FormShow() {
 }
 
 void TFormZentrixMain::ExitProgExecute() {
-  if (QClient().Active()) {
-    ShowStatusText(std::string(res::kClosingConnections));
-    QClient().SetActive(false);
+  client::TQClient& client = connect_->QClient();
+  if (client.Active()) {
+    statusBar_->ShowStatusText(std::string(res::kClosingConnections));
+    client.SetActive(false);
   }
   close();
 }
@@ -263,7 +266,7 @@ void TFormZentrixMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  QClient().SetActive(false);
+  connect_->QClient().SetActive(false);
   QMainWindow::closeEvent(event);
 }
 
@@ -275,7 +278,8 @@ TFormZentrixMain::~TFormZentrixMain() {
   disconnect(panel_, nullptr, this, nullptr);
   for (QMdiSubWindow* child : mdiArea_->subWindowList()) disconnect(child, nullptr, this, nullptr);
   children_.reset();  // the windows still open no longer report to the list
-  if (Domain().CurrentProgressBar == &StatusProgress()) Domain().CurrentProgressBar = nullptr;
+  if (Domain().CurrentProgressBar == &statusBar_->StatusProgress())
+    Domain().CurrentProgressBar = nullptr;
   connect_.reset();
 }
 
@@ -303,10 +307,10 @@ void TFormZentrixMain::UpdateActions() {
     w->setEnabled(anyChild);
   a.ActionWindowClose->setEnabled(mdiArea_->activeSubWindow() != nullptr);
 
-  const int children = static_cast<int>(ChildWindows().size());
+  const int children = static_cast<int>(children_->List().size());
   a.ActionNextWindow->setEnabled(mdiArea_->currentSubWindow() && children > 1);
   a.ActionWindowList->setEnabled(children >= 2);
-  a.ActionHideShowParams->setEnabled(QClient().Connected());
+  a.ActionHideShowParams->setEnabled(connect_->QClient().Connected());
 }
 
 bool TFormZentrixMain::ActiveChildOffersData() const {
@@ -345,49 +349,16 @@ const TMainActions& TFormZentrixMain::Actions() const { return *actions_; }
 // ---------------------------------------------------------------------------------------------
 // Child windows
 
-const QList<QMdiSubWindow*>& TFormZentrixMain::ChildWindows() const { return children_->List(); }
-void TFormZentrixMain::AddChildWindow(QMdiSubWindow* window) { children_->Add(window); }
-void TFormZentrixMain::ActionNextWindowExecute() { children_->ActivateNext(); }
-void TFormZentrixMain::WindowListExecute() { children_->ShowList(this); }
 
 void TFormZentrixMain::ChildWindowClosed() {
-  if (QClient().Connected() && ChildWindows().isEmpty() && IsPanelCollapsed())
+  if (connect_->QClient().Connected() && children_->List().isEmpty() &&
+      panel_->IsPanelCollapsed())
     HideRestorePanelButtonClick();
   UpdateActions();
 }
 
 // ---------------------------------------------------------------------------------------------
-// The parts' operations
-
-TFormProtocol* TFormZentrixMain::ProtocolWindow() const { return protocol_->ProtocolWindow(); }
-void TFormZentrixMain::PlaceProtocolWindow() { protocol_->PlaceProtocolWindow(); }
-
-void TFormZentrixMain::ConnectExecute() { connect_->ConnectExecute(); }
-bool TFormZentrixMain::ConnectToServer() { return connect_->ConnectToServer(); }
-bool TFormZentrixMain::IsServerBuildSupported() const { return connect_->IsServerBuildSupported(); }
-bool TFormZentrixMain::IsAuthorizationNeeded() { return connect_->IsAuthorizationNeeded(); }
-bool TFormZentrixMain::AuthorizeUser() { return connect_->AuthorizeUser(); }
-void TFormZentrixMain::UpgradeReasonTable() { connect_->UpgradeReasonTable(); }
-void TFormZentrixMain::LoadTimeWindows() { connect_->LoadTimeWindows(); }
-void TFormZentrixMain::LoadAccessGroups() { connect_->LoadAccessGroups(); }
-void TFormZentrixMain::LoadAccessZones() { connect_->LoadAccessZones(); }
-void TFormZentrixMain::LoadDepartments() { connect_->LoadDepartments(); }
-void TFormZentrixMain::LoadEmployees() { connect_->LoadEmployees(); }
-void TFormZentrixMain::DisconnectExecute() { connect_->DisconnectExecute(); }
-void TFormZentrixMain::QClientDisConnect() { connect_->QClientDisConnect(); }
-void TFormZentrixMain::QDBEventEventProc(client::PQRecordEvent event) {
-  connect_->QDBEventEventProc(event);
-}
-void TFormZentrixMain::SetQueryParam(client::TQTable& table, const std::string& name,
-                                     const std::string& value, platform::TFieldType type) {
-  TConnectSequence::SetQueryParam(table, name, value, type);
-}
-client::TQClient& TFormZentrixMain::QClient() { return connect_->QClient(); }
-client::TQDBCommand& TFormZentrixMain::QDBCommand() { return connect_->QDBCommand(); }
-client::TSarvelTCPClientConnectionFactory& TFormZentrixMain::TCPLink() {
-  return connect_->TCPLink();
-}
-TQtDispatcher& TFormZentrixMain::Dispatcher() { return connect_->Dispatcher(); }
+// The dock and the panel
 
 void TFormZentrixMain::SetParamsPanelFloatable(bool floatable) {
   const auto features = reportParamsToolBar_->features();
@@ -401,7 +372,7 @@ void TFormZentrixMain::SetParamsPanelFloatable(bool floatable) {
 }
 
 void TFormZentrixMain::ShowParamsPanel() {
-  if (IsPanelCollapsed()) HideRestorePanelButtonClick();
+  if (panel_->IsPanelCollapsed()) HideRestorePanelButtonClick();
   panel_->FocusActivePage();
 }
 
@@ -409,40 +380,5 @@ void TFormZentrixMain::HideRestorePanelButtonClick() {
   UpdateActions();
   actions_->ActionHideShowParams->trigger();
 }
-
-void TFormZentrixMain::HideShowBarExecute() { panel_->HideShowBarExecute(); }
-void TFormZentrixMain::ExpandPanel() { panel_->ExpandPanel(); }
-void TFormZentrixMain::CollapsePanel() { panel_->CollapsePanel(); }
-bool TFormZentrixMain::IsPanelCollapsed() const { return panel_->IsPanelCollapsed(); }
-int TFormZentrixMain::LeftPanelWidth() const { return panel_->LeftPanelWidth(); }
-void TFormZentrixMain::SetGripEnabled(bool enabled) { panel_->SetGripEnabled(enabled); }
-void TFormZentrixMain::FillReportTypes() { panel_->FillReportTypes(); }
-int TFormZentrixMain::SelectedReportKind() const { return panel_->SelectedReportKind(); }
-void TFormZentrixMain::FillDepartments(const std::vector<TDepartmentItem>& departments) {
-  panel_->FillDepartments(departments);
-}
-const model::TDivisionInfo* TFormZentrixMain::SelectedDivision() const {
-  return panel_->SelectedDivision();
-}
-void TFormZentrixMain::DeptsListChange() { panel_->DeptsListChange(); }
-void TFormZentrixMain::FitPeopleColumns() { panel_->FitPeopleColumns(); }
-void TFormZentrixMain::ApplyShowPeopleStatus(bool show) { panel_->ApplyShowPeopleStatus(show); }
-void TFormZentrixMain::ShowSmokeTimeControls(int32_t softAbsencesMethod) {
-  panel_->ShowSmokeTimeControls(softAbsencesMethod);
-}
-QDate TFormZentrixMain::Today() { return TParamsPanel::Today(); }
-std::vector<model::TSelectionItem> TFormZentrixMain::PeopleSelection() const {
-  return panel_->PeopleSelection();
-}
-
-void TFormZentrixMain::ShowStatusText(const std::string& text) { statusBar_->ShowStatusText(text); }
-void TFormZentrixMain::SetStatusPanelText(int panel, const std::string& text) {
-  statusBar_->SetStatusPanelText(panel, text);
-}
-QString TFormZentrixMain::StatusPanelText(int panel) const {
-  return statusBar_->StatusPanelText(panel);
-}
-TQtProgressBar& TFormZentrixMain::StatusProgress() { return statusBar_->StatusProgress(); }
-
 
 }  // namespace app

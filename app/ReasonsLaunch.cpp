@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/AppGlobals.h"
+#include "app/ChildWindows.h"
+#include "app/ConnectSequence.h"
 #include "app/FormLegitimateReasonsUnit.h"
 #include "app/FormMainUnit.h"
 #include "app/FormReciveDataUnit.h"
@@ -25,7 +27,7 @@ void TFormZentrixMain::ActionLegitimateReasonsExecute() {
     const model::TEmployee& employee = Domain().Employees.Items(index);
 
     // An employee has one window: found by ID, since two employees may share a short name.
-    for (QMdiSubWindow* child : ChildWindows()) {
+    for (QMdiSubWindow* child : children_->List()) {
       auto* form = dynamic_cast<TFormLegitimateReasons*>(child);
       if (!form || form->FEmployeeID != employee.ID) continue;
       if (form->isMinimized()) form->showNormal();
@@ -35,7 +37,7 @@ void TFormZentrixMain::ActionLegitimateReasonsExecute() {
     }
 
     opened = new TFormLegitimateReasons(nullptr, &employee, params_->GetSecurityInfo().get());
-    opened->QDBCommand = &QDBCommand();
+    opened->QDBCommand = &connect_->QDBCommand();
     mdiArea_->addSubWindow(opened);
     opened->show();
     mdiArea_->setActiveSubWindow(opened);

@@ -39,10 +39,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ChildWindows.h"
 #include "app/FormAbstractReportFormUnit.h"
 #include "app/FormLogger.h"
 #include "app/FormMainUnit.h"
 #include "app/ParamsPanel.h"
+#include "app/ProtocolRouter.h"
 #include "app/QtDateTime.h"
 #include "app/Startup.h"
 #include "bench/scale/ScaleServers.h"
@@ -230,7 +232,7 @@ TFigures RunDesktop(const TOptions& o, uint16_t port, int kind, int level) {
   main->ParamsPanel()->RunButton()->click();  // returns when the progress dialog has closed
 
   app::TAbsractReportForm* window = nullptr;
-  for (QMdiSubWindow* child : main->ChildWindows())
+  for (QMdiSubWindow* child : main->Children().List())
     if (auto* form = qobject_cast<app::TAbsractReportForm*>(child)) window = form;
   if (!window) {
     SetError(figures, "the run made no report window");
@@ -251,7 +253,7 @@ TFigures RunDesktop(const TOptions& o, uint16_t port, int kind, int level) {
   figures.CpuSeconds = ProcessCpu() - cpuStart;
   grid->removeEventFilter(&counter);
   figures.Rows = window->GetDataSet() ? window->GetDataSet()->RecordCount() : 0;
-  figures.Lines = main->ProtocolWindow() ? main->ProtocolWindow()->LineCount() : 0;
+  figures.Lines = main->Protocol().ProtocolWindow() ? main->Protocol().ProtocolWindow()->LineCount() : 0;
   figures.Ok = true;
   return figures;
 }

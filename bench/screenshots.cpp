@@ -36,6 +36,8 @@
 #include <string_view>
 
 #include "app/AppGlobals.h"
+#include "app/ChildWindows.h"
+#include "app/ConnectSequence.h"
 #include "app/DialogAboutUnit.h"
 #include "app/DialogEmployeeInfoUnit.h"
 #include "app/DialogOptionsUnit.h"
@@ -137,12 +139,12 @@ app::TAbsractReportForm* Run(app::TFormZentrixMain& main, int item,
     done = during(*d);
   });
   watch.start(2);
-  const qsizetype before = main.ChildWindows().size();
+  const qsizetype before = main.Children().List().size();
   main.ParamsPanel()->RunButton()->click();
   watch.stop();
   Settle();
-  if (main.ChildWindows().size() == before) return nullptr;
-  return dynamic_cast<app::TAbsractReportForm*>(main.ChildWindows().back());
+  if (main.Children().List().size() == before) return nullptr;
+  return dynamic_cast<app::TAbsractReportForm*>(main.Children().List().back());
 }
 
 int Shoot(const TOptions& o, TShots& shots) {
@@ -269,7 +271,7 @@ int Shoot(const TOptions& o, TShots& shots) {
   }
   {
     app::TDialogWindowList list(main.get());
-    for (QMdiSubWindow* w : main->ChildWindows()) list.AddWindow(w->windowIcon(), w->windowTitle());
+    for (QMdiSubWindow* w : main->Children().List()) list.AddWindow(w->windowIcon(), w->windowTitle());
     list.show();
     shots.Save(&list, "window-list");
   }
@@ -307,7 +309,7 @@ int Shoot(const TOptions& o, TShots& shots) {
     main->Actions().ActionLegitimateReasons->trigger();
     Settle();
     shots.Save(main.get(), "reasons-window");
-    if (auto* reasons = dynamic_cast<app::TFormLegitimateReasons*>(main->ChildWindows().back())) {
+    if (auto* reasons = dynamic_cast<app::TFormLegitimateReasons*>(main->Children().List().back())) {
       QTimer::singleShot(0, [&shots] {
         if (auto* d = qobject_cast<app::TDialogReason*>(QApplication::activeModalWidget())) {
           shots.Save(d, "reason-dialog");
@@ -323,7 +325,7 @@ int Shoot(const TOptions& o, TShots& shots) {
     shots.Save(&receive, "receive-data");
   }
 
-  main->QClient().SetActive(false);
+  main->Connection().QClient().SetActive(false);
   main.reset();
   server.Stop();
   return 0;

@@ -14,11 +14,15 @@
 #include <map>
 #include <set>
 
+#include "app/ChildWindows.h"
+#include "app/ConnectSequence.h"
 #include "app/FormLogger.h"
 #include "app/HLImage.h"
 #include "app/MainActions.h"
 #include "app/MdiChildForm.h"
 #include "app/ParamsPanel.h"
+#include "app/ProtocolRouter.h"
+#include "app/StatusBar.h"
 #include "common/DemoDomain.h"
 #include "platform/TextFormat.h"
 #include "resources/ClientStrings.h"
@@ -85,7 +89,7 @@ class ConnectSequence : public ConnectTest {
                       const model::TEmployeeList& employees) {
     h.Wire(report);
     report.Domain = &Domain();
-    report.QDBCommand = &w->QDBCommand();
+    report.QDBCommand = &w->Connection().QDBCommand();
     report.Params = &w->ProgramParams();
     report.ReportEmployees = employees;
     report.TardinessThreshold = 0;
@@ -143,16 +147,16 @@ TEST_F(ConnectSequence, TheWholeSequenceFillsTheListsOfTheOperatorsCompany) {
   // The connected state.
   EXPECT_TRUE(w->ProgramParams().GetConnected());
   EXPECT_TRUE(w->ProgramParams().Authorized);
-  EXPECT_FALSE(w->IsPanelCollapsed());
+  EXPECT_FALSE(w->ParamsPanel()->IsPanelCollapsed());
   EXPECT_TRUE(w->ParamsPanel()->HideShowPanelImage()->isEnabled());
   EXPECT_TRUE(w->menuBar()->isEnabled());
   EXPECT_TRUE(w->ReportParamsToolBar()->features() & QDockWidget::DockWidgetFloatable);
   w->UpdateActions();
   EXPECT_FALSE(w->Actions().ActionConnectToServer->isEnabled());
   EXPECT_TRUE(w->Actions().ActionDisconnectFromServer->isEnabled());
-  EXPECT_EQ(w->StatusPanelText(2).toStdString(), res::kRightsFull);
-  EXPECT_EQ(w->StatusPanelText(3).toStdString(), "ФИРМА: " + company);
-  EXPECT_EQ(w->StatusPanelText(4).toStdString(), "СЕРВЕР: 127.0.0.1 (STD 1.0.31)");
+  EXPECT_EQ(w->StatusBar()->StatusPanelText(2).toStdString(), res::kRightsFull);
+  EXPECT_EQ(w->StatusBar()->StatusPanelText(3).toStdString(), "ФИРМА: " + company);
+  EXPECT_EQ(w->StatusBar()->StatusPanelText(4).toStdString(), "СЕРВЕР: 127.0.0.1 (STD 1.0.31)");
   EXPECT_EQ(bar.Max, 9);
   EXPECT_EQ(bar.Steps, 9);
   EXPECT_FALSE(bar.Visible);
@@ -168,7 +172,7 @@ TEST_F(ConnectSequence, TheWholeSequenceFillsTheListsOfTheOperatorsCompany) {
   });
   EXPECT_GE(skipped, 1);
   const QRect area = w->MdiArea()->viewport()->rect();
-  EXPECT_EQ(w->ProtocolWindow()->geometry(), QRect(0, area.height() - 150, area.width(), 150));
+  EXPECT_EQ(w->Protocol().ProtocolWindow()->geometry(), QRect(0, area.height() - 150, area.width(), 150));
 }
 
 // The one place that holds the connect sequence's statements as the server receives them.
@@ -331,11 +335,11 @@ TEST_F(ConnectSequence, AFailingStageShowsItsBoxAndLeavesTheClientDeactivated) {
     if (!c.partial) {
       EXPECT_EQ(boxes.boxes[0].Text, prefix + c.error);
     }
-    EXPECT_FALSE(w->QClient().Active());
+    EXPECT_FALSE(w->Connection().QClient().Active());
     EXPECT_FALSE(w->ProgramParams().GetConnected());
     EXPECT_TRUE(w->menuBar()->isEnabled());
     EXPECT_FALSE(bar.Visible);
-    EXPECT_TRUE(w->IsPanelCollapsed());
+    EXPECT_TRUE(w->ParamsPanel()->IsPanelCollapsed());
     EXPECT_EQ(Domain().TimeWindows.Empty(), !c.timeWindowsLoaded) << "earlier stages stay loaded";
     EXPECT_TRUE(Domain().Employees.Empty());
     ASSERT_TRUE(WaitDisconnected());
@@ -350,11 +354,11 @@ TEST_F(ConnectSequence, AnUnreachableServerIsGivenUpAfterSixteenWaits) {
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text, res::kServerUnreachable);
   EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
-  EXPECT_FALSE(w->QClient().Active());
+  EXPECT_FALSE(w->Connection().QClient().Active());
   EXPECT_TRUE(w->menuBar()->isEnabled());
   EXPECT_FALSE(bar.Visible);
   EXPECT_EQ(bar.Steps, 0);
-  EXPECT_TRUE(w->StatusPanelText(4).isEmpty());
+  EXPECT_TRUE(w->StatusBar()->StatusPanelText(4).isEmpty());
 }
 
 // A server started with a password refuses the stored one: the box says so, not that the server
@@ -371,10 +375,10 @@ TEST_F(ConnectSequence, ARefusedPasswordIsSaidInPlaceOfAnUnreachableServer) {
   EXPECT_EQ(boxes.boxes[0].Text, "Сервер отклонил подключение: неверный пароль");
   EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
   EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
-  EXPECT_FALSE(w->QClient().Active());
+  EXPECT_FALSE(w->Connection().QClient().Active());
   EXPECT_FALSE(w->ProgramParams().GetConnected());
   EXPECT_TRUE(w->menuBar()->isEnabled());
-  EXPECT_TRUE(w->StatusPanelText(4).isEmpty());
+  EXPECT_TRUE(w->StatusBar()->StatusPanelText(4).isEmpty());
   ASSERT_FALSE(server->Server().Recorded().Logins.empty());
   EXPECT_EQ(server->Server().Recorded().Logins.front().Password, "неверный");
 
@@ -398,17 +402,17 @@ TEST_F(ConnectSequence, ARefusalThatComesOnceTheLinkIsUpIsSaidToo) {
   w->ProgramParams().SetUserPass("неверный");
   w->Connection().ConnectPollInterval = std::chrono::milliseconds(10);
   bool versionAsked = false;
-  w->QDBCommand().OnBeforePost = [&] { versionAsked = !w->QClient().LoginRefused(); };
+  w->Connection().QDBCommand().OnBeforePost = [&] { versionAsked = !w->Connection().QClient().LoginRefused(); };
   BoxRecorder boxes;
   Connect(*server);
-  w->QDBCommand().OnBeforePost = nullptr;
+  w->Connection().QDBCommand().OnBeforePost = nullptr;
   EXPECT_TRUE(versionAsked) << "the refusal came before the link was seen up";
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text, res::kLoginRefused);
   EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
-  EXPECT_FALSE(w->QClient().Active());
+  EXPECT_FALSE(w->Connection().QClient().Active());
   EXPECT_FALSE(w->ProgramParams().GetConnected());
-  EXPECT_TRUE(w->StatusPanelText(4).isEmpty());
+  EXPECT_TRUE(w->StatusBar()->StatusPanelText(4).isEmpty());
 }
 
 TEST_F(ConnectSequence, TheServersVersionDecidesTheQuestionAndTheStatusText) {
@@ -463,10 +467,10 @@ TEST_F(ConnectSequence, TheServersVersionDecidesTheQuestionAndTheStatusText) {
       EXPECT_TRUE(boxes.boxes[0].DefaultNo);
     }
     EXPECT_EQ(w->ProgramParams().GetConnected(), c.connected);
-    EXPECT_EQ(w->QClient().Active(), c.connected);
+    EXPECT_EQ(w->Connection().QClient().Active(), c.connected);
     EXPECT_EQ(Domain().Employees.Empty(), !c.connected);
     if (c.connected) {
-      EXPECT_EQ(w->StatusPanelText(4).toStdString(), "СЕРВЕР: 127.0.0.1 " + c.status);
+      EXPECT_EQ(w->StatusBar()->StatusPanelText(4).toStdString(), "СЕРВЕР: 127.0.0.1 " + c.status);
     }
   }
 }
@@ -488,11 +492,11 @@ TEST_F(ConnectSequence, TheWayBackCollapsesThePanelAndClearsTheStatusPanels) {
     auto server = OpenServer();
     Connect(*server);
     ASSERT_TRUE(w->ProgramParams().GetConnected());
-    ASSERT_FALSE(w->StatusPanelText(2).isEmpty());
+    ASSERT_FALSE(w->StatusBar()->StatusPanelText(2).isEmpty());
     switch (c.how) {
       case How::Disconnect:
         w->Actions().ActionDisconnectFromServer->trigger();
-        EXPECT_TRUE(w->IsPanelCollapsed()) << "at once";
+        EXPECT_TRUE(w->ParamsPanel()->IsPanelCollapsed()) << "at once";
         break;
       case How::Event10: {
         const auto sessions = server->Server().Sessions();
@@ -505,9 +509,9 @@ TEST_F(ConnectSequence, TheWayBackCollapsesThePanelAndClearsTheStatusPanels) {
         break;
     }
     ASSERT_TRUE(WaitDisconnected());
-    ASSERT_TRUE(WaitFor([&] { return w->StatusPanelText(2).isEmpty(); }));
-    for (int panel = 1; panel <= 4; ++panel) EXPECT_TRUE(w->StatusPanelText(panel).isEmpty());
-    EXPECT_TRUE(w->IsPanelCollapsed());
+    ASSERT_TRUE(WaitFor([&] { return w->StatusBar()->StatusPanelText(2).isEmpty(); }));
+    for (int panel = 1; panel <= 4; ++panel) EXPECT_TRUE(w->StatusBar()->StatusPanelText(panel).isEmpty());
+    EXPECT_TRUE(w->ParamsPanel()->IsPanelCollapsed());
     EXPECT_FALSE(w->ParamsPanel()->HideShowPanelImage()->isEnabled());
     EXPECT_FALSE(w->ReportParamsToolBar()->features() & QDockWidget::DockWidgetFloatable);
     EXPECT_EQ(w->dockWidgetArea(w->ReportParamsToolBar()), Qt::LeftDockWidgetArea);
@@ -625,15 +629,15 @@ TEST_F(ConnectSequence, ALostLinkPutsOneErrorLineWithTheReasonIntoTheProtocol) {
     SetUp();
     played.clear();
     // Seconds of the keep-alive and the silence check are 50 ms here: silence is seen in 1 s.
-    w->QClient().SetTiming({std::chrono::milliseconds(20), std::chrono::milliseconds(5),
+    w->Connection().QClient().SetTiming({std::chrono::milliseconds(20), std::chrono::milliseconds(5),
                             std::chrono::milliseconds(50)});
     auto server = OpenServer();
     Connect(*server);
     ASSERT_TRUE(w->ProgramParams().GetConnected());
     // What the client itself reports, passed on to the program.
     std::vector<std::string> reported;
-    const auto programs = w->QClient().OnError;
-    w->QClient().OnError = [&](client::TQClient& sender, const std::string& text) {
+    const auto programs = w->Connection().QClient().OnError;
+    w->Connection().QClient().OnError = [&](client::TQClient& sender, const std::string& text) {
       if (std::find(reported.begin(), reported.end(), text) == reported.end())
         reported.push_back(text);
       programs(sender, text);
@@ -664,7 +668,7 @@ TEST_F(ConnectSequence, ALostLinkPutsOneErrorLineWithTheReasonIntoTheProtocol) {
     } else {
       EXPECT_FALSE(reported.empty()) << "a link that breaks is an error of the client";
     }
-    const TFormProtocol* protocol = w->ProtocolWindow();
+    const TFormProtocol* protocol = w->Protocol().ProtocolWindow();
     ASSERT_NE(protocol, nullptr);
     std::vector<std::string> errors;
     for (int i = static_cast<int>(before); i < protocol->LineCount(); ++i)
@@ -683,11 +687,11 @@ TEST_F(ConnectSequence, TheClientsOwnErrorReportsGoIntoTheProtocol) {
   auto server = OpenServer();
   Connect(*server);
   ASSERT_TRUE(w->ProgramParams().GetConnected());
-  w->QClient().SetEventBacklogLimits({0, 0});  // no room: every event is dropped
+  w->Connection().QClient().SetEventBacklogLimits({0, 0});  // no room: every event is dropped
   const auto sessions = server->Server().Sessions();
   ASSERT_EQ(sessions.size(), 1u);
-  ASSERT_NE(w->ProtocolWindow(), nullptr);
-  const int before = w->ProtocolWindow()->LineCount();
+  ASSERT_NE(w->Protocol().ProtocolWindow(), nullptr);
+  const int before = w->Protocol().ProtocolWindow()->LineCount();
   ASSERT_TRUE(server->Server().PushEvent(sessions[0], 777));  // a kind the program ignores
   // How many were dropped depends on what else the server sent meanwhile (it answers keep-alives
   // with packets the client takes for events too).
@@ -695,7 +699,7 @@ TEST_F(ConnectSequence, TheClientsOwnErrorReportsGoIntoTheProtocol) {
       "Ошибка связи с сервером: Очередь событий сервера переполнена, пропущено событий: ";
   const auto errorLines = [&] {
     std::vector<std::string> lines;
-    const TFormProtocol* protocol = w->ProtocolWindow();
+    const TFormProtocol* protocol = w->Protocol().ProtocolWindow();
     for (int i = before; protocol && i < protocol->LineCount(); ++i)
       if (protocol->LineKind(i) == mkError) lines.push_back(protocol->LineText(i));
     return lines;
@@ -703,7 +707,7 @@ TEST_F(ConnectSequence, TheClientsOwnErrorReportsGoIntoTheProtocol) {
   ASSERT_TRUE(WaitFor([&] { return !errorLines().empty(); }));
   for (const std::string& text : errorLines()) EXPECT_EQ(text.rfind(line, 0), 0u) << text;
   EXPECT_TRUE(w->ProgramParams().GetConnected());
-  EXPECT_TRUE(w->QClient().Active());
+  EXPECT_TRUE(w->Connection().QClient().Active());
 }
 
 // A lost link and a reconnect leave the child windows as the user had them: the maximised one
@@ -715,14 +719,14 @@ TEST_F(ConnectSequence, AReconnectKeepsTheChildWindowsAsTheyWereAndInsideTheArea
   auto server = OpenServer();
   Connect(*server);
   ASSERT_TRUE(w->ProgramParams().GetConnected());
-  ASSERT_NE(w->ProtocolWindow(), nullptr);
-  w->ProtocolWindow()->close();  // the lost link's line makes it anew
+  ASSERT_NE(w->Protocol().ProtocolWindow(), nullptr);
+  w->Protocol().ProtocolWindow()->close();  // the lost link's line makes it anew
   ProcessPending();
   const auto child = [&](const char* title) {
     auto* c = new TMdiChildForm;
     c->setWindowTitle(QString::fromUtf8(title));
     c->setWidget(new QLabel(c->windowTitle()));
-    w->AddChildWindow(c);
+    w->Children().Add(c);
     c->show();
     return c;
   };
@@ -743,17 +747,17 @@ TEST_F(ConnectSequence, AReconnectKeepsTheChildWindowsAsTheyWereAndInsideTheArea
     EXPECT_FALSE(normal->isMaximized());
     EXPECT_TRUE(inside(normal)) << normal->x() << "," << normal->y() << " in "
                                 << area->viewport()->width();
-    ASSERT_NE(w->ProtocolWindow(), nullptr);
-    EXPECT_FALSE(w->ProtocolWindow()->isMaximized());
-    EXPECT_TRUE(inside(w->ProtocolWindow()));
-    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), w->ProtocolWindow())
+    ASSERT_NE(w->Protocol().ProtocolWindow(), nullptr);
+    EXPECT_FALSE(w->Protocol().ProtocolWindow()->isMaximized());
+    EXPECT_TRUE(inside(w->Protocol().ProtocolWindow()));
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), w->Protocol().ProtocolWindow())
         << "the strip in front";
   };
 
   server->Server().Stop();
   ASSERT_TRUE(WaitDisconnected());
   ProcessPending();
-  ASSERT_TRUE(w->IsPanelCollapsed());
+  ASSERT_TRUE(w->ParamsPanel()->IsPanelCollapsed());
   expectAsLeft();
   // The user moves the window to the right of the wider area.
   normal->move(area->viewport()->width() - normal->width(), 40);
@@ -763,25 +767,25 @@ TEST_F(ConnectSequence, AReconnectKeepsTheChildWindowsAsTheyWereAndInsideTheArea
   Connect(*again);
   ASSERT_TRUE(w->ProgramParams().GetConnected());
   ProcessPending();
-  ASSERT_FALSE(w->IsPanelCollapsed());
+  ASSERT_FALSE(w->ParamsPanel()->IsPanelCollapsed());
   expectAsLeft();
   EXPECT_EQ(normal->x() + normal->width(), area->viewport()->width()) << "moved no further";
   EXPECT_EQ(normal->y(), 40);
   EXPECT_EQ(normal->size(), QSize(300, 200));
   const QRect strip = area->viewport()->rect();
-  EXPECT_EQ(w->ProtocolWindow()->geometry(), QRect(0, strip.height() - 150, strip.width(), 150));
+  EXPECT_EQ(w->Protocol().ProtocolWindow()->geometry(), QRect(0, strip.height() - 150, strip.width(), 150));
 
   // The protocol window made the maximised one by the user stays so over a reconnect.
-  area->setActiveSubWindow(w->ProtocolWindow());
-  ASSERT_TRUE(w->ProtocolWindow()->isMaximized());
+  area->setActiveSubWindow(w->Protocol().ProtocolWindow());
+  ASSERT_TRUE(w->Protocol().ProtocolWindow()->isMaximized());
   again->Server().Stop();
   ASSERT_TRUE(WaitDisconnected());
   auto third = OpenServer();
   Connect(*third);
   ASSERT_TRUE(w->ProgramParams().GetConnected());
   ProcessPending();
-  EXPECT_TRUE(w->ProtocolWindow()->isMaximized());
-  EXPECT_EQ(area->activeSubWindow(), w->ProtocolWindow());
+  EXPECT_TRUE(w->Protocol().ProtocolWindow()->isMaximized());
+  EXPECT_EQ(area->activeSubWindow(), w->Protocol().ProtocolWindow());
 }
 
 }  // namespace

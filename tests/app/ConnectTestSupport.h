@@ -17,6 +17,7 @@
 #include "app/FormLogger.h"
 #include "app/FormMainUnit.h"
 #include "app/MainActions.h"
+#include "app/ProtocolRouter.h"
 #include "app/SoundEvents.h"
 #include "platform/DateTime.h"
 #include "tests/app/AppTestSupport.h"
@@ -114,12 +115,12 @@ class ConnectTest : public CleanSettingsTest {
 
   // Waits until the client's notices (a disconnect above all) have run.
   bool WaitDisconnected() {
-    return WaitFor([&] { return !w->QClient().Active() && !w->ProgramParams().GetConnected(); });
+    return WaitFor([&] { return !w->Connection().QClient().Active() && !w->ProgramParams().GetConnected(); });
   }
 
   std::vector<std::string> ProtocolTexts() const {
     std::vector<std::string> texts;
-    if (const TFormProtocol* p = w->ProtocolWindow())
+    if (const TFormProtocol* p = w->Protocol().ProtocolWindow())
       for (int i = 0; i < p->LineCount(); ++i) texts.push_back(p->LineText(i));
     return texts;
   }

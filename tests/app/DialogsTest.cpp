@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "app/AppGlobals.h"
+#include "app/ChildWindows.h"
 #include "app/DialogAboutUnit.h"
 #include "app/DialogEmployeeInfoUnit.h"
 #include "app/DialogOptionsUnit.h"
@@ -134,14 +135,14 @@ class WindowListTest : public CleanSettingsTest {
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     for (const char* title : {"Первое", "Второе", "Третье"}) {
       auto* c = new Child(QString::fromUtf8(title));
-      w->AddChildWindow(c);
+      w->Children().Add(c);
       c->show();
       children.push_back(c);
     }
   }
   void Fill(TDialogWindowList& d) {
-    for (QMdiSubWindow* c : w->ChildWindows()) d.AddWindow(c->windowIcon(), c->windowTitle());
-    d.ChildWindows = const_cast<QList<QMdiSubWindow*>*>(&w->ChildWindows());
+    for (QMdiSubWindow* c : w->Children().List()) d.AddWindow(c->windowIcon(), c->windowTitle());
+    d.ChildWindows = const_cast<QList<QMdiSubWindow*>*>(&w->Children().List());
   }
   void Select(TDialogWindowList& d, int row) {
     d.WindowList->setCurrentItem(d.WindowList->topLevelItem(row));
@@ -162,7 +163,7 @@ TEST_F(WindowListTest, OkWaitsForASelectionAndClosingRemovesTheItems) {
   EXPECT_TRUE(d.OkButton->isEnabled());
   d.CloseWindow->click();
   EXPECT_EQ(d.WindowList->topLevelItemCount(), 2);
-  EXPECT_EQ(w->ChildWindows().size(), 2);
+  EXPECT_EQ(w->Children().List().size(), 2);
   EXPECT_EQ(d.WindowList->topLevelItem(1)->text(0), QStringLiteral("Третье"));
 
   for (int left = 1; left >= 0; --left) {
@@ -171,7 +172,7 @@ TEST_F(WindowListTest, OkWaitsForASelectionAndClosingRemovesTheItems) {
     EXPECT_EQ(d.WindowList->topLevelItemCount(), left);
     EXPECT_EQ(d.CloseAllButton->isEnabled(), left > 0);
   }
-  EXPECT_TRUE(w->ChildWindows().isEmpty());
+  EXPECT_TRUE(w->Children().List().isEmpty());
 }
 
 TEST_F(WindowListTest, CloseAllStopsAtTheFirstWindowThatRefuses) {
@@ -179,7 +180,7 @@ TEST_F(WindowListTest, CloseAllStopsAtTheFirstWindowThatRefuses) {
   TDialogWindowList d(w.get());
   Fill(d);
   d.CloseAllButton->click();  // must return: a refusing window would loop forever otherwise
-  EXPECT_EQ(w->ChildWindows().size(), 2);
+  EXPECT_EQ(w->Children().List().size(), 2);
   ASSERT_EQ(d.WindowList->topLevelItemCount(), 2);
   EXPECT_EQ(d.WindowList->topLevelItem(0)->text(0), QStringLiteral("Второе"));
   EXPECT_TRUE(d.CloseAllButton->isEnabled());
@@ -216,7 +217,7 @@ TEST_F(WindowListTest, CtrlWOpensTheListAndOkShowsTheChosenWindow) {
 TEST_F(WindowListTest, ALongCaptionWidensTheListSoEveryEntryReadsWhole) {
   auto* report = new Child(QStringLiteral(
       "О сотруднике (подробно) (с 01.03.2026 по 31.03.2026) (прерван)"));
-  w->AddChildWindow(report);
+  w->Children().Add(report);
   report->show();
   TDialogWindowList d(w.get());
   Fill(d);
@@ -281,7 +282,7 @@ TEST_F(EmployeeCardTest, ALongFullNameAndTheZonesReadWhole) {
 TEST_F(EmployeeCardTest, TheEmployeeActionOpensTheCardOfTheSelectedEmployeeOnly) {
   TFormZentrixMain w;
   w.show();
-  w.DeptsListChange();
+  w.ParamsPanel()->DeptsListChange();
   int opened = 0;
   const auto closeCard = [&] {
     QTimer::singleShot(0, [&] {

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "app/AppGlobals.h"
+#include "app/ChildWindows.h"
 #include "app/ExportActions.h"
 #include "app/FormAbstractReportFormUnit.h"
 #include "app/FormMainUnit.h"
@@ -56,7 +57,7 @@ class ExportActionsTest : public CleanSettingsTest {
     w = std::make_unique<TFormZentrixMain>();
     w->show();
     report = new FakeReportChild;
-    w->AddChildWindow(report);
+    w->Children().Add(report);
     report->show();
     w->MdiArea()->setActiveSubWindow(report);
     w->ProgramParams().SetExcelInstalled(true);
@@ -239,7 +240,7 @@ TEST_F(ExportActionsTest, TheWorkbookFolderIsUsedOnlyWhenItIsARealFolderOfTheUse
 
     // The next workbook goes to the folder of the user's own, or else to the temporary folder.
     auto* child = new FakeReportChild;
-    started->AddChildWindow(child);
+    started->Children().Add(child);
     child->show();
     started->MdiArea()->setActiveSubWindow(child);
     started->ProgramParams().SetExcelInstalled(true);
@@ -264,15 +265,14 @@ TEST_F(ExportActionsTest, TheWorkbookFolderIsUsedOnlyWhenItIsARealFolderOfTheUse
 TEST_F(ExportActionsTest, AChildWithoutATableExportsNothing) {
   auto* other = new TMdiChildForm;
   other->setWidget(new QLabel(QStringLiteral("Протокол")));
-  w->AddChildWindow(other);
+  w->Children().Add(other);
   other->show();
   w->MdiArea()->setActiveSubWindow(other);
   w->UpdateActions();
   EXPECT_FALSE(w->Actions().ActionExportToText->isEnabled());
   // Even when called directly, the handlers leave such a window alone.
-  w->ExportToText1Execute();
-  w->ActionExportToHTMLExecute();
-  w->ExportToMSExcel1Execute();
+  for (TExportFormat format : {TExportFormat::Text, TExportFormat::Html, TExportFormat::Workbook})
+    ExportChildWindow(format, w->MdiArea()->currentSubWindow(), w.get());
   EXPECT_EQ(host.ChooserRuns, 0);
   EXPECT_TRUE(owners.empty());
 }
@@ -301,7 +301,7 @@ TEST_F(ExportActionsTest, TheReportWindowExportsTheChosenEmployeesRows) {
     form->AddEmployee(employee);
   }
   form->DataComplete();
-  w->AddChildWindow(form);
+  w->Children().Add(form);
   form->show();
   w->MdiArea()->setActiveSubWindow(form);
   form->PeopleName->setCurrentIndex(2);

@@ -25,12 +25,15 @@
 #include <mutex>
 #include <thread>
 
+#include "app/ChildWindows.h"
+#include "app/ConnectSequence.h"
 #include "app/DialogReasonUnit.h"
 #include "app/FormLegitimateReasonsUnit.h"
 #include "app/FormLogger.h"
 #include "app/FormReciveDataUnit.h"
 #include "app/MainActions.h"
 #include "app/ParamsPanel.h"
+#include "app/ProtocolRouter.h"
 #include "client/UQMemTable.h"
 #include "client/UQTable.h"
 #include "platform/TextFormat.h"
@@ -122,7 +125,7 @@ class ReasonsTest : public ReportRunTest {
   }
 
   TFormLegitimateReasons* Window(int32_t employeeId) {
-    for (QMdiSubWindow* child : w->ChildWindows()) {
+    for (QMdiSubWindow* child : w->Children().List()) {
       auto* form = dynamic_cast<TFormLegitimateReasons*>(child);
       if (form && form->FEmployeeID == employeeId) return form;
     }
@@ -508,7 +511,7 @@ TEST_F(ReasonsTest, ActionsFollowTheLinkAndTheRows) {
   EXPECT_TRUE(form.ActionDeleteReason->isEnabled());
 
   // The link goes: nothing can be changed, the window stays with its rows.
-  w->QClient().SetActive(false);
+  w->Connection().QClient().SetActive(false);
   ASSERT_TRUE(WaitFor([&] { return !form.ActionAddReason->isEnabled(); }));
   EXPECT_FALSE(form.ActionEditReason->isEnabled());
   EXPECT_FALSE(form.ActionDeleteReason->isEnabled());
@@ -538,7 +541,7 @@ class LostLinkTest : public ReasonsTest {
     EXPECT_EQ(CurrentReason(form), "Врач");
     EXPECT_EQ(Stored(), stored);
 
-    ASSERT_TRUE(WaitFor([&] { return !w->QClient().Active(); }));
+    ASSERT_TRUE(WaitFor([&] { return !w->Connection().QClient().Active(); }));
     form.UpdateActions();
     EXPECT_FALSE(form.ActionAddReason->isEnabled());
     EXPECT_FALSE(form.ActionEditReason->isEnabled());
@@ -566,7 +569,7 @@ TEST_F(ReasonsTest, EachEmployeeHasOneWindowFoundByItsId) {
   TFormLegitimateReasons& first = Opened(kIvanov, kIvanovId);
   TFormLegitimateReasons& second = Opened(kNamesake, kNamesakeId);
   EXPECT_NE(&first, &second);
-  EXPECT_EQ(w->ChildWindows().size(), 2);
+  EXPECT_EQ(w->Children().List().size(), 2);
   EXPECT_EQ(first.windowTitle(), second.windowTitle());
   EXPECT_EQ(first.windowTitle(), QString::fromUtf8("[Иванов И.И.] - причины отсутствия"));
   EXPECT_EQ(CurrentReason(first), "Первый");
@@ -577,7 +580,7 @@ TEST_F(ReasonsTest, EachEmployeeHasOneWindowFoundByItsId) {
   Statements();
   OpenReasons(kIvanov);
   EXPECT_TRUE(Statements().empty());
-  EXPECT_EQ(w->ChildWindows().size(), 2);
+  EXPECT_EQ(w->Children().List().size(), 2);
   EXPECT_FALSE(first.isMinimized());
   EXPECT_EQ(w->MdiArea()->activeSubWindow(), &first);
 
@@ -586,7 +589,7 @@ TEST_F(ReasonsTest, EachEmployeeHasOneWindowFoundByItsId) {
   BoxRecorder boxes;
   w->Actions().ActionLegitimateReasons->trigger();
   EXPECT_TRUE(boxes.boxes.empty());
-  EXPECT_EQ(w->ChildWindows().size(), 2);
+  EXPECT_EQ(w->Children().List().size(), 2);
   try {
     TFormLegitimateReasons none(nullptr, nullptr, nullptr);
     ADD_FAILURE() << "a window without an employee was made";
@@ -617,10 +620,10 @@ TEST_F(ReasonsTest, AWindowWhoseQueryFailsIsClosedAndTheErrorShown) {
     EXPECT_EQ(boxes.boxes[0].Caption, res::kCaptionError);
     // No reasons window stays; a lost link's line opens the protocol window.
     for (QMdiSubWindow* child : w->MdiArea()->subWindowList())
-      EXPECT_EQ(child, static_cast<QMdiSubWindow*>(w->ProtocolWindow()))
+      EXPECT_EQ(child, static_cast<QMdiSubWindow*>(w->Protocol().ProtocolWindow()))
           << child->windowTitle().toStdString();
-    for (QMdiSubWindow* child : w->ChildWindows())
-      EXPECT_EQ(child, static_cast<QMdiSubWindow*>(w->ProtocolWindow()))
+    for (QMdiSubWindow* child : w->Children().List())
+      EXPECT_EQ(child, static_cast<QMdiSubWindow*>(w->Protocol().ProtocolWindow()))
           << child->windowTitle().toStdString();
   }
 }
@@ -633,7 +636,7 @@ TEST_F(ReasonsTest, ReasonsEnteredInTheWindowChangeTheReportOfTheirDay) {
     reporttest::TTestCalculatedReport report;
     h.Wire(report);
     report.Domain = &Domain();
-    report.QDBCommand = &w->QDBCommand();
+    report.QDBCommand = &w->Connection().QDBCommand();
     model::TProgramParamsUrv params;
     params.MaximumHoursAllowed = 24;
     report.Params = &params;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/StatusBar.h"
 #include "common/DemoDomain.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
@@ -228,15 +229,15 @@ TEST_F(LoginStage, TheSystemParameterDecidesWhetherTheDialogIsShown) {
     EXPECT_FALSE(w->ProgramParams().Authorized);
     if (c.dialog) {
       EXPECT_FALSE(login.OkEnabledAtFirst);
-      EXPECT_FALSE(w->QClient().Active()) << "cancelling ends the connection";
+      EXPECT_FALSE(w->Connection().QClient().Active()) << "cancelling ends the connection";
       EXPECT_TRUE(Domain().Employees.Empty());
       EXPECT_EQ(w->ProgramParams().GetSecurityInfo(), earlier);
       continue;
     }
     EXPECT_TRUE(w->ProgramParams().GetConnected());
     EXPECT_EQ(w->ProgramParams().GetSecurityInfo(), nullptr) << "no operator on this server";
-    EXPECT_EQ(w->StatusPanelText(2).toStdString(), "ПРАВА: Полные");
-    EXPECT_EQ(w->StatusPanelText(3).toStdString(), "ФИРМА: Нет фирмы");
+    EXPECT_EQ(w->StatusBar()->StatusPanelText(2).toStdString(), "ПРАВА: Полные");
+    EXPECT_EQ(w->StatusBar()->StatusPanelText(3).toStdString(), "ФИРМА: Нет фирмы");
     EXPECT_TRUE(ProtocolHas("Программа запущена без авторизации пользователя."));
     EXPECT_FALSE(Domain().Employees.Empty());
   }
@@ -266,8 +267,8 @@ TEST_F(LoginStage, ARestrictedOperatorSeesOnlyHimselfOfHisCompany) {
   EXPECT_TRUE(w->ProgramParams().Authorized);
   ASSERT_EQ(Domain().Employees.Count(), 1);
   EXPECT_EQ(Domain().Employees.Items(0).ID, id);
-  EXPECT_EQ(w->StatusPanelText(2).toStdString(), "ПРАВА: Ограничены");
-  EXPECT_EQ(w->StatusPanelText(3).toStdString(), "ФИРМА: " + company);
+  EXPECT_EQ(w->StatusBar()->StatusPanelText(2).toStdString(), "ПРАВА: Ограничены");
+  EXPECT_EQ(w->StatusBar()->StatusPanelText(3).toStdString(), "ФИРМА: " + company);
   EXPECT_TRUE(ProtocolHas("Пользователь авторизирован как " + fio + " c ограниченными правами"));
   const auto statements = server->Engine().Recorder().Snapshot();
   EXPECT_NE(statements.back().sql.find("AND (PL.ID = " + std::to_string(id) +
@@ -281,7 +282,7 @@ TEST_F(LoginStage, AnExpiredCredentialKeepsTheDialogOpen) {
   Connect(*server);
   EXPECT_EQ(login.Tries, 1);
   EXPECT_EQ(login.StayedOpen, 1);
-  EXPECT_FALSE(w->QClient().Active());
+  EXPECT_FALSE(w->Connection().QClient().Active());
   EXPECT_FALSE(w->ProgramParams().GetConnected());
 }
 

@@ -20,12 +20,15 @@
 #include <memory>
 
 #include "app/AppGlobals.h"
+#include "app/ChildWindows.h"
+#include "app/ConnectSequence.h"
 #include "app/FormMainUnit.h"
 #include "app/HLImage.h"
 #include "app/MainActions.h"
 #include "app/MdiChildForm.h"
 #include "app/ParamsPanel.h"
 #include "app/QtProgress.h"
+#include "app/StatusBar.h"
 #include "app/UpDown.h"
 #include "client/UQClient.h"
 #include "client/USarvelTCPConnection.h"
@@ -81,10 +84,10 @@ class MainWindowTest : public MainWindowFixture {
   // The state the connect sequence leaves: panel expanded, grip enabled.
   void Connect() {
     w->ProgramParams().SetConnected(true);
-    w->SetGripEnabled(true);
-    w->ExpandPanel();
-    w->FillDepartments({{"Бухгалтерия", {1, -1}}, {"Цех", {2, -1}}});
-    w->DeptsListChange();
+    w->ParamsPanel()->SetGripEnabled(true);
+    w->ParamsPanel()->ExpandPanel();
+    w->ParamsPanel()->FillDepartments({{"Бухгалтерия", {1, -1}}, {"Цех", {2, -1}}});
+    w->ParamsPanel()->DeptsListChange();
   }
 
   // Gives the focus to the widget, then moves it on as Tab would; queued exit rules run.
@@ -99,14 +102,14 @@ class MainWindowTest : public MainWindowFixture {
   void ConnectClient() {
     server = std::make_unique<testserver::Server>(testserver::ServerOptions{});
     ASSERT_TRUE(server->Start()) << server->LastError();
-    w->TCPLink().SetPort(server->Port());
-    w->QClient().SetActive(true);
-    ASSERT_TRUE(WaitFor([&] { return w->QClient().Connected(); }));
+    w->Connection().TCPLink().SetPort(server->Port());
+    w->Connection().QClient().SetActive(true);
+    ASSERT_TRUE(WaitFor([&] { return w->Connection().QClient().Connected(); }));
   }
 
   TestChild* AddChild(const QString& title) {
     auto* child = new TestChild(title);
-    w->AddChildWindow(child);
+    w->Children().Add(child);
     child->show();
     w->MdiArea()->setActiveSubWindow(child);
     return child;
@@ -117,15 +120,15 @@ class MainWindowTest : public MainWindowFixture {
 
 TEST_F(MainWindowTest, TheWindowOpensCollapsedAndDisconnectedWithTheProgramTitle) {
   EXPECT_EQ(w->windowTitle(), ToQt(res::kAppTitle));
-  EXPECT_EQ(w->LeftPanelWidth(), TParamsPanel::kCollapsedPanelWidth);
-  EXPECT_TRUE(w->IsPanelCollapsed());
+  EXPECT_EQ(w->ParamsPanel()->LeftPanelWidth(), TParamsPanel::kCollapsedPanelWidth);
+  EXPECT_TRUE(w->ParamsPanel()->IsPanelCollapsed());
   EXPECT_FALSE(w->ParamsPanel()->RightSubPanel()->isEnabled());
   EXPECT_EQ(w->ParamsPanel()->ReportType()->count(), 7);
   EXPECT_EQ(w->ParamsPanel()->ReportType()->currentIndex(), 0);
   EXPECT_EQ(w->ProgramParams().GetUserName(),
             "WT/" + QSysInfo::machineHostName().left(15).toStdString());
   EXPECT_EQ(w->ParamsPanel()->PeoplesCount()->text(), QStringLiteral("&Сотрудники (0 человек)"));
-  EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusProgress());
+  EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusBar()->StatusProgress());
 }
 
 // Which actions a user can reach, by connection and by the number of child windows.
@@ -160,13 +163,13 @@ TEST_F(MainWindowTest, ActionEnabledRulesFollowConnectionAndChildWindows) {
 
     for (QMdiSubWindow* child : w->MdiArea()->subWindowList()) child->close();
     ProcessPending();
-    EXPECT_TRUE(w->ChildWindows().isEmpty());
+    EXPECT_TRUE(w->Children().List().isEmpty());
   }
 }
 
 TEST_F(MainWindowTest, ExportIsOfferedWhileAReportWindowIsTheActiveChild) {
   auto* report = new TestReportChild(QStringLiteral("Отчёт"));
-  w->AddChildWindow(report);
+  w->Children().Add(report);
   report->show();
   AddChild(QStringLiteral("Протокол"));
   w->UpdateActions();
@@ -186,7 +189,7 @@ TEST_F(MainWindowTest, HideShowFollowsTheClientsConnectionAndTheIdleUpdate) {
   ConnectClient();
   // No explicit update: the loop going idle updates the actions.
   EXPECT_TRUE(WaitFor([&] { return w->Actions().ActionHideShowParams->isEnabled(); }));
-  w->QClient().SetActive(false);
+  w->Connection().QClient().SetActive(false);
   EXPECT_TRUE(WaitFor([&] { return !w->Actions().ActionHideShowParams->isEnabled(); }));
 }
 
@@ -239,7 +242,7 @@ TEST_F(MainWindowTest, ThresholdEditsTakeDigitsOnlyAndCheckTheirRangeOnLeaving) 
 
 TEST_F(MainWindowTest, TabAndShiftTabLeaveTheThresholdEditsWhoseRangeIsThenChecked) {
   Connect();
-  w->ShowSmokeTimeControls(2);
+  w->ParamsPanel()->ShowSmokeTimeControls(2);
   BoxRecorder boxes;
   struct Case {
     QLineEdit* edit;
@@ -319,17 +322,17 @@ TEST_F(MainWindowTest, TheDepartmentFiltersThePeopleListAndTheCaptionCountsThem)
 
   // Full names when the option says so; the selection buttons walk every item.
   w->ProgramParams().SetFullFIO(true);
-  w->DeptsListChange();
+  w->ParamsPanel()->DeptsListChange();
   EXPECT_EQ(ListedNames(), (QStringList{"Ивашкина Елена Петровна", "Петров Пётр Павлович"}));
   w->ParamsPanel()->SelectAllButton()->click();
   w->ParamsPanel()->PeoplesList()->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
   w->ParamsPanel()->InvertButton()->click();
-  const auto selection = w->PeopleSelection();
+  const auto selection = w->ParamsPanel()->PeopleSelection();
   ASSERT_EQ(selection.size(), 2u);
   EXPECT_TRUE(selection[0].Checked);
   EXPECT_FALSE(selection[1].Checked);
   w->ParamsPanel()->DeSelectAllButton()->click();
-  EXPECT_FALSE(w->PeopleSelection()[0].Checked);
+  EXPECT_FALSE(w->ParamsPanel()->PeopleSelection()[0].Checked);
 }
 
 TEST_F(MainWindowTest, TypingInThePeopleListSearchesByTheStartOfTheName) {
@@ -366,16 +369,16 @@ TEST_F(MainWindowTest, TypingInThePeopleListSearchesByTheStartOfTheName) {
 // the expanded width, whatever that width has become.
 TEST_F(MainWindowTest, ThePanelIsCollapsedExactlyWhenItsWidthIsNotTheExpandedWidth) {
   Connect();
-  EXPECT_FALSE(w->IsPanelCollapsed());
+  EXPECT_FALSE(w->ParamsPanel()->IsPanelCollapsed());
   EXPECT_TRUE(w->ParamsPanel()->Params()->isVisible());
-  w->HideShowBarExecute();
-  EXPECT_TRUE(w->IsPanelCollapsed());
-  EXPECT_EQ(w->LeftPanelWidth(), 15);
+  w->ParamsPanel()->HideShowBarExecute();
+  EXPECT_TRUE(w->ParamsPanel()->IsPanelCollapsed());
+  EXPECT_EQ(w->ParamsPanel()->LeftPanelWidth(), 15);
   EXPECT_FALSE(w->ParamsPanel()->Params()->isVisible());
   EXPECT_FALSE(w->ParamsPanel()->RunButton()->isVisible());
   // A width equal to the collapsed one counts as expanded.
   w->ParamsPanel()->ExpandedPanelWidth = 15;
-  EXPECT_FALSE(w->IsPanelCollapsed());
+  EXPECT_FALSE(w->ParamsPanel()->IsPanelCollapsed());
 }
 
 TEST_F(MainWindowTest, AClickOnTheGripTogglesAndADragResizesWithinBounds) {
@@ -390,32 +393,32 @@ TEST_F(MainWindowTest, AClickOnTheGripTogglesAndADragResizesWithinBounds) {
   SendMouse(grip, QEvent::MouseButtonPress, at);
   SendMouse(grip, QEvent::MouseMove, at + QPoint(10, 0));
   SendMouse(grip, QEvent::MouseButtonRelease, at + QPoint(10, 0));
-  EXPECT_TRUE(w->IsPanelCollapsed());
+  EXPECT_TRUE(w->ParamsPanel()->IsPanelCollapsed());
   SendMouse(grip, QEvent::MouseButtonPress, at);
   SendMouse(grip, QEvent::MouseButtonRelease, at);
-  EXPECT_FALSE(w->IsPanelCollapsed());
-  EXPECT_EQ(w->LeftPanelWidth(), expanded);
+  EXPECT_FALSE(w->ParamsPanel()->IsPanelCollapsed());
+  EXPECT_EQ(w->ParamsPanel()->LeftPanelWidth(), expanded);
 
   // A drag widens the panel by the distance moved; later expansions use the new width.
   SendMouse(grip, QEvent::MouseButtonPress, at);
   SendMouse(grip, QEvent::MouseMove, at + QPoint(30, 0));
   SendMouse(grip, QEvent::MouseMove, at + QPoint(60, 0));
   EXPECT_TRUE(w->ParamsPanel()->GripDragged);
-  EXPECT_EQ(w->LeftPanelWidth(), expanded + 60);
+  EXPECT_EQ(w->ParamsPanel()->LeftPanelWidth(), expanded + 60);
   SendMouse(grip, QEvent::MouseButtonRelease, at + QPoint(60, 0));
   EXPECT_FALSE(w->ParamsPanel()->GripPressed);
   EXPECT_EQ(w->ParamsPanel()->ExpandedPanelWidth, expanded + 60);
   EXPECT_EQ(w->ParamsPanel()->ExpandedSubPanelWidth, expanded + 60 - 15);
-  w->HideShowBarExecute();
-  w->HideShowBarExecute();
-  EXPECT_EQ(w->LeftPanelWidth(), expanded + 60);
+  w->ParamsPanel()->HideShowBarExecute();
+  w->ParamsPanel()->HideShowBarExecute();
+  EXPECT_EQ(w->ParamsPanel()->LeftPanelWidth(), expanded + 60);
 
   // Bounds: no narrower than the collapsed grip plus one, no wider than half the window.
   SendMouse(grip, QEvent::MouseButtonPress, at);
   SendMouse(grip, QEvent::MouseMove, at + QPoint(-5000, 0));
-  EXPECT_EQ(w->LeftPanelWidth(), 16);
+  EXPECT_EQ(w->ParamsPanel()->LeftPanelWidth(), 16);
   SendMouse(grip, QEvent::MouseMove, at + QPoint(5000, 0));
-  EXPECT_EQ(w->LeftPanelWidth(), w->width() / 2);
+  EXPECT_EQ(w->ParamsPanel()->LeftPanelWidth(), w->width() / 2);
   SendMouse(grip, QEvent::MouseButtonRelease, at + QPoint(5000, 0));
   EXPECT_EQ(w->ParamsPanel()->ExpandedPanelWidth, w->width() / 2);
 }
@@ -446,31 +449,31 @@ TEST_F(MainWindowTest, CtrlF6MovesToTheNextWindowAndWrapsAtTheEnd) {
   // Closing a child takes it out of the list and clears the active one.
   a->close();
   ProcessPending();
-  EXPECT_EQ(w->ChildWindows(), (QList<QMdiSubWindow*>{b}));
+  EXPECT_EQ(w->Children().List(), (QList<QMdiSubWindow*>{b}));
 }
 
 TEST_F(MainWindowTest, F6InAChildWindowBringsBackTheCollapsedPanel) {
   ConnectClient();
   Connect();
-  w->CollapsePanel();
+  w->ParamsPanel()->CollapsePanel();
   TestChild* child = AddChild(QStringLiteral("Отчёт"));
   child->widget()->setFocus();
   QTest::keyClick(child->widget(), Qt::Key_F6);
-  EXPECT_FALSE(w->IsPanelCollapsed());
+  EXPECT_FALSE(w->ParamsPanel()->IsPanelCollapsed());
 
   // The last child closing while connected re-expands a collapsed panel as well.
-  w->CollapsePanel();
+  w->ParamsPanel()->CollapsePanel();
   child->close();
   ProcessPending();
-  EXPECT_FALSE(w->IsPanelCollapsed());
-  w->QClient().SetActive(false);
+  EXPECT_FALSE(w->ParamsPanel()->IsPanelCollapsed());
+  w->Connection().QClient().SetActive(false);
 }
 
 TEST_F(MainWindowTest, QuittingClosesTheConnectionsAndTheWindow) {
   ConnectClient();
   w->Actions().ActionQuitProg->trigger();
-  EXPECT_EQ(w->StatusPanelText(0), QStringLiteral("Закрытие сетевых подключений"));
-  EXPECT_FALSE(w->QClient().Active());
+  EXPECT_EQ(w->StatusBar()->StatusPanelText(0), QStringLiteral("Закрытие сетевых подключений"));
+  EXPECT_FALSE(w->Connection().QClient().Active());
   EXPECT_FALSE(w->isVisible());
 }
 
@@ -499,11 +502,11 @@ TEST_F(MainWindowTest, TheSmokeBreakControlsShowOnlyForTheSmokeBreakMethod) {
 }
 
 TEST_F(MainWindowTest, StatusPanelsFitTheirTexts) {
-  w->SetStatusPanelText(3, "Северный завод");
-  w->ShowStatusText("Закрытие сетевых подключений");
-  EXPECT_EQ(w->StatusPanelText(0), QStringLiteral("Закрытие сетевых подключений"));
-  EXPECT_EQ(w->StatusPanelText(3), QStringLiteral("Северный завод"));
-  EXPECT_TRUE(w->StatusPanelText(1).isEmpty());
+  w->StatusBar()->SetStatusPanelText(3, "Северный завод");
+  w->StatusBar()->ShowStatusText("Закрытие сетевых подключений");
+  EXPECT_EQ(w->StatusBar()->StatusPanelText(0), QStringLiteral("Закрытие сетевых подключений"));
+  EXPECT_EQ(w->StatusBar()->StatusPanelText(3), QStringLiteral("Северный завод"));
+  EXPECT_TRUE(w->StatusBar()->StatusPanelText(1).isEmpty());
 }
 
 }  // namespace

@@ -57,9 +57,9 @@ class OptionsExecuteTest : public MainWindowFixture {
     MainWindowFixture::SetUp();
     if (HasFatalFailure()) return;
     // The state the connect sequence leaves, with every department listed.
-    w->ExpandPanel();
-    w->FillDepartments({{"Бухгалтерия", {1, -1}}, {"Цех", {2, -1}}});
-    w->DeptsListChange();
+    w->ParamsPanel()->ExpandPanel();
+    w->ParamsPanel()->FillDepartments({{"Бухгалтерия", {1, -1}}, {"Цех", {2, -1}}});
+    w->ParamsPanel()->DeptsListChange();
   }
   void TearDown() override {
     MainWindowFixture::TearDown();
@@ -119,7 +119,7 @@ TEST_F(OptionsExecuteTest, CancelChangesNothingAnywhereOkAppliesEveryControlKind
   const platform::ScopedClock clock(platform::EncodeDate(2024, 3, 15));
   params().SetFutureReport(true);
   params().SetSoftAbsencesMethod(2);
-  w->ShowSmokeTimeControls(2);
+  w->ParamsPanel()->ShowSmokeTimeControls(2);
   w->ParamsPanel()->DateOn()->setDate(QDate(2024, 3, 22));
   Type(w->ParamsPanel()->OverTime(), "60", "2000");
   Type(w->ParamsPanel()->Tardiness(), "5", "1500");

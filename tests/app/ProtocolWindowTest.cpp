@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/ChildWindows.h"
 #include "app/FormLogger.h"
 #include "app/FormMainUnit.h"
 #include "app/PaintPace.h"
@@ -89,14 +90,14 @@ TEST_F(ProtocolWindow, TheLevelDropsMessagesBeforeAWindowIsMade) {
   w->ProgramParams().SetMessagesLevel(2);
   w->Protocol().AddMessage(mkInformation, "сведения");
   w->Protocol().AddMessage(mkWarning, "предупреждение");
-  EXPECT_EQ(w->ProtocolWindow(), nullptr);
+  EXPECT_EQ(w->Protocol().ProtocolWindow(), nullptr);
   w->Protocol().AddMessage(mkError, "ошибка");
-  TFormProtocol* protocol = w->ProtocolWindow();
+  TFormProtocol* protocol = w->Protocol().ProtocolWindow();
   ASSERT_NE(protocol, nullptr);
   ASSERT_EQ(protocol->LineCount(), 1);
   EXPECT_EQ(protocol->LineText(0), "ошибка");
   EXPECT_EQ(protocol->LineKind(0), mkError);
-  EXPECT_TRUE(w->ChildWindows().contains(protocol));
+  EXPECT_TRUE(w->Children().List().contains(protocol));
   EXPECT_EQ(protocol->windowTitle().toStdString(), "Протокол");
   const QRect area = w->MdiArea()->viewport()->rect();
   EXPECT_EQ(protocol->geometry(), QRect(0, area.height() - 150, area.width(), 150));
@@ -105,7 +106,7 @@ TEST_F(ProtocolWindow, TheLevelDropsMessagesBeforeAWindowIsMade) {
 
 TEST_F(ProtocolWindow, LinesFasterThanTheEyeKeepEveryLineAndShowTogetherScrolledToTheLast) {
   w->Protocol().AddMessage(mkInformation, "первая");
-  TFormProtocol* protocol = w->ProtocolWindow();
+  TFormProtocol* protocol = w->Protocol().ProtocolWindow();
   ASSERT_NE(protocol, nullptr);
   EXPECT_EQ(protocol->Model()->rowCount(), 1) << "the first line shows at once";
   // A report logging at full speed: the window's clock stands still.
@@ -134,7 +135,7 @@ class LongProtocolLines : public ProtocolWindow {
     w->Protocol().AddMessage(mkError, huge);
     w->Protocol().AddMessage(mkWarning, wide);
     w->Protocol().AddMessage(mkInformation, narrow);
-    protocol = w->ProtocolWindow();
+    protocol = w->Protocol().ProtocolWindow();
     ASSERT_NE(protocol, nullptr);
     ASSERT_TRUE(WaitFor([&] { return protocol->Model()->rowCount() == 3; }));
     view = protocol->LogView;
@@ -205,7 +206,7 @@ TEST_F(LongProtocolLines, ALineWiderThanTheViewShowsWholeInItsTipAndCopiesWhole)
 // the pace's interval like a quick one: lines added meanwhile wait for it, not a painting each.
 TEST_F(ProtocolWindow, LinesAddedAfterASlowPaintingWaitForThePace) {
   w->Protocol().AddMessage(mkInformation, "первая");
-  TFormProtocol* protocol = w->ProtocolWindow();
+  TFormProtocol* protocol = w->Protocol().ProtocolWindow();
   ASSERT_NE(protocol, nullptr);
   now = 1'000'000;  // well past the first painting
   protocol->Pace().SetClock([this] { return now; });
@@ -240,15 +241,15 @@ TEST_F(ProtocolWindow, LinesAddedAfterASlowPaintingWaitForThePace) {
 TEST_F(ProtocolWindow, ClosingItAndLoggingAgainOpensANewEmptyWindow) {
   w->Protocol().AddMessage(mkWarning, "первое");
   w->Protocol().AddMessage(mkInformation, "второе");
-  QPointer<TFormProtocol> first = w->ProtocolWindow();
+  QPointer<TFormProtocol> first = w->Protocol().ProtocolWindow();
   ASSERT_EQ(first->LineCount(), 2);
   first->close();
   ProcessPending();
   EXPECT_TRUE(first.isNull());
-  EXPECT_EQ(w->ProtocolWindow(), nullptr);
-  EXPECT_TRUE(w->ChildWindows().isEmpty());
+  EXPECT_EQ(w->Protocol().ProtocolWindow(), nullptr);
+  EXPECT_TRUE(w->Children().List().isEmpty());
   w->Protocol().AddMessage(mkInformation, "третье");
-  TFormProtocol* second = w->ProtocolWindow();
+  TFormProtocol* second = w->Protocol().ProtocolWindow();
   ASSERT_NE(second, nullptr);
   ASSERT_EQ(second->LineCount(), 1);
   EXPECT_EQ(second->LineText(0), "третье");
@@ -258,7 +259,7 @@ TEST_F(ProtocolWindow, ClosingItAndLoggingAgainOpensANewEmptyWindow) {
 TEST_F(ProtocolWindow, ClearingAsksAndTheAnswerNoKeepsEveryLine) {
   w->Protocol().AddMessage(mkInformation, "а");
   w->Protocol().AddMessage(mkError, "б");
-  TFormProtocol* protocol = w->ProtocolWindow();
+  TFormProtocol* protocol = w->Protocol().ProtocolWindow();
   {
     BoxRecorder no(TBoxResult::No);
     protocol->ClearLog->trigger();
@@ -281,7 +282,7 @@ TEST_F(ProtocolWindow, TheSavedLogHasOneAlignedLinePerMessageInCodePage1251) {
   const auto dir = platform::SettingsStore::DefaultConfigRoot();
   std::filesystem::create_directories(dir);
   const auto file = dir / "Protocol.txt";
-  ASSERT_TRUE(w->ProtocolWindow()->SaveLog(QString::fromStdString(file.string())));
+  ASSERT_TRUE(w->Protocol().ProtocolWindow()->SaveLog(QString::fromStdString(file.string())));
   const std::string expected =
       "[Информация]     : Связь установлена\r\n"
       "[Предупреждение] : Мало данных\r\n"
@@ -300,7 +301,7 @@ TEST_F(ProtocolWindow, AFailedSaveSaysSoAndLeavesNoFile) {
   w->Protocol().AddMessage(mkError, "Сбой");
   const auto file = platform::SettingsStore::DefaultConfigRoot() / "нет такой папки" / "p.txt";
   BoxRecorder boxes;
-  EXPECT_FALSE(w->ProtocolWindow()->SaveLog(QString::fromStdString(file.string())));
+  EXPECT_FALSE(w->Protocol().ProtocolWindow()->SaveLog(QString::fromStdString(file.string())));
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
   EXPECT_TRUE(boxes.boxes[0].Text.starts_with("Не удалось сохранить протокол в файл \"" +

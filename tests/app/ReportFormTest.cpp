@@ -15,6 +15,8 @@
 #include <stdexcept>
 
 #include "app/AppGlobals.h"
+#include "app/ChildWindows.h"
+#include "app/ConnectSequence.h"
 #include "app/DesktopReportHost.h"
 #include "app/FormAbstractReportFormUnit.h"
 #include "app/FormMainUnit.h"
@@ -60,7 +62,7 @@ class ReportFormTest : public CleanSettingsTest {
       w->Launcher().ReportReady(dynamic_cast<QMdiSubWindow*>(window));
     };
     report.OnError = [this] { ++errors; };
-    PrepareLocalRun(report, host, Domain(), w->QDBCommand(), employees);
+    PrepareLocalRun(report, host, Domain(), w->Connection().QDBCommand(), employees);
     report.Execute();
     ProcessPending();
     return dynamic_cast<TAbsractReportForm*>(report.ReportForm);
@@ -109,7 +111,7 @@ TEST_F(ReportFormTest, AWindowOfSeveralEmployeesShowsEveryRowWithTheLooksAndNoTr
   ASSERT_NE(form, nullptr);
 
   EXPECT_EQ(form->windowTitle(), "\"Проверочный\" (с 02.03.2026 по 03.03.2026)");
-  EXPECT_TRUE(w->ChildWindows().contains(form));
+  EXPECT_TRUE(w->Children().List().contains(form));
   EXPECT_EQ(ChooserItems(form),
             QStringList({"(--- Все сотрудники ---)", "Иванов И.И.", "Ивашкина Е.П.", "Петров П.П."}));
   EXPECT_EQ(form->PeopleName->currentIndex(), 0);
@@ -228,7 +230,7 @@ TEST_F(ReportFormTest, TheWindowRefusesToCloseWhileItFillsAndFreesItsTableWithIt
   ProcessPending();
   EXPECT_TRUE(form.isNull());
   EXPECT_TRUE(table.expired()) << "the window's table goes with it";
-  EXPECT_TRUE(w->ChildWindows().isEmpty());
+  EXPECT_TRUE(w->Children().List().isEmpty());
 }
 
 TEST_F(ReportFormTest, AFailedRunStillCompletesItsWindowSoItCanBeClosed) {
@@ -241,7 +243,7 @@ TEST_F(ReportFormTest, AFailedRunStillCompletesItsWindowSoItCanBeClosed) {
   EXPECT_EQ(errors, 1);
   EXPECT_TRUE(form->DataCompleteFlag);
   EXPECT_EQ(ColumnValues(form, "ID"), QStringList({"1010", "1010", "1020", "1020"}));
-  EXPECT_TRUE(w->ChildWindows().contains(form.data()));
+  EXPECT_TRUE(w->Children().List().contains(form.data()));
   form->close();
   ProcessPending();
   EXPECT_TRUE(form.isNull());

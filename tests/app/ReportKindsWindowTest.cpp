@@ -18,9 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "app/ChildWindows.h"
 #include "app/FormAbstractReportFormUnit.h"
 #include "app/FormLogger.h"
 #include "app/ParamsPanel.h"
+#include "app/ProtocolRouter.h"
+#include "app/StatusBar.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"
@@ -82,7 +85,7 @@ class ReportKindsWindowTest : public ReportRunTest {
     w->ParamsPanel()->DateOn()->setDate(QDate(2026, 3, toDay));
     const qsizetype before = ReportWindows().size();
     RunReport();
-    EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusProgress());
+    EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusBar()->StatusProgress());
     EXPECT_EQ(Domain().CurrentStatusLabel, nullptr);
     if (ReportWindows().size() != before + 1) return nullptr;
     return ReportWindows().back();
@@ -115,7 +118,7 @@ class ReportKindsWindowTest : public ReportRunTest {
 
   // How many lines of the protocol say that a run was stopped, each a warning.
   int StoppedLines() const {
-    const TFormProtocol* protocol = w->ProtocolWindow();
+    const TFormProtocol* protocol = w->Protocol().ProtocolWindow();
     int count = 0;
     for (int i = 0; protocol && i < protocol->LineCount(); ++i) {
       if (protocol->LineText(i) != res::kReportStoppedMessage) continue;
@@ -263,7 +266,7 @@ TEST_F(ReportKindsWindowTest, TheChooserOfADayReportShowsOneEmployeesDaysAndRigh
 }
 
 TEST_F(ReportKindsWindowTest, TheParameterPanelShowsEveryTextWhole) {
-  w->ShowSmokeTimeControls(2);
+  w->ParamsPanel()->ShowSmokeTimeControls(2);
   for (QWidget* page : {w->ParamsPanel()->QueryParams(), w->ParamsPanel()->Peoples()}) {
     w->ParamsPanel()->Params()->setCurrentWidget(page);
     ProcessPending();
@@ -272,7 +275,7 @@ TEST_F(ReportKindsWindowTest, TheParameterPanelShowsEveryTextWhole) {
         CutTexts(*w->ReportParamsToolBar(), Domain().Employees.Count());
     EXPECT_TRUE(cut.empty()) << testing::PrintToString(cut);
   }
-  EXPECT_GE(w->LeftPanelWidth(), 215);
+  EXPECT_GE(w->ParamsPanel()->LeftPanelWidth(), 215);
 }
 
 TEST_F(ReportKindsWindowTest, StoppingARunInTheMiddleKeepsThePartOfTheWindowMadeSoFar) {
@@ -305,7 +308,7 @@ TEST_F(ReportKindsWindowTest, StoppingARunInTheMiddleKeepsThePartOfTheWindowMade
   EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(2)});
   EXPECT_LT(form->ResultsGrid->Model()->rowCount(), Domain().Employees.Count() * 5);
   EXPECT_TRUE(form->DataCompleteFlag);
-  EXPECT_TRUE(w->ChildWindows().contains(form));
+  EXPECT_TRUE(w->Children().List().contains(form));
   // The window and the protocol say that the rows are not all, the protocol once.
   EXPECT_EQ(form->windowTitle().toStdString(),
             Caption(res::kAboutEmployeeCaption, 2, 6).toStdString() + " (прерван)");
@@ -397,7 +400,7 @@ TEST_F(ReportKindsWindowTest, AReasonsTableWithoutGoodTimeFailsTheRunWithItsName
   const std::string missing = platform::Format(res::kFieldNotFound, {"GOODTIME"});
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text, platform::Format(res::kReportFailed, {missing}));
-  const TFormProtocol* protocol = w->ProtocolWindow();
+  const TFormProtocol* protocol = w->Protocol().ProtocolWindow();
   ASSERT_NE(protocol, nullptr);
   const int last = protocol->LineCount() - 1;
   ASSERT_GE(last, 0);

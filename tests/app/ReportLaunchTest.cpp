@@ -20,10 +20,14 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/ChildWindows.h"
+#include "app/ConnectSequence.h"
 #include "app/FormAbstractReportFormUnit.h"
 #include "app/FormLogger.h"
 #include "app/ParamsPanel.h"
+#include "app/ProtocolRouter.h"
 #include "app/ReportLauncher.h"
+#include "app/StatusBar.h"
 #include "app/UpDown.h"
 #include "platform/TextFormat.h"
 #include "qttext/QtText.h"
@@ -127,7 +131,7 @@ class ReportLaunchTest : public ReportRunTest {
   }
 
   void ExpectGlobalsRestored() {
-    EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusProgress());
+    EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusBar()->StatusProgress());
     EXPECT_EQ(Domain().CurrentStatusLabel, nullptr);
     EXPECT_EQ(ProgressDialog(), nullptr);
   }
@@ -236,7 +240,7 @@ TEST_F(ReportLaunchTest, TheReportTakesThePeriodTheSelectionAndTheNamesOfThePane
     SCOPED_TRACE(c.name);
     gCaptured = Captured();
     w->ParamsPanel()->DeptsList()->setCurrentIndex(c.department);
-    w->DeptsListChange();
+    w->ParamsPanel()->DeptsListChange();
     Check({});
     for (int item : c.checked) Check({item});
     RunReport();
@@ -249,9 +253,9 @@ TEST_F(ReportLaunchTest, TheReportTakesThePeriodTheSelectionAndTheNamesOfThePane
     EXPECT_EQ(gCaptured.dateFrom, reports::PeriodDateFrom(platform::EncodeDate(2026, 3, 2)));
     EXPECT_EQ(gCaptured.dateTo, reports::PeriodDateTo(platform::EncodeDate(2026, 3, 2)));
     EXPECT_EQ(gCaptured.firm, "Северный завод");
-    EXPECT_EQ(gCaptured.command, &w->QDBCommand());
+    EXPECT_EQ(gCaptured.command, &w->Connection().QDBCommand());
     EXPECT_EQ(gCaptured.params, &w->ProgramParams());
-    EXPECT_TRUE(w->ChildWindows().isEmpty()) << "a silent stop opens no window";
+    EXPECT_TRUE(w->Children().List().isEmpty()) << "a silent stop opens no window";
     ExpectGlobalsRestored();
   }
 }
@@ -322,7 +326,7 @@ TEST_F(ReportLaunchTest, AKindWithoutAClassOrAThresholdThatIsNoNumberRunsNothing
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].Text, platform::Format(res::kNotAnInteger, {c.text}));
     EXPECT_FALSE(gCaptured.checked) << "no report ran";
-    EXPECT_TRUE(w->ChildWindows().isEmpty());
+    EXPECT_TRUE(w->Children().List().isEmpty());
     ExpectGlobalsRestored();
   }
 }
@@ -362,7 +366,7 @@ TEST_F(ReportLaunchTest, StoppingDuringTheRunGivesThePartialWindowAndTheStoppedS
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sounds.clear();
-    w->ExpandPanel();
+    w->ParamsPanel()->ExpandPanel();
     gSetUp = [&](TLocalReport& r) {
       r.AfterEmployee = [&](TLocalReport&, int i) {
         if (i == 0) c.press(ProgressDialog());
@@ -373,7 +377,7 @@ TEST_F(ReportLaunchTest, StoppingDuringTheRunGivesThePartialWindowAndTheStoppedS
     TAbsractReportForm* form = OnlyWindow();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->ResultsGrid->Model()->rowCount(), 2) << "the first employee's rows";
-    EXPECT_TRUE(w->IsPanelCollapsed());
+    EXPECT_TRUE(w->ParamsPanel()->IsPanelCollapsed());
     ExpectGlobalsRestored();
     form->close();
     ProcessPending();
@@ -405,7 +409,7 @@ TEST_F(ReportLaunchTest, AnErrorRunPlaysTheErrorThenTheReadySoundAndKeepsItsWind
   EXPECT_EQ(boxes.boxes[0].Caption, res::kCaptionError);
   EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
   EXPECT_TRUE(dialogGone);
-  TFormProtocol* protocol = w->ProtocolWindow();
+  TFormProtocol* protocol = w->Protocol().ProtocolWindow();
   ASSERT_NE(protocol, nullptr);
   ASSERT_GE(protocol->LineCount(), 1);
   EXPECT_EQ(protocol->LineKind(protocol->LineCount() - 1), mkError);
@@ -442,7 +446,7 @@ TEST_F(ReportLaunchTest, AnExceptionThatLeavesTheRunIsShownAndTheDialogCloses) {
   EXPECT_EQ(boxes.boxes[0].Text, "Отказ проверки");
   EXPECT_EQ(boxes.boxes[0].Caption, res::kCaptionError);
   EXPECT_TRUE(sounds.empty());
-  EXPECT_TRUE(w->ChildWindows().isEmpty());
+  EXPECT_TRUE(w->Children().List().isEmpty());
   ExpectGlobalsRestored();
 }
 
@@ -455,19 +459,19 @@ TEST_F(ReportLaunchTest, ThePanelAndSoundOptionsDecideWhatFollowsARun) {
   RunReport();
   TAbsractReportForm* form = OnlyWindow();
   ASSERT_NE(form, nullptr);
-  EXPECT_TRUE(w->IsPanelCollapsed());
+  EXPECT_TRUE(w->ParamsPanel()->IsPanelCollapsed());
   EXPECT_TRUE(form->isMaximized());
   form->close();
   ProcessPending();
-  EXPECT_FALSE(w->IsPanelCollapsed()) << "the last window closed while connected";
+  EXPECT_FALSE(w->ParamsPanel()->IsPanelCollapsed()) << "the last window closed while connected";
 
   // Stopped before any window: nothing joins, the panel stays as it is, the stopped sound.
   sounds.clear();
   gSetUp = [](TLocalReport& r) { r.BeforeRun = [](TLocalReport& report) { report.Terminate(); }; };
   RunReport();
   EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(2)});
-  EXPECT_TRUE(w->ChildWindows().isEmpty());
-  EXPECT_FALSE(w->IsPanelCollapsed());
+  EXPECT_TRUE(w->Children().List().isEmpty());
+  EXPECT_FALSE(w->ParamsPanel()->IsPanelCollapsed());
 
   // Without voiced events nothing is heard.
   sounds.clear();
@@ -476,8 +480,8 @@ TEST_F(ReportLaunchTest, ThePanelAndSoundOptionsDecideWhatFollowsARun) {
   w->ProgramParams().SetAutoHideParamsPanel(false);
   RunReport();
   EXPECT_TRUE(sounds.empty());
-  EXPECT_FALSE(w->IsPanelCollapsed());
-  EXPECT_EQ(w->ChildWindows().size(), 1);
+  EXPECT_FALSE(w->ParamsPanel()->IsPanelCollapsed());
+  EXPECT_EQ(w->Children().List().size(), 1);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/AppGlobals.h"
+#include "app/ChildWindows.h"
+#include "app/ConnectSequence.h"
 #include "app/DialogTerminate.h"
 #include "app/FormAbstractReportFormUnit.h"
 #include "app/FormMainUnit.h"
@@ -47,19 +49,19 @@ class ReportRunTest : public CleanSettingsTest {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     w->SoundEvents().SetPlayer(std::make_unique<RecordingSoundPlayer>(sounds));
     w->ProgramParams().SetSoundableAlerts(true);
-    w->TCPLink().SetPort(server.Port());
-    w->QClient().SetActive(true);
-    ASSERT_TRUE(WaitFor([&] { return w->QClient().Connected(); }));
+    w->Connection().TCPLink().SetPort(server.Port());
+    w->Connection().QClient().SetActive(true);
+    ASSERT_TRUE(WaitFor([&] { return w->Connection().QClient().Connected(); }));
     // What the connect sequence leaves behind.
     w->ProgramParams().SetConnected(true);
-    w->SetGripEnabled(true);
-    w->ExpandPanel();
-    w->FillDepartments(Departments());
-    w->DeptsListChange();
+    w->ParamsPanel()->SetGripEnabled(true);
+    w->ParamsPanel()->ExpandPanel();
+    w->ParamsPanel()->FillDepartments(Departments());
+    w->ParamsPanel()->DeptsListChange();
   }
 
   void TearDown() override {
-    if (w) w->QClient().SetActive(false);
+    if (w) w->Connection().QClient().SetActive(false);
     w.reset();
     server.Stop();
     ClearDemoDomain();
@@ -91,7 +93,7 @@ class ReportRunTest : public CleanSettingsTest {
   // opened the protocol window beside them).
   QList<TAbsractReportForm*> ReportWindows() const {
     QList<TAbsractReportForm*> forms;
-    for (QMdiSubWindow* child : w->ChildWindows())
+    for (QMdiSubWindow* child : w->Children().List())
       if (auto* form = dynamic_cast<TAbsractReportForm*>(child)) forms.append(form);
     return forms;
   }

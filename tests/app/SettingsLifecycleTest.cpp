@@ -25,6 +25,7 @@
 #include "app/ProtocolRouter.h"
 #include "app/QtProgress.h"
 #include "app/Startup.h"
+#include "app/StatusBar.h"
 #include "app/UpDown.h"
 #include "platform/DateTime.h"
 #include "tests/app/AppTestSupport.h"
@@ -130,9 +131,9 @@ TEST_F(SettingsLifecycle, ATruncatedSettingsFileIsKeptAsideAndTheUserIsToldOnce)
     EXPECT_EQ(boxes.boxes[0].Text, said);
     EXPECT_EQ(boxes.boxes[0].Caption, "Предупреждение");
     EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Warning);
-    ASSERT_NE(w->ProtocolWindow(), nullptr);
-    ASSERT_EQ(w->ProtocolWindow()->LineCount(), 1);
-    EXPECT_EQ(w->ProtocolWindow()->LineText(0), said);
+    ASSERT_NE(w->Protocol().ProtocolWindow(), nullptr);
+    ASSERT_EQ(w->Protocol().ProtocolWindow()->LineCount(), 1);
+    EXPECT_EQ(w->Protocol().ProtocolWindow()->LineText(0), said);
   }
   // The box names a copy that is there, whatever becomes of this run.
   EXPECT_EQ(FileText(copy), truncated);
@@ -150,7 +151,7 @@ TEST_F(SettingsLifecycle, ATruncatedSettingsFileIsKeptAsideAndTheUserIsToldOnce)
   BoxRecorder boxes;
   w = Start();
   EXPECT_TRUE(boxes.boxes.empty());
-  EXPECT_EQ(w->ProtocolWindow(), nullptr);
+  EXPECT_EQ(w->Protocol().ProtocolWindow(), nullptr);
   EXPECT_EQ(w->ProgramParams().GetServerName(), "10.0.0.9");
 }
 
@@ -396,10 +397,10 @@ TEST_F(SettingsLifecycle, MessagesLoggedBeforeTheWindowAppearInOrderThroughTheLe
   for (const auto& [kind, text] : {std::pair{mkInformation, "начало"}, std::pair{mkError, "сбой"},
                                    std::pair{mkWarning, "внимание"}})
     w->Protocol().AddMessage(kind, text);
-  EXPECT_EQ(w->ProtocolWindow(), nullptr) << "held back until the window is shown";
+  EXPECT_EQ(w->Protocol().ProtocolWindow(), nullptr) << "held back until the window is shown";
   w->show();
   ProcessPending();
-  const TFormProtocol* protocol = w->ProtocolWindow();
+  const TFormProtocol* protocol = w->Protocol().ProtocolWindow();
   ASSERT_NE(protocol, nullptr);
   ASSERT_EQ(protocol->LineCount(), 2);
   EXPECT_EQ(protocol->LineText(0), "сбой");
@@ -447,7 +448,7 @@ TEST_F(SettingsLifecycle, StartUpEndsWithTheSplashGoneAndTheStatusBarAsProgressB
   EXPECT_FALSE(QApplication::overrideCursor());
   w->show();
   ProcessPending();
-  EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusProgress());
+  EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusBar()->StatusProgress());
   EXPECT_EQ(w->windowIcon().isNull(), false);
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/FormLogger.h"
 #include "app/FormMainUnit.h"
+#include "app/ProtocolRouter.h"
 #include "app/SoundEvents.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -132,9 +133,9 @@ TEST_F(SoundEventsTest, AfterASoundFailsTheSessionIsQuietAndTheProtocolSaysSoOnc
   w.SoundEvents().SetPlayer(std::make_unique<NoDevicePlayer>(tries));
   // A whole session's events: reports made, failed, stopped, the link lost.
   for (int round = 0; round < 3; ++round)
-    for (int event = 0; event < 4; ++event) w.PlaySoundEvent(event);
+    for (int event = 0; event < 4; ++event) w.SoundEvents().Items(event).Play();
   EXPECT_EQ(tries, 1) << "one try, then no sound is asked for";
-  const TFormProtocol* protocol = w.ProtocolWindow();
+  const TFormProtocol* protocol = w.Protocol().ProtocolWindow();
   ASSERT_NE(protocol, nullptr);
   ASSERT_EQ(protocol->LineCount(), 1);
   EXPECT_EQ(protocol->LineText(0),

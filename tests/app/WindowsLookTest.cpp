@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/AppGlobals.h"
+#include "app/ChildWindows.h"
 #include "app/DialogAboutUnit.h"
 #include "app/DialogAuthorizeUnit.h"
 #include "app/DialogEmployeeInfoUnit.h"
@@ -29,6 +30,7 @@
 #include "app/MdiChildForm.h"
 #include "app/ParamsPanel.h"
 #include "app/Startup.h"
+#include "app/StatusBar.h"
 #include "export/DialogExportFilter.h"
 #include "qttext/QtText.h"
 #include "qttext/WindowTitle.h"
@@ -84,13 +86,13 @@ TEST(WindowsLook, TheMainWindowAboutBoxAndEmployeeCardShowTheirTextsWhole) {
     EXPECT_EQ(Flaws(w), std::vector<std::string>{}) << "collapsed";
 
     w.ProgramParams().SetConnected(true);
-    w.SetGripEnabled(true);
-    w.ExpandPanel();
-    w.FillDepartments({{"Бухгалтерия", {1, -1}}, {"Цех", {2, -1}}});
-    w.DeptsListChange();
-    w.SetStatusPanelText(2, "Администратор");
-    w.SetStatusPanelText(3, "Северный завод");
-    w.SetStatusPanelText(4, "СЕРВЕР: 127.0.0.1 (SRV 3.1.31)");
+    w.ParamsPanel()->SetGripEnabled(true);
+    w.ParamsPanel()->ExpandPanel();
+    w.ParamsPanel()->FillDepartments({{"Бухгалтерия", {1, -1}}, {"Цех", {2, -1}}});
+    w.ParamsPanel()->DeptsListChange();
+    w.StatusBar()->SetStatusPanelText(2, "Администратор");
+    w.StatusBar()->SetStatusPanelText(3, "Северный завод");
+    w.StatusBar()->SetStatusPanelText(4, "СЕРВЕР: 127.0.0.1 (SRV 3.1.31)");
     ProcessPending();
     EXPECT_EQ(Flaws(w), std::vector<std::string>{}) << "expanded";
     w.ParamsPanel()->Params()->setCurrentWidget(w.ParamsPanel()->Peoples());
@@ -132,7 +134,7 @@ TEST_F(WindowTitles, NoTitleCarriesTheProgramsNameTwice) {
   const QString caption = QStringLiteral("Отработанное время (с 01.03.2026 по 31.03.2026)");
   report->setWindowTitle(caption);
   report->setWidget(new QLabel(caption));
-  w->AddChildWindow(report);
+  w->Children().Add(report);
   report->showMaximized();
   ProcessPending();
   const QString shown = qttext::ShownWindowTitle(*w);
