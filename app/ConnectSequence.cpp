@@ -225,7 +225,7 @@ bool TConnectSequence::ConnectToServer() {
     } else {
       status += res::kServerNoVersion;
     }
-    status_.SetStatusPanelText(4, status);
+    status_.SetStatusPanelText(TMainStatusBar::spServer, status);
     return true;
   } catch (...) {
     const std::string error = model::CurrentExceptionText();
@@ -271,8 +271,8 @@ bool TConnectSequence::AuthorizeUser() {
     // An operator of an earlier connection has no say on this server.
     params_.SetSecurityInfo(nullptr);
     protocol_.AddMessage(mkWarning, std::string(res::kStartedWithoutLogin));
-    status_.SetStatusPanelText(2, std::string(res::kRightsFull));
-    status_.SetStatusPanelText(3, std::string(res::kNoCompany));
+    status_.SetStatusPanelText(TMainStatusBar::spRights, std::string(res::kRightsFull));
+    status_.SetStatusPanelText(TMainStatusBar::spCompany, std::string(res::kNoCompany));
     return true;
   }
   std::shared_ptr<const model::TSecurityInfo> info;
@@ -285,10 +285,12 @@ bool TConnectSequence::AuthorizeUser() {
   }
   params_.SetSecurityInfo(info);
   status_.SetStatusPanelText(
-      2, std::string(info->Restricted ? res::kRightsRestricted : res::kRightsFull));
-  status_.SetStatusPanelText(3, info->Company.empty()
-                                  ? std::string(res::kNoCompany)
-                                  : platform::Format(res::kCompany, {info->Company}));
+      TMainStatusBar::spRights,
+      std::string(info->Restricted ? res::kRightsRestricted : res::kRightsFull));
+  status_.SetStatusPanelText(TMainStatusBar::spCompany,
+                             info->Company.empty()
+                                 ? std::string(res::kNoCompany)
+                                 : platform::Format(res::kCompany, {info->Company}));
   protocol_.AddMessage(
       mkInformation, platform::Format(res::kOperatorLoggedIn,
                                       {info->FIO, info->Restricted ? res::kWithRestrictedRights
@@ -345,7 +347,8 @@ void TConnectSequence::QClientDisConnect() {
   qclient_->SetActive(false);
   params_.SetConnected(false);
   panel_.CollapsePanel();
-  for (int panel = 1; panel <= 4; ++panel) status_.SetStatusPanelText(panel, std::string());
+  for (TMainStatusBar::TPanel panel : TMainStatusBar::kConnectionPanels)
+    status_.SetStatusPanelText(panel, std::string());
   panel_.SetGripEnabled(false);
   emit Disconnected();
 }

@@ -138,8 +138,7 @@ void TFormZentrixMain::WireParts() {
     SetParamsPanelFloatable(true);
     protocol_->PlaceProtocolWindow();
   });
-  connect(sequence, &TConnectSequence::LinkLost, this,
-          [this] { PlaySoundEvent(kSoundLinkLost); });
+  connect(sequence, &TConnectSequence::LinkLost, this, [this] { PlaySoundEvent(psLinkLost); });
   connect(sequence, &TConnectSequence::Disconnected, this, [this] {
     SetParamsPanelFloatable(false);
     UpdateActions();
@@ -148,14 +147,14 @@ void TFormZentrixMain::WireParts() {
   TReportLauncher* launcher = launcher_.get();
   connect(panel_->RunButton(), &QPushButton::clicked, launcher, &TReportLauncher::RunButtonClick);
   connect(launcher, &TReportLauncher::Ready, this,
-          [this](QMdiSubWindow* window) { TakeInWindow(window, kSoundReportReady, true); });
+          [this](QMdiSubWindow* window) { TakeInWindow(window, psReportReady, true); });
   connect(launcher, &TReportLauncher::Terminated, this, [this](QMdiSubWindow* window) {
-    TakeInWindow(window, kSoundReportStopped, window != nullptr);
+    TakeInWindow(window, psReportStopped, window != nullptr);
   });
-  connect(launcher, &TReportLauncher::Failed, this, [this] { PlaySoundEvent(kSoundReportError); });
+  connect(launcher, &TReportLauncher::Failed, this, [this] { PlaySoundEvent(psReportError); });
 }
 
-void TFormZentrixMain::TakeInWindow(QMdiSubWindow* window, int sound, bool mayCollapse) {
+void TFormZentrixMain::TakeInWindow(QMdiSubWindow* window, TProgramSound sound, bool mayCollapse) {
   if (window) children_->Add(window);
   PlaySoundEvent(sound);
   if (mayCollapse && params_->GetAutoHideParamsPanel() &&
@@ -319,9 +318,9 @@ bool TFormZentrixMain::ActiveChildOffersData() const {
   return dynamic_cast<const reports::IDataInterface*>(mdiArea_->currentSubWindow()) != nullptr;
 }
 
-void TFormZentrixMain::PlaySoundEvent(int index) {
+void TFormZentrixMain::PlaySoundEvent(TProgramSound sound) {
   if (!params_->GetSoundableAlerts()) return;
-  if (index >= 0 && index < soundEvents_->Count()) soundEvents_->Items(index).Play();
+  if (sound < soundEvents_->Count()) soundEvents_->Items(sound).Play();
 }
 
 void TFormZentrixMain::DefaultHandler() {

@@ -27,6 +27,7 @@ class TParamsPanel;
 class TProtocolRouter;
 class TReportLauncher;
 class TSoundEvents;
+enum TProgramSound : int;
 struct TMainActions;
 
 // Whether an application on this desktop opens spreadsheet (.xlsx) files.
@@ -76,7 +77,7 @@ class TFormZentrixMain : public QMainWindow {
   // A finished report or reasons window joins the children with its sound; the panel collapses
   // when so configured (mayCollapse: the run made something to look at) and the window is
   // maximised when so configured.
-  void TakeInWindow(QMdiSubWindow* window, int sound, bool mayCollapse);
+  void TakeInWindow(QMdiSubWindow* window, TProgramSound sound, bool mayCollapse);
   void FormCreate();
   void ReadSettings();
   void FormShow();
@@ -103,13 +104,8 @@ class TFormZentrixMain : public QMainWindow {
   // collapsed panel.
   void ChildWindowClosed();
   bool ActiveChildOffersData() const;
-  // Plays a sound event (0 report ready, 1 error, 2 stopped, 3 link lost) when the option to
-  // voice events is on.
-  void PlaySoundEvent(int index);
-  static constexpr int kSoundReportReady = 0;
-  static constexpr int kSoundReportError = 1;
-  static constexpr int kSoundReportStopped = 2;
-  static constexpr int kSoundLinkLost = 3;
+  // Plays the sound event when the option to voice events is on.
+  void PlaySoundEvent(TProgramSound sound);
 
   std::unique_ptr<model::TProgramParamsUrv> params_;
   std::unique_ptr<TSoundEvents> soundEvents_;

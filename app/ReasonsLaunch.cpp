@@ -13,6 +13,7 @@
 #include "app/FormReciveDataUnit.h"
 #include "app/MessageBox.h"
 #include "app/ParamsPanel.h"
+#include "app/SoundEvents.h"
 #include "client/UQTable.h"
 #include "model/uparams.h"
 #include "resources/ReasonsStrings.h"
@@ -51,7 +52,7 @@ void TFormZentrixMain::ActionLegitimateReasonsExecute() {
     opened->LoadReasons(*query);
     TFormLegitimateReasons* form = opened.data();
     opened = nullptr;
-    TakeInWindow(form, kSoundReportReady, true);
+    TakeInWindow(form, psReportReady, true);
   } catch (const std::exception& e) {
     // A window without its rows would look like an employee without reasons: it goes.
     if (opened) opened->close();

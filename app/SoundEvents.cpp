@@ -127,6 +127,8 @@ void TSoundEvents::PlayEvent(const TSoundEvent& event) const {
 }
 
 void ConfigureProgramSoundEvents(TSoundEvents& events) {
+  static_assert(res::kSoundEvents.size() == psLinkLost + 1 &&
+                res::kSoundThemeNames.size() == psLinkLost + 1);
   events.CategoryName = std::string(res::kSoundCategory);
   for (size_t i = 0; i < res::kSoundEvents.size(); ++i) {
     events.Add(std::string(res::kSoundEvents[i]), std::string(res::kSoundThemeNames[i]));

@@ -81,8 +81,15 @@ class TSoundEvents {
   std::vector<std::unique_ptr<TSoundEvent>> events_;
 };
 
-// The main window's events with their category: 0 report ready, 1 report error, 2 report stopped
-// by the user, 3 link to the server lost.
+// The program's sound events, at these positions of its list.
+enum TProgramSound : int {
+  psReportReady = 0,
+  psReportError = 1,
+  psReportStopped = 2,  // by the user
+  psLinkLost = 3,       // the link to the server dropped by itself
+};
+
+// The program's events, in the order of TProgramSound, with their category.
 void ConfigureProgramSoundEvents(TSoundEvents& events);
 
 }  // namespace app

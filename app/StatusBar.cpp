@@ -21,10 +21,10 @@ QLabel* StatusLabel(QWidget* parent) {
 }  // namespace
 
 TMainStatusBar::TMainStatusBar(QWidget* parent) : QStatusBar(parent) {
-  panels_[0] = new QLabel(this);
-  panels_[0]->setMinimumWidth(1);
-  addWidget(panels_[0], 1);
-  for (int i = 1; i < kPanels; ++i) {
+  panels_[spStatus] = new QLabel(this);
+  panels_[spStatus]->setMinimumWidth(1);
+  addWidget(panels_[spStatus], 1);
+  for (int i = spEmpty; i < kPanels; ++i) {
     panels_[i] = StatusLabel(this);
     addPermanentWidget(panels_[i]);
   }
@@ -38,17 +38,17 @@ TMainStatusBar::TMainStatusBar(QWidget* parent) : QStatusBar(parent) {
 }
 
 void TMainStatusBar::ShowStatusText(const std::string& text) {
-  panels_[0]->setText(ToQt(text));
+  panels_[spStatus]->setText(ToQt(text));
   repaint();
 }
 
-void TMainStatusBar::SetStatusPanelText(int panel, const std::string& text) {
-  if (panel < 1 || panel >= kPanels) return;
+void TMainStatusBar::SetStatusPanelText(TPanel panel, const std::string& text) {
+  if (panel <= spStatus || panel >= kPanels) return;
   panels_[panel]->setText(ToQt(text));
   StatusBarResize();
 }
 
-QString TMainStatusBar::StatusPanelText(int panel) const {
+QString TMainStatusBar::StatusPanelText(TPanel panel) const {
   return panel >= 0 && panel < kPanels ? panels_[panel]->text() : QString();
 }
 
@@ -58,14 +58,15 @@ void TMainStatusBar::resizeEvent(QResizeEvent* event) {
 }
 
 void TMainStatusBar::StatusBarResize() {
-  for (int i = 1; i < kPanels; ++i) {
+  for (int i = spEmpty; i < kPanels; ++i) {
     QLabel* p = panels_[i];
     const QString text = p->text();
     const int width = fontMetrics().horizontalAdvance(text) + static_cast<int>(text.size());
     p->setFixedWidth(width + (text.isEmpty() ? 0 : 2 * p->frameWidth() + 4));
     p->setVisible(!text.isEmpty());
   }
-  if (statusProgressBar_) statusProgressBar_->setGeometry(0, 2, panels_[0]->width(), height() - 2);
+  if (statusProgressBar_)
+    statusProgressBar_->setGeometry(0, 2, panels_[spStatus]->width(), height() - 2);
 }
 
 }  // namespace app

@@ -1,7 +1,7 @@
 #pragma once
-// The main window's status bar: panel 0 for hints and status texts with the progress bar laid
-// over it, then four panels (1 empty, 2 the operator's rights, 3 the company, 4 the server), each
-// as wide as its text.
+// The main window's status bar: the status panel for hints and status texts with the progress bar
+// laid over it, then four panels (one kept empty, the operator's rights, the company, the
+// server), each as wide as its text.
 #include <QStatusBar>
 #include <string>
 
@@ -15,13 +15,24 @@ namespace app {
 class TMainStatusBar : public QStatusBar {
   Q_OBJECT
  public:
+  // The five panels, left to right.
+  enum TPanel : int {
+    spStatus = 0,   // hints and status texts, with the progress bar over it
+    spEmpty = 1,    // kept empty
+    spRights = 2,   // the operator's rights
+    spCompany = 3,  // the operator's company
+    spServer = 4,   // the server and its version
+  };
   static constexpr int kPanels = 5;
+  // The panels a connection fills, emptied when it is lost.
+  static constexpr TPanel kConnectionPanels[] = {spEmpty, spRights, spCompany, spServer};
 
   explicit TMainStatusBar(QWidget* parent = nullptr);
 
-  void ShowStatusText(const std::string& text);                 // panel 0, repainted at once
-  void SetStatusPanelText(int panel, const std::string& text);  // panels 1-4
-  QString StatusPanelText(int panel) const;
+  void ShowStatusText(const std::string& text);  // the status panel, repainted at once
+  // One of the panels after the status panel, as wide as its text.
+  void SetStatusPanelText(TPanel panel, const std::string& text);
+  QString StatusPanelText(TPanel panel) const;
   // The progress bar over panel 0 as the domain's progress bar.
   TQtProgressBar& StatusProgress() { return statusProgress_; }
 

@@ -154,9 +154,12 @@ TEST_F(ConnectSequence, TheWholeSequenceFillsTheListsOfTheOperatorsCompany) {
   w->UpdateActions();
   EXPECT_FALSE(w->Actions().ActionConnectToServer->isEnabled());
   EXPECT_TRUE(w->Actions().ActionDisconnectFromServer->isEnabled());
-  EXPECT_EQ(w->StatusBar()->StatusPanelText(2).toStdString(), res::kRightsFull);
-  EXPECT_EQ(w->StatusBar()->StatusPanelText(3).toStdString(), "ФИРМА: " + company);
-  EXPECT_EQ(w->StatusBar()->StatusPanelText(4).toStdString(), "СЕРВЕР: 127.0.0.1 (STD 1.0.31)");
+  EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spRights).toStdString(),
+            res::kRightsFull);
+  EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spCompany).toStdString(),
+            "ФИРМА: " + company);
+  EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spServer).toStdString(),
+            "СЕРВЕР: 127.0.0.1 (STD 1.0.31)");
   EXPECT_EQ(bar.Max, 9);
   EXPECT_EQ(bar.Steps, 9);
   EXPECT_FALSE(bar.Visible);
@@ -358,7 +361,7 @@ TEST_F(ConnectSequence, AnUnreachableServerIsGivenUpAfterSixteenWaits) {
   EXPECT_TRUE(w->menuBar()->isEnabled());
   EXPECT_FALSE(bar.Visible);
   EXPECT_EQ(bar.Steps, 0);
-  EXPECT_TRUE(w->StatusBar()->StatusPanelText(4).isEmpty());
+  EXPECT_TRUE(w->StatusBar()->StatusPanelText(TMainStatusBar::spServer).isEmpty());
 }
 
 // A server started with a password refuses the stored one: the box says so, not that the server
@@ -378,7 +381,7 @@ TEST_F(ConnectSequence, ARefusedPasswordIsSaidInPlaceOfAnUnreachableServer) {
   EXPECT_FALSE(w->Connection().QClient().Active());
   EXPECT_FALSE(w->ProgramParams().GetConnected());
   EXPECT_TRUE(w->menuBar()->isEnabled());
-  EXPECT_TRUE(w->StatusBar()->StatusPanelText(4).isEmpty());
+  EXPECT_TRUE(w->StatusBar()->StatusPanelText(TMainStatusBar::spServer).isEmpty());
   ASSERT_FALSE(server->Server().Recorded().Logins.empty());
   EXPECT_EQ(server->Server().Recorded().Logins.front().Password, "неверный");
 
@@ -412,7 +415,7 @@ TEST_F(ConnectSequence, ARefusalThatComesOnceTheLinkIsUpIsSaidToo) {
   EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
   EXPECT_FALSE(w->Connection().QClient().Active());
   EXPECT_FALSE(w->ProgramParams().GetConnected());
-  EXPECT_TRUE(w->StatusBar()->StatusPanelText(4).isEmpty());
+  EXPECT_TRUE(w->StatusBar()->StatusPanelText(TMainStatusBar::spServer).isEmpty());
 }
 
 TEST_F(ConnectSequence, TheServersVersionDecidesTheQuestionAndTheStatusText) {
@@ -470,7 +473,8 @@ TEST_F(ConnectSequence, TheServersVersionDecidesTheQuestionAndTheStatusText) {
     EXPECT_EQ(w->Connection().QClient().Active(), c.connected);
     EXPECT_EQ(Domain().Employees.Empty(), !c.connected);
     if (c.connected) {
-      EXPECT_EQ(w->StatusBar()->StatusPanelText(4).toStdString(), "СЕРВЕР: 127.0.0.1 " + c.status);
+      EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spServer).toStdString(),
+                "СЕРВЕР: 127.0.0.1 " + c.status);
     }
   }
 }
@@ -492,7 +496,7 @@ TEST_F(ConnectSequence, TheWayBackCollapsesThePanelAndClearsTheStatusPanels) {
     auto server = OpenServer();
     Connect(*server);
     ASSERT_TRUE(w->ProgramParams().GetConnected());
-    ASSERT_FALSE(w->StatusBar()->StatusPanelText(2).isEmpty());
+    ASSERT_FALSE(w->StatusBar()->StatusPanelText(TMainStatusBar::spRights).isEmpty());
     switch (c.how) {
       case How::Disconnect:
         w->Actions().ActionDisconnectFromServer->trigger();
@@ -509,8 +513,10 @@ TEST_F(ConnectSequence, TheWayBackCollapsesThePanelAndClearsTheStatusPanels) {
         break;
     }
     ASSERT_TRUE(WaitDisconnected());
-    ASSERT_TRUE(WaitFor([&] { return w->StatusBar()->StatusPanelText(2).isEmpty(); }));
-    for (int panel = 1; panel <= 4; ++panel) EXPECT_TRUE(w->StatusBar()->StatusPanelText(panel).isEmpty());
+    ASSERT_TRUE(WaitFor(
+        [&] { return w->StatusBar()->StatusPanelText(TMainStatusBar::spRights).isEmpty(); }));
+    for (TMainStatusBar::TPanel panel : TMainStatusBar::kConnectionPanels)
+      EXPECT_TRUE(w->StatusBar()->StatusPanelText(panel).isEmpty());
     EXPECT_TRUE(w->ParamsPanel()->IsPanelCollapsed());
     EXPECT_FALSE(w->ParamsPanel()->HideShowPanelImage()->isEnabled());
     EXPECT_FALSE(w->ReportParamsToolBar()->features() & QDockWidget::DockWidgetFloatable);

@@ -236,8 +236,10 @@ TEST_F(LoginStage, TheSystemParameterDecidesWhetherTheDialogIsShown) {
     }
     EXPECT_TRUE(w->ProgramParams().GetConnected());
     EXPECT_EQ(w->ProgramParams().GetSecurityInfo(), nullptr) << "no operator on this server";
-    EXPECT_EQ(w->StatusBar()->StatusPanelText(2).toStdString(), "ПРАВА: Полные");
-    EXPECT_EQ(w->StatusBar()->StatusPanelText(3).toStdString(), "ФИРМА: Нет фирмы");
+    EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spRights).toStdString(),
+              "ПРАВА: Полные");
+    EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spCompany).toStdString(),
+              "ФИРМА: Нет фирмы");
     EXPECT_TRUE(ProtocolHas("Программа запущена без авторизации пользователя."));
     EXPECT_FALSE(Domain().Employees.Empty());
   }
@@ -267,8 +269,10 @@ TEST_F(LoginStage, ARestrictedOperatorSeesOnlyHimselfOfHisCompany) {
   EXPECT_TRUE(w->ProgramParams().Authorized);
   ASSERT_EQ(Domain().Employees.Count(), 1);
   EXPECT_EQ(Domain().Employees.Items(0).ID, id);
-  EXPECT_EQ(w->StatusBar()->StatusPanelText(2).toStdString(), "ПРАВА: Ограничены");
-  EXPECT_EQ(w->StatusBar()->StatusPanelText(3).toStdString(), "ФИРМА: " + company);
+  EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spRights).toStdString(),
+            "ПРАВА: Ограничены");
+  EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spCompany).toStdString(),
+            "ФИРМА: " + company);
   EXPECT_TRUE(ProtocolHas("Пользователь авторизирован как " + fio + " c ограниченными правами"));
   const auto statements = server->Engine().Recorder().Snapshot();
   EXPECT_NE(statements.back().sql.find("AND (PL.ID = " + std::to_string(id) +

@@ -472,7 +472,8 @@ TEST_F(MainWindowTest, F6InAChildWindowBringsBackTheCollapsedPanel) {
 TEST_F(MainWindowTest, QuittingClosesTheConnectionsAndTheWindow) {
   ConnectClient();
   w->Actions().ActionQuitProg->trigger();
-  EXPECT_EQ(w->StatusBar()->StatusPanelText(0), QStringLiteral("Закрытие сетевых подключений"));
+  EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spStatus),
+            QStringLiteral("Закрытие сетевых подключений"));
   EXPECT_FALSE(w->Connection().QClient().Active());
   EXPECT_FALSE(w->isVisible());
 }
@@ -502,11 +503,13 @@ TEST_F(MainWindowTest, TheSmokeBreakControlsShowOnlyForTheSmokeBreakMethod) {
 }
 
 TEST_F(MainWindowTest, StatusPanelsFitTheirTexts) {
-  w->StatusBar()->SetStatusPanelText(3, "Северный завод");
+  w->StatusBar()->SetStatusPanelText(TMainStatusBar::spCompany, "Северный завод");
   w->StatusBar()->ShowStatusText("Закрытие сетевых подключений");
-  EXPECT_EQ(w->StatusBar()->StatusPanelText(0), QStringLiteral("Закрытие сетевых подключений"));
-  EXPECT_EQ(w->StatusBar()->StatusPanelText(3), QStringLiteral("Северный завод"));
-  EXPECT_TRUE(w->StatusBar()->StatusPanelText(1).isEmpty());
+  EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spStatus),
+            QStringLiteral("Закрытие сетевых подключений"));
+  EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spCompany),
+            QStringLiteral("Северный завод"));
+  EXPECT_TRUE(w->StatusBar()->StatusPanelText(TMainStatusBar::spEmpty).isEmpty());
 }
 
 }  // namespace

@@ -192,7 +192,7 @@ TEST_F(ReportKindsWindowTest, EachKindOpensItsWindowWithItsCaptionColumnsLooksAn
     sounds.clear();
     TAbsractReportForm* form = Run(c.item, c.fromDay, c.toDay);
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(0)});
+    EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(psReportReady)});
     EXPECT_EQ(form->windowTitle(), Caption(c.caption, c.fromDay, c.toDay));
     EXPECT_EQ(VisibleColumns(form), c.visible);
     const TReportTableModel* model = form->ResultsGrid->Model();
@@ -305,7 +305,7 @@ TEST_F(ReportKindsWindowTest, StoppingARunInTheMiddleKeepsThePartOfTheWindowMade
   qApp->removeEventFilter(&stop);
   ASSERT_TRUE(stop.pressed);
   ASSERT_NE(form, nullptr);
-  EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(2)});
+  EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(psReportStopped)});
   EXPECT_LT(form->ResultsGrid->Model()->rowCount(), Domain().Employees.Count() * 5);
   EXPECT_TRUE(form->DataCompleteFlag);
   EXPECT_TRUE(w->Children().List().contains(form));
@@ -368,7 +368,7 @@ TEST_F(ReportKindsWindowTest, AStopPressedWhileTheDataIsFetchedEndsTheRunAsStopp
     ASSERT_GE(pressedAt, 0) << "the statement was sent";
     EXPECT_EQ(statements, pressedAt + 1) << "nothing is fetched after the stop";
     EXPECT_TRUE(ReportWindows().isEmpty());
-    EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(2)});
+    EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(psReportStopped)});
     EXPECT_EQ(StoppedLines(), linesBefore + 1);
   }
 }
@@ -377,7 +377,7 @@ TEST_F(ReportKindsWindowTest, AFailingQueryPlaysTheErrorThenTheReadySound) {
   ASSERT_EQ(sqlite3_exec(engine.Handle(), "DROP TABLE REASON", nullptr, nullptr, nullptr), SQLITE_OK);
   BoxRecorder boxes;
   TAbsractReportForm* form = Run(0, 2, 6);
-  EXPECT_EQ(sounds, (std::vector<std::string>{SoundOf(1), SoundOf(0)}));
+  EXPECT_EQ(sounds, (std::vector<std::string>{SoundOf(psReportError), SoundOf(psReportReady)}));
   EXPECT_EQ(form, nullptr) << "the reasons are read before the window is made";
   EXPECT_TRUE(ReportWindows().isEmpty());
   // The box names the server's reason.
@@ -396,7 +396,7 @@ TEST_F(ReportKindsWindowTest, AReasonsTableWithoutGoodTimeFailsTheRunWithItsName
             SQLITE_OK);
   BoxRecorder boxes;
   EXPECT_EQ(Run(0, 2, 6), nullptr) << "the reasons are read before the window is made";
-  EXPECT_EQ(sounds, (std::vector<std::string>{SoundOf(1), SoundOf(0)}));
+  EXPECT_EQ(sounds, (std::vector<std::string>{SoundOf(psReportError), SoundOf(psReportReady)}));
   const std::string missing = platform::Format(res::kFieldNotFound, {"GOODTIME"});
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text, platform::Format(res::kReportFailed, {missing}));

@@ -205,7 +205,7 @@ TEST_F(ReportLaunchTest, TheDialogComesUpFirstAndTheRunShowsItsProgressThere) {
   };
   EXPECT_EQ(steps, (std::vector<std::string>{status("Иванов И.И."), status("Ивашкина Е.П."),
                                              status("Петров П.П.")}));
-  EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(0)});
+  EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(psReportReady)});
   TAbsractReportForm* form = OnlyWindow();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->ResultsGrid->Model()->rowCount(), 6);
@@ -373,7 +373,7 @@ TEST_F(ReportLaunchTest, StoppingDuringTheRunGivesThePartialWindowAndTheStoppedS
       };
     };
     RunReport();
-    EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(2)});
+    EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(psReportStopped)});
     TAbsractReportForm* form = OnlyWindow();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->ResultsGrid->Model()->rowCount(), 2) << "the first employee's rows";
@@ -396,7 +396,7 @@ TEST_F(ReportLaunchTest, AnErrorRunPlaysTheErrorThenTheReadySoundAndKeepsItsWind
     };
   };
   RunReport();
-  EXPECT_EQ(sounds, (std::vector<std::string>{SoundOf(1), SoundOf(0)}));
+  EXPECT_EQ(sounds, (std::vector<std::string>{SoundOf(psReportError), SoundOf(psReportReady)}));
   TAbsractReportForm* form = OnlyWindow();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->ResultsGrid->Model()->rowCount(), 4);
@@ -469,7 +469,7 @@ TEST_F(ReportLaunchTest, ThePanelAndSoundOptionsDecideWhatFollowsARun) {
   sounds.clear();
   gSetUp = [](TLocalReport& r) { r.BeforeRun = [](TLocalReport& report) { report.Terminate(); }; };
   RunReport();
-  EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(2)});
+  EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(psReportStopped)});
   EXPECT_TRUE(w->Children().List().isEmpty());
   EXPECT_FALSE(w->ParamsPanel()->IsPanelCollapsed());
 

@@ -30,8 +30,10 @@
 
 namespace app {
 
-// The theme sound of a program sound event (0 ready, 1 error, 2 stopped).
-inline std::string SoundOf(int event) { return std::string(res::kSoundThemeNames[event]); }
+// The theme sound of a program sound event.
+inline std::string SoundOf(TProgramSound event) {
+  return std::string(res::kSoundThemeNames[event]);
+}
 
 class ReportRunTest : public CleanSettingsTest {
  protected:

@@ -90,9 +90,9 @@ TEST(WindowsLook, TheMainWindowAboutBoxAndEmployeeCardShowTheirTextsWhole) {
     w.ParamsPanel()->ExpandPanel();
     w.ParamsPanel()->FillDepartments({{"Бухгалтерия", {1, -1}}, {"Цех", {2, -1}}});
     w.ParamsPanel()->DeptsListChange();
-    w.StatusBar()->SetStatusPanelText(2, "Администратор");
-    w.StatusBar()->SetStatusPanelText(3, "Северный завод");
-    w.StatusBar()->SetStatusPanelText(4, "СЕРВЕР: 127.0.0.1 (SRV 3.1.31)");
+    w.StatusBar()->SetStatusPanelText(TMainStatusBar::spRights, "Администратор");
+    w.StatusBar()->SetStatusPanelText(TMainStatusBar::spCompany, "Северный завод");
+    w.StatusBar()->SetStatusPanelText(TMainStatusBar::spServer, "СЕРВЕР: 127.0.0.1 (SRV 3.1.31)");
     ProcessPending();
     EXPECT_EQ(Flaws(w), std::vector<std::string>{}) << "expanded";
     w.ParamsPanel()->Params()->setCurrentWidget(w.ParamsPanel()->Peoples());
