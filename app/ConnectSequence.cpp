@@ -291,10 +291,10 @@ bool TConnectSequence::AuthorizeUser() {
                              info->Company.empty()
                                  ? std::string(res::kNoCompany)
                                  : platform::Format(res::kCompany, {info->Company}));
-  protocol_.AddMessage(
-      mkInformation, platform::Format(res::kOperatorLoggedIn,
-                                      {info->FIO, info->Restricted ? res::kWithRestrictedRights
-                                                                   : res::kWithFullRights}));
+  protocol_.AddMessage(mkInformation,
+                       platform::Format(res::kOperatorLoggedIn,
+                                        {info->FIO, info->Restricted ? res::kWithRestrictedRights
+                                                                     : res::kWithFullRights}));
   params_.SetAuthorized(true);
   return true;
 }

@@ -348,10 +348,8 @@ const TMainActions& TFormZentrixMain::Actions() const { return *actions_; }
 // ---------------------------------------------------------------------------------------------
 // Child windows
 
-
 void TFormZentrixMain::ChildWindowClosed() {
-  if (connect_->QClient().Connected() && children_->List().isEmpty() &&
-      panel_->IsPanelCollapsed())
+  if (connect_->QClient().Connected() && children_->List().isEmpty() && panel_->IsPanelCollapsed())
     HideRestorePanelButtonClick();
   UpdateActions();
 }

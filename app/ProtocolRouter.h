@@ -42,7 +42,7 @@ class TProtocolRouter : public IProtocolInterface {
   const model::TProgramParamsUrv& params_;
   TChildWindows& children_;
   QPointer<TFormProtocol> protocolForm_;
-  bool shown_ = false;               // the frame has been shown
+  bool shown_ = false;              // the frame has been shown
   std::vector<THeldMessage> held_;  // until then
 };
 

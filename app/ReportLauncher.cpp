@@ -68,8 +68,7 @@ void TReportLauncher::RunButtonClick() {
     }
   } finally{status_, dialog, report};
 
-  const reports::TReportKinds& kinds =
-      ReportKinds ? *ReportKinds : reports::TReportKinds::Global();
+  const reports::TReportKinds& kinds = ReportKinds ? *ReportKinds : reports::TReportKinds::Global();
   report = kinds.Create(static_cast<uint8_t>(choice.Kind));
   if (!report) {
     ShowErrorBox(owner_, std::string(res::kReportNotAvailable));

@@ -35,9 +35,9 @@ class TReportLauncher : public QObject {
   // The dialogs and boxes stand over the owner and report windows open in the area; the panel
   // gives the choice, the status bar's progress bar is the idle one, the report's messages go to
   // the protocol; the parameters and the command are the program's.
-  TReportLauncher(QWidget* owner, QMdiArea* area, const TParamsPanel& panel,
-                  TMainStatusBar& status, IProtocolInterface& protocol,
-                  model::TProgramParamsUrv& params, client::TQDBCommand& command);
+  TReportLauncher(QWidget* owner, QMdiArea* area, const TParamsPanel& panel, TMainStatusBar& status,
+                  IProtocolInterface& protocol, model::TProgramParamsUrv& params,
+                  client::TQDBCommand& command);
 
   void RunButtonClick();
   // The report's events: its window (or null) when it is ready or stopped, why it failed.

@@ -253,7 +253,8 @@ TFigures RunDesktop(const TOptions& o, uint16_t port, int kind, int level) {
   figures.CpuSeconds = ProcessCpu() - cpuStart;
   grid->removeEventFilter(&counter);
   figures.Rows = window->GetDataSet() ? window->GetDataSet()->RecordCount() : 0;
-  figures.Lines = main->Protocol().ProtocolWindow() ? main->Protocol().ProtocolWindow()->LineCount() : 0;
+  figures.Lines =
+      main->Protocol().ProtocolWindow() ? main->Protocol().ProtocolWindow()->LineCount() : 0;
   figures.Ok = true;
   return figures;
 }

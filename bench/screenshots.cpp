@@ -271,7 +271,8 @@ int Shoot(const TOptions& o, TShots& shots) {
   }
   {
     app::TDialogWindowList list(main.get());
-    for (QMdiSubWindow* w : main->Children().List()) list.AddWindow(w->windowIcon(), w->windowTitle());
+    for (QMdiSubWindow* w : main->Children().List())
+      list.AddWindow(w->windowIcon(), w->windowTitle());
     list.show();
     shots.Save(&list, "window-list");
   }
@@ -309,7 +310,8 @@ int Shoot(const TOptions& o, TShots& shots) {
     main->Actions().ActionLegitimateReasons->trigger();
     Settle();
     shots.Save(main.get(), "reasons-window");
-    if (auto* reasons = dynamic_cast<app::TFormLegitimateReasons*>(main->Children().List().back())) {
+    if (auto* reasons =
+            dynamic_cast<app::TFormLegitimateReasons*>(main->Children().List().back())) {
       QTimer::singleShot(0, [&shots] {
         if (auto* d = qobject_cast<app::TDialogReason*>(QApplication::activeModalWidget())) {
           shots.Save(d, "reason-dialog");

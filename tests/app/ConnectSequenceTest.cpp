@@ -175,7 +175,8 @@ TEST_F(ConnectSequence, TheWholeSequenceFillsTheListsOfTheOperatorsCompany) {
   });
   EXPECT_GE(skipped, 1);
   const QRect area = w->MdiArea()->viewport()->rect();
-  EXPECT_EQ(w->Protocol().ProtocolWindow()->geometry(), QRect(0, area.height() - 150, area.width(), 150));
+  EXPECT_EQ(w->Protocol().ProtocolWindow()->geometry(),
+            QRect(0, area.height() - 150, area.width(), 150));
 }
 
 // The one place that holds the connect sequence's statements as the server receives them.
@@ -405,7 +406,9 @@ TEST_F(ConnectSequence, ARefusalThatComesOnceTheLinkIsUpIsSaidToo) {
   w->ProgramParams().SetUserPass("неверный");
   w->Connection().ConnectPollInterval = std::chrono::milliseconds(10);
   bool versionAsked = false;
-  w->Connection().QDBCommand().OnBeforePost = [&] { versionAsked = !w->Connection().QClient().LoginRefused(); };
+  w->Connection().QDBCommand().OnBeforePost = [&] {
+    versionAsked = !w->Connection().QClient().LoginRefused();
+  };
   BoxRecorder boxes;
   Connect(*server);
   w->Connection().QDBCommand().OnBeforePost = nullptr;
@@ -635,8 +638,9 @@ TEST_F(ConnectSequence, ALostLinkPutsOneErrorLineWithTheReasonIntoTheProtocol) {
     SetUp();
     played.clear();
     // Seconds of the keep-alive and the silence check are 50 ms here: silence is seen in 1 s.
-    w->Connection().QClient().SetTiming({std::chrono::milliseconds(20), std::chrono::milliseconds(5),
-                            std::chrono::milliseconds(50)});
+    w->Connection().QClient().SetTiming({std::chrono::milliseconds(20),
+                                         std::chrono::milliseconds(5),
+                                         std::chrono::milliseconds(50)});
     auto server = OpenServer();
     Connect(*server);
     ASSERT_TRUE(w->ProgramParams().GetConnected());
@@ -779,7 +783,8 @@ TEST_F(ConnectSequence, AReconnectKeepsTheChildWindowsAsTheyWereAndInsideTheArea
   EXPECT_EQ(normal->y(), 40);
   EXPECT_EQ(normal->size(), QSize(300, 200));
   const QRect strip = area->viewport()->rect();
-  EXPECT_EQ(w->Protocol().ProtocolWindow()->geometry(), QRect(0, strip.height() - 150, strip.width(), 150));
+  EXPECT_EQ(w->Protocol().ProtocolWindow()->geometry(),
+            QRect(0, strip.height() - 150, strip.width(), 150));
 
   // The protocol window made the maximised one by the user stays so over a reconnect.
   area->setActiveSubWindow(w->Protocol().ProtocolWindow());

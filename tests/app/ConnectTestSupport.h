@@ -115,7 +115,8 @@ class ConnectTest : public CleanSettingsTest {
 
   // Waits until the client's notices (a disconnect above all) have run.
   bool WaitDisconnected() {
-    return WaitFor([&] { return !w->Connection().QClient().Active() && !w->ProgramParams().GetConnected(); });
+    return WaitFor(
+        [&] { return !w->Connection().QClient().Active() && !w->ProgramParams().GetConnected(); });
   }
 
   std::vector<std::string> ProtocolTexts() const {

@@ -112,8 +112,8 @@ class LauncherWithoutFrame : public CleanSettingsTest {
     panel->DeptsListChange();
     panel->DateFrom()->setDate(QDate(2026, 3, 2));
     panel->DateOn()->setDate(QDate(2026, 3, 3));
-    launcher = std::make_unique<TReportLauncher>(&owner, area, *panel, status, protocol, params,
-                                                 command);
+    launcher =
+        std::make_unique<TReportLauncher>(&owner, area, *panel, status, protocol, params, command);
     kinds.Register(0, &MakeLocal);
     kinds.Register(1, &MakeCalculated);
     launcher->ReportKinds = &kinds;
