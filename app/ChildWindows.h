@@ -27,8 +27,6 @@ class TChildWindows : public QObject {
   const QList<QMdiSubWindow*>& List() const { return windows_; }
   // Shows the window in the MDI area (when it is not there yet) and appends it to the list.
   void Add(QMdiSubWindow* window);
-  // A child closes: it leaves the list.
-  void Remove(QMdiSubWindow* window);
   // Brings the window after the area's current one to the front, the first after the last.
   void ActivateNext();
   // The window list dialog over the owner; the window chosen comes to the front.
@@ -54,7 +52,9 @@ class TChildWindows : public QObject {
  private:
   // A window entered the area: its closing and its call for the panel are passed on.
   void Wire(QObject* child);
+  // A child closes: it leaves the list.
   void ChildClosed(QMdiSubWindow* window);
+  void Remove(QMdiSubWindow* window);
   // Restores a minimised window and makes it the active one.
   void Activate(QMdiSubWindow* window);
   // Moves (and, wider or taller than the area, shrinks) the windows shown at their own size that

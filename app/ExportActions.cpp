@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "app/MessageBox.h"
+#include "app/TestSeams.h"
 #include "export/ExportFilters.h"
 #include "export/ExportHost.h"
 #include "reports/ReportContract.h"

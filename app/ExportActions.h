@@ -1,9 +1,8 @@
 #pragma once
 // The main window's export actions: each makes a filter of its format, lets it export the active
 // report window with the main window's titles, and frees it. The dialogs and boxes of an export
-// come from an export host, which tests replace.
-#include <functional>
-#include <memory>
+// come from an export host, which tests replace (TestSeams.h).
+#include <string>
 
 #include "export/ExportHost.h"
 
@@ -27,10 +26,5 @@ class TAppExportHost : public exporting::TQtExportHost {
   using TQtExportHost::TQtExportHost;
   void ShowErrorBox(const std::string& text, const std::string& caption) override;
 };
-
-// Makes the host of one export, its dialogs owned by the given window.
-using TExportHostFactory = std::function<std::unique_ptr<exporting::IExportHost>(QWidget* owner)>;
-// Replaces the factory (an empty one restores the desktop's host) and returns the previous one.
-TExportHostFactory SetExportHostFactory(TExportHostFactory factory);
 
 }  // namespace app

@@ -285,8 +285,4 @@ void TAbsractReportForm::SplitterMoved() {
   if (sizes.size() > 1 && sizes[1] > 0) RightsTreeWidth = sizes[1];
 }
 
-bool TAbsractReportForm::RightsTreeShown() const { return !RightsTree->isHidden(); }
-
-bool TAbsractReportForm::SplitterEnabled() const { return Splitter->handle(1)->isEnabled(); }
-
 }  // namespace app

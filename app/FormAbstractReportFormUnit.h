@@ -80,9 +80,6 @@ class TAbsractReportForm : public TMdiChildForm, public reports::IDataInterface 
   void PeopleNameChange();
   // The user dragged the splitter: the tree comes back at this width.
   void SplitterMoved();
-  // Whether the rights tree shows (it is hidden while every employee is chosen).
-  bool RightsTreeShown() const;
-  bool SplitterEnabled() const;
 
   platform::TDateTime DateFrom = 0;
   platform::TDateTime DateTo = 0;

@@ -80,14 +80,6 @@ void TFormProtocol::ShowLines() {
 
 int TFormProtocol::LineCount() const { return static_cast<int>(model_->Lines().Count()); }
 
-uint8_t TFormProtocol::LineKind(int index) const {
-  return model_->Lines().Kind(static_cast<size_t>(index));
-}
-
-std::string TFormProtocol::LineText(int index) const {
-  return model_->Lines().Text(static_cast<size_t>(index));
-}
-
 void TFormProtocol::ClearLogClick() {
   const TBoxResult answer =
       MessageBox(this, {std::string(res::kClearLogQuestion), std::string(res::kClearLogCaption),

@@ -31,8 +31,6 @@ class TFormProtocol : public TMdiChildForm, public IProtocolInterface {
 
   // Every line kept, shown yet or not.
   int LineCount() const;
-  uint8_t LineKind(int index) const;
-  std::string LineText(int index) const;
 
   // Asks first; unless the answer is No, every line goes.
   void ClearLogClick();

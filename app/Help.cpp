@@ -9,9 +9,10 @@
 #include <QUrl>
 
 #include "app/MessageBox.h"
-#include "qttext/QtText.h"
+#include "app/TestSeams.h"
 #include "model/WindowHelpers.h"
 #include "platform/TextFormat.h"
+#include "qttext/QtText.h"
 #include "resources/AppStrings.h"
 
 namespace app {

@@ -2,10 +2,8 @@
 // Help: HTML topic pages written for this program and compiled in. Opening a topic writes the
 // pages into the user's cache folder and hands the page to the desktop's default browser.
 #include <QString>
-#include <functional>
 #include <string>
 
-class QUrl;
 class QWidget;
 
 namespace app {
@@ -17,12 +15,6 @@ inline constexpr int kHelpShowContents = 1;  // show the contents; the topic is 
 // naming the page; nothing is opened then. A page no program takes gives the error box naming
 // the page's file.
 void ShowHelp(int command, const std::string& topic, QWidget* parent = nullptr);
-
-// What hands a page's file to a program that shows it; false when none took it. Every help of
-// the program goes through it: the desktop's opener (QDesktopServices::openUrl) unless another is
-// set. An empty one sets the desktop's again.
-using TPageOpener = std::function<bool(const QUrl& page)>;
-void SetPageOpener(TPageOpener opener);
 
 // The folder the pages are written to for the browser.
 QString HelpFolder();

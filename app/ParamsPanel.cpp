@@ -13,10 +13,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "app/HLImage.h"
 #include "app/Images.h"
@@ -105,6 +107,7 @@ TParamsPanel::TParamsPanel(const model::TProgramParamsUrv& params, QWidget* fram
   panelLayout->addWidget(leftSubPanel_, 1);
   panelLayout->addWidget(rightSubPanel_);
   ConnectPeoplePage();
+  NameControls();
 
   // Until a connection: collapsed, on the first page, the report kinds listed, the grip off.
   SetLeftPanelWidth(kCollapsedPanelWidth);
@@ -113,6 +116,38 @@ TParamsPanel::TParamsPanel(const model::TProgramParamsUrv& params, QWidget* fram
   FillReportTypes();
   params_->setCurrentIndex(0);
   SetGripEnabled(false);
+}
+
+void TParamsPanel::NameControls() {
+  const std::pair<QObject*, const char*> controls[] = {
+      {leftSubPanel_, "LeftSubPanel"},
+      {rightSubPanel_, "RightSubPanel"},
+      {hideShowPanelImage_, "HideShowPanelImage"},
+      {params_, "Params"},
+      {queryParams_, "QueryParams"},
+      {peoples_, "Peoples"},
+      {reportType_, "ReportType"},
+      {dateFrom_, "DateFrom"},
+      {dateOn_, "DateOn"},
+      {overTime_, "OverTime"},
+      {overTimeUpDown_, "OverTimeUpDown"},
+      {tardiness_, "Tardiness"},
+      {tardinessUpDown_, "TardinessUpDown"},
+      {smokeTime_, "SmokeTime"},
+      {smokeTimeUpDown_, "SmokeTimeUpDown"},
+      {smokeTimeLabel_, "SmokeTimeLabel"},
+      {smokeTimeMinuteLabel_, "SmokeTimeMinuteLabel"},
+      {deptsList_, "DeptsList"},
+      {peoplesCount_, "PeoplesCount"},
+      {peoplesList_, "PeoplesList"},
+      {selectAllButton_, "SelectAllButton"},
+      {deSelectAllButton_, "DeSelectAllButton"},
+      {invertButton_, "InvertButton"},
+      {findPanel_, "FindPanel"},
+      {findName_, "FindName"},
+      {runButton_, "RunButton"},
+  };
+  for (const auto& [control, name] : controls) control->setObjectName(QLatin1String(name));
 }
 
 // Page "Отчет": report kind, period, thresholds.

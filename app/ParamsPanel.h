@@ -138,9 +138,8 @@ class TParamsPanel : public QFrame {
   // The index in the domain's employees of the selected person; -1 without a selection.
   int SelectedEmployeeIndex() const;
 
-  // ---- Components (named as the program's forms name them).
-  QFrame* RightSubPanel() const { return rightSubPanel_; }
-  THLImage* HideShowPanelImage() const { return hideShowPanelImage_; }
+  // ---- The controls the frame and the tools drive as a user would. Every control carries the
+  // name the program's forms give it as its object name.
   QTabWidget* Params() const { return params_; }
   QWidget* QueryParams() const { return queryParams_; }
   QWidget* Peoples() const { return peoples_; }
@@ -149,18 +148,7 @@ class TParamsPanel : public QFrame {
   QDateEdit* DateOn() const { return dateOn_; }
   QLineEdit* OverTime() const { return overTime_; }
   QLineEdit* Tardiness() const { return tardiness_; }
-  QLineEdit* SmokeTime() const { return smokeTime_; }
-  TUpDown* SmokeTimeUpDown() const { return smokeTimeUpDown_; }
-  QLabel* SmokeTimeLabel() const { return smokeTimeLabel_; }
-  QLabel* SmokeTimeMinuteLabel() const { return smokeTimeMinuteLabel_; }
-  QComboBox* DeptsList() const { return deptsList_; }
-  QLabel* PeoplesCount() const { return peoplesCount_; }
   QTreeWidget* PeoplesList() const { return peoplesList_; }
-  QToolButton* SelectAllButton() const { return selectAllButton_; }
-  QToolButton* DeSelectAllButton() const { return deSelectAllButton_; }
-  QToolButton* InvertButton() const { return invertButton_; }
-  QWidget* FindPanel() const { return findPanel_; }
-  QLineEdit* FindName() const { return findName_; }
   QPushButton* RunButton() const { return runButton_; }
 
  signals:
@@ -178,6 +166,8 @@ class TParamsPanel : public QFrame {
   void BuildPeoplePage();
   void BuildGrip();
   void ConnectPeoplePage();
+  // Each control's object name: its name in the program's forms.
+  void NameControls();
   void SetLeftPanelWidth(int width);
   void SetGripPicture(bool selected);
   // Params, ReportType and RunButton shown or hidden.

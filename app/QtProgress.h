@@ -26,7 +26,6 @@ class TQtProgressBar : public model::IProgressBar {
   void Flush();
 
   int Position() const { return position_; }
-  QProgressBar* Bar() const { return bar_; }
   TPaintPace& Pace() { return pace_; }
 
  private:

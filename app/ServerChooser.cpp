@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/TestSeams.h"
 #include "qttext/QtText.h"
 #include "qttext/WindowTitle.h"
 #include "resources/OptionsStrings.h"
@@ -144,8 +145,6 @@ TServerChooserDialog::~TServerChooserDialog() {
 }
 
 QString TServerChooserDialog::HostName() const { return NameEdit->text().trimmed(); }
-
-bool TServerChooserDialog::Searching() const { return searching_; }
 
 void TServerChooserDialog::StartSearch() {
   const THostBrowseCommand& command = Command();

@@ -26,10 +26,8 @@ struct THostBrowseCommand {
   int TimeoutMs = 0;
 };
 // The program's own command: avahi-browse over every service, resolved, ending once the cache is
-// listed.
+// listed. Tests give a stand-in (TestSeams.h).
 THostBrowseCommand DefaultHostBrowseCommand();
-// Replaces the command (tests give a stand-in) and returns the previous one.
-THostBrowseCommand SetHostBrowseCommand(THostBrowseCommand command);
 
 // A host found by the browser: its name and the address it resolved to.
 struct TBrowsedHost {
@@ -49,8 +47,6 @@ class TServerChooserDialog : public QDialog {
 
   // The name typed or picked, without surrounding blanks.
   QString HostName() const;
-  // The search is still running.
-  bool Searching() const;
 
   QListWidget* FoundList;
   QLabel* StatusLabel;

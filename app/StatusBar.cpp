@@ -28,6 +28,7 @@ TMainStatusBar::TMainStatusBar(QWidget* parent) : QStatusBar(parent) {
     panels_[i] = StatusLabel(this);
     addPermanentWidget(panels_[i]);
   }
+  for (int i = spStatus; i < kPanels; ++i) panels_[i]->setObjectName(PanelName(TPanel(i)));
   // Made after the panels, so that it lies over panel 0.
   statusProgressBar_ = new QProgressBar(this);
   statusProgressBar_->setTextVisible(false);
@@ -48,8 +49,8 @@ void TMainStatusBar::SetStatusPanelText(TPanel panel, const std::string& text) {
   StatusBarResize();
 }
 
-QString TMainStatusBar::StatusPanelText(TPanel panel) const {
-  return panel >= 0 && panel < kPanels ? panels_[panel]->text() : QString();
+QString TMainStatusBar::PanelName(TPanel panel) {
+  return QStringLiteral("StatusPanel%1").arg(static_cast<int>(panel));
 }
 
 void TMainStatusBar::resizeEvent(QResizeEvent* event) {

@@ -32,7 +32,8 @@ class TMainStatusBar : public QStatusBar {
   void ShowStatusText(const std::string& text);  // the status panel, repainted at once
   // One of the panels after the status panel, as wide as its text.
   void SetStatusPanelText(TPanel panel, const std::string& text);
-  QString StatusPanelText(TPanel panel) const;
+  // The object name of a panel's label.
+  static QString PanelName(TPanel panel);
   // The progress bar over panel 0 as the domain's progress bar.
   TQtProgressBar& StatusProgress() { return statusProgress_; }
 

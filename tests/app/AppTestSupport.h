@@ -28,6 +28,7 @@
 #include "app/Help.h"
 #include "app/MessageBox.h"
 #include "app/SoundEvents.h"
+#include "app/TestSeams.h"
 #include "model/uparams.h"
 #include "platform/SettingsStore.h"
 #include "resources/AppStrings.h"

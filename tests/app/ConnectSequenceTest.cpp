@@ -27,6 +27,7 @@
 #include "platform/TextFormat.h"
 #include "resources/ClientStrings.h"
 #include "tests/app/ConnectTestSupport.h"
+#include "tests/app/WindowProbes.h"
 #include "tests/reports/ReportTestSupport.h"
 
 namespace app {
@@ -137,28 +138,28 @@ TEST_F(ConnectSequence, TheWholeSequenceFillsTheListsOfTheOperatorsCompany) {
       ("SELECT DISTINCT D.NAME FROM PDIVISION D JOIN PLIST P ON P.SECTION = D.ID WHERE "
        "P.COMPANY = '" + company + "'").c_str(),
       [&](sqlite3_stmt* s) { departments.insert(testcommon::detail::Text(s, 0)); });
-  ASSERT_EQ(w->ParamsPanel()->DeptsList()->count(), static_cast<int>(departments.size()) + 1);
-  EXPECT_EQ(w->ParamsPanel()->DeptsList()->itemText(0).toStdString(), res::kAllDepartments);
-  EXPECT_EQ(w->ParamsPanel()->DeptsList()->currentIndex(), 0);
-  for (int i = 1; i < w->ParamsPanel()->DeptsList()->count(); ++i)
-    EXPECT_EQ(departments.count(w->ParamsPanel()->DeptsList()->itemText(i).toStdString()), 1u);
+  ASSERT_EQ(DeptsList(w->ParamsPanel())->count(), static_cast<int>(departments.size()) + 1);
+  EXPECT_EQ(DeptsList(w->ParamsPanel())->itemText(0).toStdString(), res::kAllDepartments);
+  EXPECT_EQ(DeptsList(w->ParamsPanel())->currentIndex(), 0);
+  for (int i = 1; i < DeptsList(w->ParamsPanel())->count(); ++i)
+    EXPECT_EQ(departments.count(DeptsList(w->ParamsPanel())->itemText(i).toStdString()), 1u);
   EXPECT_EQ(w->ParamsPanel()->PeoplesList()->topLevelItemCount(), d.Employees.Count());
 
   // The connected state.
   EXPECT_TRUE(w->ProgramParams().GetConnected());
   EXPECT_TRUE(w->ProgramParams().Authorized);
   EXPECT_FALSE(w->ParamsPanel()->IsPanelCollapsed());
-  EXPECT_TRUE(w->ParamsPanel()->HideShowPanelImage()->isEnabled());
+  EXPECT_TRUE(HideShowPanelImage(w->ParamsPanel())->isEnabled());
   EXPECT_TRUE(w->menuBar()->isEnabled());
   EXPECT_TRUE(w->ReportParamsToolBar()->features() & QDockWidget::DockWidgetFloatable);
   w->UpdateActions();
   EXPECT_FALSE(w->Actions().ActionConnectToServer->isEnabled());
   EXPECT_TRUE(w->Actions().ActionDisconnectFromServer->isEnabled());
-  EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spRights).toStdString(),
+  EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spRights).toStdString(),
             res::kRightsFull);
-  EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spCompany).toStdString(),
+  EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spCompany).toStdString(),
             "ФИРМА: " + company);
-  EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spServer).toStdString(),
+  EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spServer).toStdString(),
             "СЕРВЕР: 127.0.0.1 (STD 1.0.31)");
   EXPECT_EQ(bar.Max, 9);
   EXPECT_EQ(bar.Steps, 9);
@@ -362,7 +363,7 @@ TEST_F(ConnectSequence, AnUnreachableServerIsGivenUpAfterSixteenWaits) {
   EXPECT_TRUE(w->menuBar()->isEnabled());
   EXPECT_FALSE(bar.Visible);
   EXPECT_EQ(bar.Steps, 0);
-  EXPECT_TRUE(w->StatusBar()->StatusPanelText(TMainStatusBar::spServer).isEmpty());
+  EXPECT_TRUE(StatusPanelText(w->StatusBar(), TMainStatusBar::spServer).isEmpty());
 }
 
 // A server started with a password refuses the stored one: the box says so, not that the server
@@ -382,7 +383,7 @@ TEST_F(ConnectSequence, ARefusedPasswordIsSaidInPlaceOfAnUnreachableServer) {
   EXPECT_FALSE(w->Connection().QClient().Active());
   EXPECT_FALSE(w->ProgramParams().GetConnected());
   EXPECT_TRUE(w->menuBar()->isEnabled());
-  EXPECT_TRUE(w->StatusBar()->StatusPanelText(TMainStatusBar::spServer).isEmpty());
+  EXPECT_TRUE(StatusPanelText(w->StatusBar(), TMainStatusBar::spServer).isEmpty());
   ASSERT_FALSE(server->Server().Recorded().Logins.empty());
   EXPECT_EQ(server->Server().Recorded().Logins.front().Password, "неверный");
 
@@ -418,7 +419,7 @@ TEST_F(ConnectSequence, ARefusalThatComesOnceTheLinkIsUpIsSaidToo) {
   EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
   EXPECT_FALSE(w->Connection().QClient().Active());
   EXPECT_FALSE(w->ProgramParams().GetConnected());
-  EXPECT_TRUE(w->StatusBar()->StatusPanelText(TMainStatusBar::spServer).isEmpty());
+  EXPECT_TRUE(StatusPanelText(w->StatusBar(), TMainStatusBar::spServer).isEmpty());
 }
 
 TEST_F(ConnectSequence, TheServersVersionDecidesTheQuestionAndTheStatusText) {
@@ -476,7 +477,7 @@ TEST_F(ConnectSequence, TheServersVersionDecidesTheQuestionAndTheStatusText) {
     EXPECT_EQ(w->Connection().QClient().Active(), c.connected);
     EXPECT_EQ(Domain().Employees.Empty(), !c.connected);
     if (c.connected) {
-      EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spServer).toStdString(),
+      EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spServer).toStdString(),
                 "СЕРВЕР: 127.0.0.1 " + c.status);
     }
   }
@@ -499,7 +500,7 @@ TEST_F(ConnectSequence, TheWayBackCollapsesThePanelAndClearsTheStatusPanels) {
     auto server = OpenServer();
     Connect(*server);
     ASSERT_TRUE(w->ProgramParams().GetConnected());
-    ASSERT_FALSE(w->StatusBar()->StatusPanelText(TMainStatusBar::spRights).isEmpty());
+    ASSERT_FALSE(StatusPanelText(w->StatusBar(), TMainStatusBar::spRights).isEmpty());
     switch (c.how) {
       case How::Disconnect:
         w->Actions().ActionDisconnectFromServer->trigger();
@@ -517,11 +518,11 @@ TEST_F(ConnectSequence, TheWayBackCollapsesThePanelAndClearsTheStatusPanels) {
     }
     ASSERT_TRUE(WaitDisconnected());
     ASSERT_TRUE(WaitFor(
-        [&] { return w->StatusBar()->StatusPanelText(TMainStatusBar::spRights).isEmpty(); }));
+        [&] { return StatusPanelText(w->StatusBar(), TMainStatusBar::spRights).isEmpty(); }));
     for (TMainStatusBar::TPanel panel : TMainStatusBar::kConnectionPanels)
-      EXPECT_TRUE(w->StatusBar()->StatusPanelText(panel).isEmpty());
+      EXPECT_TRUE(StatusPanelText(w->StatusBar(), panel).isEmpty());
     EXPECT_TRUE(w->ParamsPanel()->IsPanelCollapsed());
-    EXPECT_FALSE(w->ParamsPanel()->HideShowPanelImage()->isEnabled());
+    EXPECT_FALSE(HideShowPanelImage(w->ParamsPanel())->isEnabled());
     EXPECT_FALSE(w->ReportParamsToolBar()->features() & QDockWidget::DockWidgetFloatable);
     EXPECT_EQ(w->dockWidgetArea(w->ReportParamsToolBar()), Qt::LeftDockWidgetArea);
     EXPECT_EQ(ProtocolHas("На сервере сменили параметры базы данных"), c.message);
@@ -682,7 +683,7 @@ TEST_F(ConnectSequence, ALostLinkPutsOneErrorLineWithTheReasonIntoTheProtocol) {
     ASSERT_NE(protocol, nullptr);
     std::vector<std::string> errors;
     for (int i = static_cast<int>(before); i < protocol->LineCount(); ++i)
-      if (protocol->LineKind(i) == mkError) errors.push_back(protocol->LineText(i));
+      if (LineKind(protocol, i) == mkError) errors.push_back(LineText(protocol, i));
     EXPECT_EQ(errors, std::vector<std::string>{platform::Format(res::kLinkLost, {reason})});
     if (c.how == How::Silent) {
       EXPECT_EQ(errors, std::vector<std::string>{"Связь с сервером потеряна: сервер не отвечает"});
@@ -711,7 +712,7 @@ TEST_F(ConnectSequence, TheClientsOwnErrorReportsGoIntoTheProtocol) {
     std::vector<std::string> lines;
     const TFormProtocol* protocol = w->Protocol().ProtocolWindow();
     for (int i = before; protocol && i < protocol->LineCount(); ++i)
-      if (protocol->LineKind(i) == mkError) lines.push_back(protocol->LineText(i));
+      if (LineKind(protocol, i) == mkError) lines.push_back(LineText(protocol, i));
     return lines;
   };
   ASSERT_TRUE(WaitFor([&] { return !errorLines().empty(); }));

@@ -22,6 +22,7 @@
 #include "platform/DateTime.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ModalAnswer.h"
+#include "tests/app/WindowProbes.h"
 #include "testserver/DemoDatabase.h"
 #include "testserver/Loopback.h"
 
@@ -122,7 +123,7 @@ class ConnectTest : public CleanSettingsTest {
   std::vector<std::string> ProtocolTexts() const {
     std::vector<std::string> texts;
     if (const TFormProtocol* p = w->Protocol().ProtocolWindow())
-      for (int i = 0; i < p->LineCount(); ++i) texts.push_back(p->LineText(i));
+      for (int i = 0; i < p->LineCount(); ++i) texts.push_back(LineText(p, i));
     return texts;
   }
   bool ProtocolHas(const std::string& text) const {

@@ -16,14 +16,16 @@
 
 #include "app/DialogOptionsUnit.h"
 #include "app/Images.h"
-#include "qttext/QtText.h"
 #include "app/ServerChooser.h"
+#include "app/TestSeams.h"
 #include "app/UpDown.h"
 #include "model/uparams.h"
+#include "qttext/QtText.h"
 #include "resources/OptionsStrings.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ModalAnswer.h"
 #include "tests/app/TextFit.h"
+#include "tests/app/WindowProbes.h"
 
 namespace app {
 
@@ -346,7 +348,7 @@ TEST_F(ServerChooserTest, ListsEachAnnouncedHostOnceWithItsAddresses) {
   Use("cat", {QStringLiteral(WT_TEST_DATA_DIR "/avahi-browse.txt")});
   TServerChooserDialog d(nullptr, " 127.0.0.1 ");
   EXPECT_EQ(d.NameEdit->text(), QStringLiteral("127.0.0.1"));
-  ASSERT_TRUE(WaitFor([&] { return !d.Searching(); }));
+  ASSERT_TRUE(WaitFor([&] { return !Searching(d); }));
   EXPECT_EQ(Hosts(d), (QStringList{"BUH-PC.local", "printer-3.local", "secsrv.local"}));
   const auto secsrv = d.FoundList->findItems("secsrv.local", Qt::MatchExactly);
   ASSERT_EQ(secsrv.size(), 1);
@@ -361,7 +363,7 @@ TEST_F(ServerChooserTest, ListsEachAnnouncedHostOnceWithItsAddresses) {
 TEST_F(ServerChooserTest, WithoutTheBrowserTheNameIsTyped) {
   Use("/nonexistent/avahi-browse", {});
   TServerChooserDialog d(nullptr, "");
-  ASSERT_TRUE(WaitFor([&] { return !d.Searching(); }));
+  ASSERT_TRUE(WaitFor([&] { return !Searching(d); }));
   EXPECT_EQ(d.StatusLabel->text(), ToQt(res::kServerChooserUnavailable));
   EXPECT_EQ(d.FoundList->count(), 0);
   EXPECT_FALSE(d.OkButton->isEnabled());
@@ -372,7 +374,7 @@ TEST_F(ServerChooserTest, WithoutTheBrowserTheNameIsTyped) {
   // A browser that fails (no daemon) is the same to the user.
   Use("sh", {"-c", "exit 1"});
   TServerChooserDialog failed(nullptr, "");
-  ASSERT_TRUE(WaitFor([&] { return !failed.Searching(); }));
+  ASSERT_TRUE(WaitFor([&] { return !Searching(failed); }));
   EXPECT_EQ(failed.StatusLabel->text(), ToQt(res::kServerChooserUnavailable));
 }
 
@@ -382,9 +384,9 @@ TEST_F(ServerChooserTest, ASilentBrowserIsStoppedAndNeverHoldsTheWindow) {
   clock.start();
   {
     TServerChooserDialog d(nullptr, "");
-    EXPECT_TRUE(d.Searching());
+    EXPECT_TRUE(Searching(d));
     EXPECT_EQ(d.StatusLabel->text(), ToQt(res::kServerChooserSearching));
-    ASSERT_TRUE(WaitFor([&] { return !d.Searching(); }));
+    ASSERT_TRUE(WaitFor([&] { return !Searching(d); }));
     EXPECT_EQ(d.StatusLabel->text(), ToQt(res::kServerChooserNoneFound));
   }
   // Closing the chooser while a search runs ends it at once.

@@ -23,6 +23,7 @@
 #include "app/MainActions.h"
 #include "app/MdiChildForm.h"
 #include "app/Startup.h"
+#include "app/TestSeams.h"
 #include "common/FakeExportHost.h"
 #include "common/FakeReportData.h"
 #include "common/MemTableRows.h"

@@ -17,6 +17,7 @@
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
 #include "tests/app/ConnectTestSupport.h"
+#include "tests/app/WindowProbes.h"
 
 namespace app {
 namespace {
@@ -236,9 +237,9 @@ TEST_F(LoginStage, TheSystemParameterDecidesWhetherTheDialogIsShown) {
     }
     EXPECT_TRUE(w->ProgramParams().GetConnected());
     EXPECT_EQ(w->ProgramParams().GetSecurityInfo(), nullptr) << "no operator on this server";
-    EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spRights).toStdString(),
+    EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spRights).toStdString(),
               "ПРАВА: Полные");
-    EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spCompany).toStdString(),
+    EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spCompany).toStdString(),
               "ФИРМА: Нет фирмы");
     EXPECT_TRUE(ProtocolHas("Программа запущена без авторизации пользователя."));
     EXPECT_FALSE(Domain().Employees.Empty());
@@ -269,9 +270,9 @@ TEST_F(LoginStage, ARestrictedOperatorSeesOnlyHimselfOfHisCompany) {
   EXPECT_TRUE(w->ProgramParams().Authorized);
   ASSERT_EQ(Domain().Employees.Count(), 1);
   EXPECT_EQ(Domain().Employees.Items(0).ID, id);
-  EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spRights).toStdString(),
+  EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spRights).toStdString(),
             "ПРАВА: Ограничены");
-  EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spCompany).toStdString(),
+  EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spCompany).toStdString(),
             "ФИРМА: " + company);
   EXPECT_TRUE(ProtocolHas("Пользователь авторизирован как " + fio + " c ограниченными правами"));
   const auto statements = server->Engine().Recorder().Snapshot();

@@ -39,6 +39,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
 #include "tests/app/MainWindowFixture.h"
+#include "tests/app/WindowProbes.h"
 #include "testserver/Server.h"
 
 namespace app {
@@ -122,12 +123,12 @@ TEST_F(MainWindowTest, TheWindowOpensCollapsedAndDisconnectedWithTheProgramTitle
   EXPECT_EQ(w->windowTitle(), ToQt(res::kAppTitle));
   EXPECT_EQ(w->ParamsPanel()->LeftPanelWidth(), TParamsPanel::kCollapsedPanelWidth);
   EXPECT_TRUE(w->ParamsPanel()->IsPanelCollapsed());
-  EXPECT_FALSE(w->ParamsPanel()->RightSubPanel()->isEnabled());
+  EXPECT_FALSE(RightSubPanel(w->ParamsPanel())->isEnabled());
   EXPECT_EQ(w->ParamsPanel()->ReportType()->count(), 7);
   EXPECT_EQ(w->ParamsPanel()->ReportType()->currentIndex(), 0);
   EXPECT_EQ(w->ProgramParams().GetUserName(),
             "WT/" + QSysInfo::machineHostName().left(15).toStdString());
-  EXPECT_EQ(w->ParamsPanel()->PeoplesCount()->text(), QStringLiteral("&Сотрудники (0 человек)"));
+  EXPECT_EQ(PeoplesCount(w->ParamsPanel())->text(), QStringLiteral("&Сотрудники (0 человек)"));
   EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusBar()->StatusProgress());
 }
 
@@ -253,7 +254,7 @@ TEST_F(MainWindowTest, TabAndShiftTabLeaveTheThresholdEditsWhoseRangeIsThenCheck
   const Case cases[] = {
       {w->ParamsPanel()->OverTime(), Qt::Key_Tab, "2000", true},
       {w->ParamsPanel()->Tardiness(), Qt::Key_Tab, "15", false},
-      {w->ParamsPanel()->SmokeTime(), Qt::Key_Backtab, "1440", true},
+      {SmokeTime(w->ParamsPanel()), Qt::Key_Backtab, "1440", true},
       {w->ParamsPanel()->Tardiness(), Qt::Key_Backtab, "", false},
   };
   for (const Case& c : cases) {
@@ -304,9 +305,9 @@ TEST_F(MainWindowTest, AFutureDateIsResetToTodayButAPastDateStays) {
 
 TEST_F(MainWindowTest, TheDepartmentFiltersThePeopleListAndTheCaptionCountsThem) {
   Connect();
-  EXPECT_EQ(w->ParamsPanel()->DeptsList()->itemText(0), QStringLiteral("( --- Все отделы --- )"));
+  EXPECT_EQ(DeptsList(w->ParamsPanel())->itemText(0), QStringLiteral("( --- Все отделы --- )"));
   EXPECT_EQ(ListedNames(), (QStringList{"Иванов И.И.", "Ивашкина Е.П.", "Петров П.П."}));
-  EXPECT_EQ(w->ParamsPanel()->PeoplesCount()->text(), QStringLiteral("&Сотрудники (3 человек)"));
+  EXPECT_EQ(PeoplesCount(w->ParamsPanel())->text(), QStringLiteral("&Сотрудники (3 человек)"));
   QTreeWidgetItem* first = w->ParamsPanel()->PeoplesList()->topLevelItem(0);
   EXPECT_EQ(first->text(0), QStringLiteral("101"));
   EXPECT_EQ(first->checkState(0), Qt::Unchecked);
@@ -314,9 +315,9 @@ TEST_F(MainWindowTest, TheDepartmentFiltersThePeopleListAndTheCaptionCountsThem)
       first->toolTip(1),
       QStringLiteral("Иванов И.И.\nработает в отделе: \"Бухгалтерия\"\nфирмы \"Северный завод\""));
 
-  w->ParamsPanel()->DeptsList()->setCurrentIndex(2);  // "Цех"
+  DeptsList(w->ParamsPanel())->setCurrentIndex(2);  // "Цех"
   EXPECT_EQ(ListedNames(), (QStringList{"Ивашкина Е.П.", "Петров П.П."}));
-  EXPECT_EQ(w->ParamsPanel()->PeoplesCount()->text(), QStringLiteral("&Сотрудники (2 человек)"));
+  EXPECT_EQ(PeoplesCount(w->ParamsPanel())->text(), QStringLiteral("&Сотрудники (2 человек)"));
   EXPECT_TRUE(w->ParamsPanel()->PeoplesList()->topLevelItem(0)->toolTip(1).isEmpty());
   EXPECT_EQ(w->ParamsPanel()->PeoplesList()->topLevelItem(1)->data(0, Qt::UserRole).toInt(), 2);
 
@@ -324,14 +325,14 @@ TEST_F(MainWindowTest, TheDepartmentFiltersThePeopleListAndTheCaptionCountsThem)
   w->ProgramParams().SetFullFIO(true);
   w->ParamsPanel()->DeptsListChange();
   EXPECT_EQ(ListedNames(), (QStringList{"Ивашкина Елена Петровна", "Петров Пётр Павлович"}));
-  w->ParamsPanel()->SelectAllButton()->click();
+  SelectAllButton(w->ParamsPanel())->click();
   w->ParamsPanel()->PeoplesList()->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
-  w->ParamsPanel()->InvertButton()->click();
+  InvertButton(w->ParamsPanel())->click();
   const auto selection = w->ParamsPanel()->PeopleSelection();
   ASSERT_EQ(selection.size(), 2u);
   EXPECT_TRUE(selection[0].Checked);
   EXPECT_FALSE(selection[1].Checked);
-  w->ParamsPanel()->DeSelectAllButton()->click();
+  DeSelectAllButton(w->ParamsPanel())->click();
   EXPECT_FALSE(w->ParamsPanel()->PeopleSelection()[0].Checked);
 }
 
@@ -341,28 +342,28 @@ TEST_F(MainWindowTest, TypingInThePeopleListSearchesByTheStartOfTheName) {
   QTreeWidget* list = w->ParamsPanel()->PeoplesList();
   list->setFocus();
   ASSERT_TRUE(WaitFor([&] { return list->hasFocus(); }));
-  EXPECT_FALSE(w->ParamsPanel()->FindPanel()->isVisible());
+  EXPECT_FALSE(FindPanel(w->ParamsPanel())->isVisible());
 
   TypeText(list, QStringLiteral("ив"));
-  EXPECT_TRUE(w->ParamsPanel()->FindPanel()->isVisible());
-  EXPECT_EQ(w->ParamsPanel()->FindName()->text(), QStringLiteral("ив"));
+  EXPECT_TRUE(FindPanel(w->ParamsPanel())->isVisible());
+  EXPECT_EQ(FindName(w->ParamsPanel())->text(), QStringLiteral("ив"));
   EXPECT_EQ(list->currentItem()->text(1), QStringLiteral("Иванов И.И."));
 
   TypeChar(list, QChar(u'я'));  // matches nothing: dropped
-  EXPECT_EQ(w->ParamsPanel()->FindName()->text(), QStringLiteral("ив"));
+  EXPECT_EQ(FindName(w->ParamsPanel())->text(), QStringLiteral("ив"));
   TypeText(list, QStringLiteral("аш"));
   EXPECT_EQ(list->currentItem()->text(1), QStringLiteral("Ивашкина Е.П."));
   PressKey(list, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
-  EXPECT_EQ(w->ParamsPanel()->FindName()->text(), QStringLiteral("ива"));
+  EXPECT_EQ(FindName(w->ParamsPanel())->text(), QStringLiteral("ива"));
 
   PressKey(list, Qt::Key_Shift, Qt::ShiftModifier);  // not a letter: the search ends
-  EXPECT_FALSE(w->ParamsPanel()->FindPanel()->isVisible());
-  EXPECT_TRUE(w->ParamsPanel()->FindName()->text().isEmpty());
+  EXPECT_FALSE(FindPanel(w->ParamsPanel())->isVisible());
+  EXPECT_TRUE(FindName(w->ParamsPanel())->text().isEmpty());
 
   TypeChar(list, QChar(u'п'));
   EXPECT_EQ(list->currentItem()->text(1), QStringLiteral("Петров П.П."));
   w->ParamsPanel()->RunButton()->setFocus();  // leaving the list ends the search too
-  EXPECT_TRUE(WaitFor([&] { return !w->ParamsPanel()->FindPanel()->isVisible(); }));
+  EXPECT_TRUE(WaitFor([&] { return !FindPanel(w->ParamsPanel())->isVisible(); }));
 }
 
 // The one place that pins down "collapsed": the panel is collapsed exactly when its width is not
@@ -383,7 +384,7 @@ TEST_F(MainWindowTest, ThePanelIsCollapsedExactlyWhenItsWidthIsNotTheExpandedWid
 
 TEST_F(MainWindowTest, AClickOnTheGripTogglesAndADragResizesWithinBounds) {
   Connect();
-  QWidget* grip = w->ParamsPanel()->RightSubPanel();
+  QWidget* grip = RightSubPanel(w->ParamsPanel());
   // 215 pixels, or more where the font needs them.
   const int expanded = w->ParamsPanel()->ExpandedPanelWidth;
   EXPECT_GE(expanded, 215);
@@ -425,15 +426,15 @@ TEST_F(MainWindowTest, AClickOnTheGripTogglesAndADragResizesWithinBounds) {
 
 TEST_F(MainWindowTest, TheGripShowsWhereThePanelWillGoWhileThePointerIsOverIt) {
   Connect();
-  const QImage hide = w->ParamsPanel()->HideShowPanelImage()->pixmap().toImage();
+  const QImage hide = HideShowPanelImage(w->ParamsPanel())->pixmap().toImage();
   QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
-  QApplication::sendEvent(w->ParamsPanel()->HideShowPanelImage(), &enter);
-  EXPECT_NE(w->ParamsPanel()->HideShowPanelImage()->pixmap().toImage(), hide);
-  EXPECT_EQ(w->ParamsPanel()->HideShowPanelImage()->cursor().shape(), Qt::BitmapCursor);
+  QApplication::sendEvent(HideShowPanelImage(w->ParamsPanel()), &enter);
+  EXPECT_NE(HideShowPanelImage(w->ParamsPanel())->pixmap().toImage(), hide);
+  EXPECT_EQ(HideShowPanelImage(w->ParamsPanel())->cursor().shape(), Qt::BitmapCursor);
   QEvent leave(QEvent::Leave);
-  QApplication::sendEvent(w->ParamsPanel()->HideShowPanelImage(), &leave);
-  EXPECT_EQ(w->ParamsPanel()->HideShowPanelImage()->pixmap().toImage(), hide);
-  EXPECT_EQ(w->ParamsPanel()->HideShowPanelImage()->cursor().shape(), Qt::ArrowCursor);
+  QApplication::sendEvent(HideShowPanelImage(w->ParamsPanel()), &leave);
+  EXPECT_EQ(HideShowPanelImage(w->ParamsPanel())->pixmap().toImage(), hide);
+  EXPECT_EQ(HideShowPanelImage(w->ParamsPanel())->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(MainWindowTest, CtrlF6MovesToTheNextWindowAndWrapsAtTheEnd) {
@@ -472,7 +473,7 @@ TEST_F(MainWindowTest, F6InAChildWindowBringsBackTheCollapsedPanel) {
 TEST_F(MainWindowTest, QuittingClosesTheConnectionsAndTheWindow) {
   ConnectClient();
   w->Actions().ActionQuitProg->trigger();
-  EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spStatus),
+  EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spStatus),
             QStringLiteral("Закрытие сетевых подключений"));
   EXPECT_FALSE(w->Connection().QClient().Active());
   EXPECT_FALSE(w->isVisible());
@@ -490,26 +491,26 @@ TEST_F(MainWindowTest, TheWindowMenuItemRestoresTheDefaultSizeCentred) {
 }
 
 TEST_F(MainWindowTest, TheSmokeBreakControlsShowOnlyForTheSmokeBreakMethod) {
-  EXPECT_FALSE(w->ParamsPanel()->SmokeTime()->isVisibleTo(w->ParamsPanel()->QueryParams()));
+  EXPECT_FALSE(SmokeTime(w->ParamsPanel())->isVisibleTo(w->ParamsPanel()->QueryParams()));
   w.reset();
   platform::SettingsStore store(SettingsFile());
   store.WriteNumber("Расширенные:МетодМягкихПрогулов", 2);
   ASSERT_TRUE(store.Save());
   w = std::make_unique<TFormZentrixMain>();
   for (QWidget* c : std::initializer_list<QWidget*>{
-           w->ParamsPanel()->SmokeTime(), w->ParamsPanel()->SmokeTimeLabel(),
-           w->ParamsPanel()->SmokeTimeUpDown(), w->ParamsPanel()->SmokeTimeMinuteLabel()})
+           SmokeTime(w->ParamsPanel()), SmokeTimeLabel(w->ParamsPanel()),
+           SmokeTimeUpDown(w->ParamsPanel()), SmokeTimeMinuteLabel(w->ParamsPanel())})
     EXPECT_TRUE(c->isVisibleTo(w->ParamsPanel()->QueryParams()));
 }
 
 TEST_F(MainWindowTest, StatusPanelsFitTheirTexts) {
   w->StatusBar()->SetStatusPanelText(TMainStatusBar::spCompany, "Северный завод");
   w->StatusBar()->ShowStatusText("Закрытие сетевых подключений");
-  EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spStatus),
+  EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spStatus),
             QStringLiteral("Закрытие сетевых подключений"));
-  EXPECT_EQ(w->StatusBar()->StatusPanelText(TMainStatusBar::spCompany),
+  EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spCompany),
             QStringLiteral("Северный завод"));
-  EXPECT_TRUE(w->StatusBar()->StatusPanelText(TMainStatusBar::spEmpty).isEmpty());
+  EXPECT_TRUE(StatusPanelText(w->StatusBar(), TMainStatusBar::spEmpty).isEmpty());
 }
 
 }  // namespace

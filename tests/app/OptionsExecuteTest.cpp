@@ -30,6 +30,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/app/ModalAnswer.h"
+#include "tests/app/WindowProbes.h"
 
 namespace app {
 namespace {
@@ -88,9 +89,9 @@ class OptionsExecuteTest : public MainWindowFixture {
   QString PanelState() const {
     QStringList state = ListedNames();
     state << w->ParamsPanel()->OverTime()->text() << w->ParamsPanel()->Tardiness()->text()
-          << w->ParamsPanel()->SmokeTime()->text()
-          << QString::number(w->ParamsPanel()->SmokeTime()->isHidden())
-          << QString::number(w->ParamsPanel()->SmokeTimeLabel()->isHidden())
+          << SmokeTime(w->ParamsPanel())->text()
+          << QString::number(SmokeTime(w->ParamsPanel())->isHidden())
+          << QString::number(SmokeTimeLabel(w->ParamsPanel())->isHidden())
           << w->ParamsPanel()->DateFrom()->date().toString(Qt::ISODate)
           << w->ParamsPanel()->DateOn()->date().toString(Qt::ISODate);
     return state.join(QLatin1Char('|'));
@@ -123,7 +124,7 @@ TEST_F(OptionsExecuteTest, CancelChangesNothingAnywhereOkAppliesEveryControlKind
   w->ParamsPanel()->DateOn()->setDate(QDate(2024, 3, 22));
   Type(w->ParamsPanel()->OverTime(), "60", "2000");
   Type(w->ParamsPanel()->Tardiness(), "5", "1500");
-  w->ParamsPanel()->SmokeTime()->setText("2000");
+  SmokeTime(w->ParamsPanel())->setText("2000");
 
   const std::string params0 = Describe(params());
   const QString panel0 = PanelState();
@@ -148,8 +149,8 @@ TEST_F(OptionsExecuteTest, CancelChangesNothingAnywhereOkAppliesEveryControlKind
   EXPECT_EQ(w->ParamsPanel()->OverTime()->text(), QStringLiteral("60"));
   EXPECT_EQ(w->ParamsPanel()->Tardiness()->text(), QStringLiteral("5"));
   // Not the options' business.
-  EXPECT_EQ(w->ParamsPanel()->SmokeTime()->text(), QStringLiteral("2000"));
-  EXPECT_TRUE(w->ParamsPanel()->SmokeTime()->isHidden());
+  EXPECT_EQ(SmokeTime(w->ParamsPanel())->text(), QStringLiteral("2000"));
+  EXPECT_TRUE(SmokeTime(w->ParamsPanel())->isHidden());
   EXPECT_EQ(w->ParamsPanel()->DateOn()->date(), QDate(2024, 3, 15));
 }
 
@@ -250,7 +251,7 @@ TEST_F(OptionsExecuteTest, ThresholdsAboveTheRangeGoBackToTheLastValidPosition) 
 }
 
 TEST_F(OptionsExecuteTest, FullNamesRenameOnlyTheListedEmployeesAndKeepChecksAndSelection) {
-  w->ParamsPanel()->DeptsList()->setCurrentIndex(2);  // "Цех": two of the three employees
+  DeptsList(w->ParamsPanel())->setCurrentIndex(2);  // "Цех": two of the three employees
   ASSERT_EQ(ListedNames(), (QStringList{"Ивашкина Е.П.", "Петров П.П."}));
   QTreeWidget* list = w->ParamsPanel()->PeoplesList();
   list->topLevelItem(1)->setCheckState(0, Qt::Checked);
@@ -266,7 +267,7 @@ TEST_F(OptionsExecuteTest, FullNamesRenameOnlyTheListedEmployeesAndKeepChecksAnd
   EXPECT_TRUE(list->topLevelItem(1)->toolTip(1).isEmpty());  // a department is chosen: no tip
 
   // With every department listed the tips name the employee as the list does.
-  w->ParamsPanel()->DeptsList()->setCurrentIndex(0);
+  DeptsList(w->ParamsPanel())->setCurrentIndex(0);
   RunOptions([](TDialogOptions& d) { d.FullFIO->click(); });
   EXPECT_EQ(ListedNames(), (QStringList{"Иванов И.И.", "Ивашкина Е.П.", "Петров П.П."}));
   EXPECT_TRUE(list->topLevelItem(2)->toolTip(1).startsWith(QStringLiteral("Петров П.П.\n")));
@@ -301,8 +302,8 @@ TEST_F(OptionsExecuteTest, SmokeBreakControlsFollowTheSoftAbsenceMethodAtOnce) {
   const auto smokeShown = [&] {
     int shown = 0;
     for (QWidget* c : std::initializer_list<QWidget*>{
-             w->ParamsPanel()->SmokeTime(), w->ParamsPanel()->SmokeTimeLabel(),
-             w->ParamsPanel()->SmokeTimeUpDown(), w->ParamsPanel()->SmokeTimeMinuteLabel()})
+             SmokeTime(w->ParamsPanel()), SmokeTimeLabel(w->ParamsPanel()),
+             SmokeTimeUpDown(w->ParamsPanel()), SmokeTimeMinuteLabel(w->ParamsPanel())})
       shown += !c->isHidden();
     return shown;
   };

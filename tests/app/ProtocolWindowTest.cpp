@@ -27,6 +27,7 @@
 #include "app/UniformListView.h"
 #include "platform/Cp1251.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/WindowProbes.h"
 
 namespace app {
 namespace {
@@ -95,8 +96,8 @@ TEST_F(ProtocolWindow, TheLevelDropsMessagesBeforeAWindowIsMade) {
   TFormProtocol* protocol = w->Protocol().ProtocolWindow();
   ASSERT_NE(protocol, nullptr);
   ASSERT_EQ(protocol->LineCount(), 1);
-  EXPECT_EQ(protocol->LineText(0), "ошибка");
-  EXPECT_EQ(protocol->LineKind(0), mkError);
+  EXPECT_EQ(LineText(protocol, 0), "ошибка");
+  EXPECT_EQ(LineKind(protocol, 0), mkError);
   EXPECT_TRUE(w->Children().List().contains(protocol));
   EXPECT_EQ(protocol->windowTitle().toStdString(), "Протокол");
   const QRect area = w->MdiArea()->viewport()->rect();
@@ -114,7 +115,7 @@ TEST_F(ProtocolWindow, LinesFasterThanTheEyeKeepEveryLineAndShowTogetherScrolled
   QSignalSpy inserted(protocol->Model(), &QAbstractItemModel::rowsInserted);
   for (int i = 1; i < 1000; ++i) w->Protocol().AddMessage(mkWarning, "строка " + std::to_string(i));
   EXPECT_EQ(protocol->LineCount(), 1000) << "every line is kept";
-  EXPECT_EQ(protocol->LineText(999), "строка 999");
+  EXPECT_EQ(LineText(protocol, 999), "строка 999");
   EXPECT_EQ(protocol->Model()->rowCount(), 1) << "but shown at the next painting";
   // The next painting comes when the program next looks at its events.
   ASSERT_TRUE(WaitFor([&] { return protocol->Model()->rowCount() == 1000; }));
@@ -252,7 +253,7 @@ TEST_F(ProtocolWindow, ClosingItAndLoggingAgainOpensANewEmptyWindow) {
   TFormProtocol* second = w->Protocol().ProtocolWindow();
   ASSERT_NE(second, nullptr);
   ASSERT_EQ(second->LineCount(), 1);
-  EXPECT_EQ(second->LineText(0), "третье");
+  EXPECT_EQ(LineText(second, 0), "третье");
   EXPECT_EQ(second->geometry().bottom(), w->MdiArea()->viewport()->rect().bottom());
 }
 

@@ -26,6 +26,7 @@
 #include "tests/app/DomainFixture.h"
 #include "tests/app/LocalReport.h"
 #include "tests/app/TextFit.h"
+#include "tests/app/WindowProbes.h"
 
 namespace app {
 
@@ -117,8 +118,8 @@ TEST_F(ReportFormTest, AWindowOfSeveralEmployeesShowsEveryRowWithTheLooksAndNoTr
   EXPECT_EQ(form->PeopleName->currentIndex(), 0);
   EXPECT_EQ(ColumnValues(form, "ID"),
             QStringList({"1010", "1010", "1020", "1020", "1030", "1030"}));
-  EXPECT_FALSE(form->RightsTreeShown());
-  EXPECT_FALSE(form->SplitterEnabled());
+  EXPECT_FALSE(RightsTreeShown(form));
+  EXPECT_FALSE(SplitterEnabled(form));
 
   // ID and FLAG are invisible columns of the kind, FIRM repeats the report's firm; a hidden name
   // and a look without a column change nothing.
@@ -178,8 +179,8 @@ TEST_F(ReportFormTest, ChoosingAnEmployeeFiltersTheRowsAndShowsTheRightsTreeAtTh
   Choose(form, 2);
   EXPECT_EQ(ColumnValues(form, "ID"), QStringList({"1020", "1020"}));
   EXPECT_EQ(form->GetDataSet()->Filter(), "ID = 1020");
-  ASSERT_TRUE(form->RightsTreeShown());
-  EXPECT_TRUE(form->SplitterEnabled());
+  ASSERT_TRUE(RightsTreeShown(form));
+  EXPECT_TRUE(SplitterEnabled(form));
   EXPECT_EQ(form->RightsTree->width(), 250);
   ASSERT_EQ(form->RightsTree->topLevelItemCount(), 1);
   EXPECT_EQ(form->RightsTree->topLevelItem(0)->text(0), "Ивашкина Е.П.");
@@ -195,8 +196,8 @@ TEST_F(ReportFormTest, ChoosingAnEmployeeFiltersTheRowsAndShowsTheRightsTreeAtTh
 
   Choose(form, 0);
   EXPECT_EQ(ColumnValues(form, "ID").size(), 6);
-  EXPECT_FALSE(form->RightsTreeShown());
-  EXPECT_FALSE(form->SplitterEnabled());
+  EXPECT_FALSE(RightsTreeShown(form));
+  EXPECT_FALSE(SplitterEnabled(form));
 }
 
 TEST_F(ReportFormTest, AWindowOfOneEmployeeShowsThatEmployeeAloneWithTheRights) {
@@ -205,7 +206,7 @@ TEST_F(ReportFormTest, AWindowOfOneEmployeeShowsThatEmployeeAloneWithTheRights) 
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(ChooserItems(form), QStringList({"Иванов И.И."}));
   EXPECT_EQ(ColumnValues(form, "ID"), QStringList({"1010", "1010"}));
-  ASSERT_TRUE(form->RightsTreeShown());
+  ASSERT_TRUE(RightsTreeShown(form));
   EXPECT_EQ(form->RightsTree->topLevelItem(0)->text(0), "Иванов И.И.");
 }
 

@@ -33,6 +33,7 @@
 #include "resources/ReportStrings.h"
 #include "tests/app/ReportRunFixture.h"
 #include "tests/app/TextFit.h"
+#include "tests/app/WindowProbes.h"
 #include "tests/common/DemoDomain.h"
 #include "testserver/DemoDatabase.h"
 #include "testserver/QueryHandler.h"
@@ -121,9 +122,9 @@ class ReportKindsWindowTest : public ReportRunTest {
     const TFormProtocol* protocol = w->Protocol().ProtocolWindow();
     int count = 0;
     for (int i = 0; protocol && i < protocol->LineCount(); ++i) {
-      if (protocol->LineText(i) != res::kReportStoppedMessage) continue;
+      if (LineText(protocol, i) != res::kReportStoppedMessage) continue;
       ++count;
-      EXPECT_EQ(protocol->LineKind(i), mkWarning);
+      EXPECT_EQ(LineKind(protocol, i), mkWarning);
     }
     return count;
   }
@@ -254,7 +255,7 @@ TEST_F(ReportKindsWindowTest, TheChooserOfADayReportShowsOneEmployeesDaysAndRigh
   std::vector<Cell> ids = Cells(form, "ID");
   ASSERT_EQ(ids.size(), 5u);
   for (const Cell& id : ids) EXPECT_EQ(id.text.toInt(), second.ID);
-  ASSERT_TRUE(form->RightsTreeShown());
+  ASSERT_TRUE(RightsTreeShown(form));
   const QTreeWidgetItem* root = form->RightsTree->topLevelItem(0);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->text(0), ToQt(second.FIO));
@@ -404,8 +405,8 @@ TEST_F(ReportKindsWindowTest, AReasonsTableWithoutGoodTimeFailsTheRunWithItsName
   ASSERT_NE(protocol, nullptr);
   const int last = protocol->LineCount() - 1;
   ASSERT_GE(last, 0);
-  EXPECT_EQ(protocol->LineText(last), missing);
-  EXPECT_EQ(protocol->LineKind(last), mkError);
+  EXPECT_EQ(LineText(protocol, last), missing);
+  EXPECT_EQ(LineKind(protocol, last), mkError);
 }
 
 TEST_F(ReportKindsWindowTest, TheTimeSheetAsksAboutAPeriodOtherThanAWholeMonth) {

@@ -34,6 +34,7 @@
 #include "resources/ReportStrings.h"
 #include "tests/app/LocalReport.h"
 #include "tests/app/ReportRunFixture.h"
+#include "tests/app/WindowProbes.h"
 #include "tests/reports/ReportTestSupport.h"
 
 namespace app {
@@ -239,7 +240,7 @@ TEST_F(ReportLaunchTest, TheReportTakesThePeriodTheSelectionAndTheNamesOfThePane
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     gCaptured = Captured();
-    w->ParamsPanel()->DeptsList()->setCurrentIndex(c.department);
+    DeptsList(w->ParamsPanel())->setCurrentIndex(c.department);
     w->ParamsPanel()->DeptsListChange();
     Check({});
     for (int item : c.checked) Check({item});
@@ -273,7 +274,7 @@ TEST_F(ReportLaunchTest, OnlyACalculatedKindTakesTheThresholdsAndTheOptions) {
   p.SetNotDinnerAsUptime(true);
   w->ParamsPanel()->OverTime()->setText("15");
   w->ParamsPanel()->Tardiness()->setText("5");
-  w->ParamsPanel()->SmokeTimeUpDown()->SetPosition(7);
+  SmokeTimeUpDown(w->ParamsPanel())->SetPosition(7);
 
   w->ParamsPanel()->ReportType()->setCurrentIndex(1);
   RunReport();
@@ -412,8 +413,8 @@ TEST_F(ReportLaunchTest, AnErrorRunPlaysTheErrorThenTheReadySoundAndKeepsItsWind
   TFormProtocol* protocol = w->Protocol().ProtocolWindow();
   ASSERT_NE(protocol, nullptr);
   ASSERT_GE(protocol->LineCount(), 1);
-  EXPECT_EQ(protocol->LineKind(protocol->LineCount() - 1), mkError);
-  EXPECT_EQ(protocol->LineText(protocol->LineCount() - 1), "нет таблицы REASON");
+  EXPECT_EQ(LineKind(protocol, protocol->LineCount() - 1), mkError);
+  EXPECT_EQ(LineText(protocol, protocol->LineCount() - 1), "нет таблицы REASON");
   ExpectGlobalsRestored();
 
   // The next run that goes well says nothing of the last one.

@@ -33,6 +33,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
 #include "tests/app/LocalReport.h"
+#include "tests/app/WindowProbes.h"
 #include "tests/reports/ReportTestSupport.h"
 
 namespace app {
@@ -187,7 +188,7 @@ TEST_F(LauncherWithoutFrame, TheRunTakesWhatThePanelShowsAtThePress) {
       department = report.DepartmentName;
     };
   };
-  panel->DeptsList()->setCurrentIndex(2);  // "Цех": two of the three employees
+  DeptsList(panel)->setCurrentIndex(2);  // "Цех": two of the three employees
   panel->PeoplesList()->topLevelItem(1)->setCheckState(0, Qt::Checked);
   Run();
   EXPECT_EQ(ids, std::vector<int32_t>{1030});

@@ -29,6 +29,7 @@
 #include "app/UpDown.h"
 #include "platform/DateTime.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/WindowProbes.h"
 
 namespace app {
 namespace {
@@ -133,7 +134,7 @@ TEST_F(SettingsLifecycle, ATruncatedSettingsFileIsKeptAsideAndTheUserIsToldOnce)
     EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Warning);
     ASSERT_NE(w->Protocol().ProtocolWindow(), nullptr);
     ASSERT_EQ(w->Protocol().ProtocolWindow()->LineCount(), 1);
-    EXPECT_EQ(w->Protocol().ProtocolWindow()->LineText(0), said);
+    EXPECT_EQ(LineText(w->Protocol().ProtocolWindow(), 0), said);
   }
   // The box names a copy that is there, whatever becomes of this run.
   EXPECT_EQ(FileText(copy), truncated);
@@ -403,8 +404,8 @@ TEST_F(SettingsLifecycle, MessagesLoggedBeforeTheWindowAppearInOrderThroughTheLe
   const TFormProtocol* protocol = w->Protocol().ProtocolWindow();
   ASSERT_NE(protocol, nullptr);
   ASSERT_EQ(protocol->LineCount(), 2);
-  EXPECT_EQ(protocol->LineText(0), "сбой");
-  EXPECT_EQ(protocol->LineText(1), "внимание");
+  EXPECT_EQ(LineText(protocol, 0), "сбой");
+  EXPECT_EQ(LineText(protocol, 1), "внимание");
   // Shown once: another showing replays nothing.
   w->hide();
   w->show();
@@ -413,7 +414,7 @@ TEST_F(SettingsLifecycle, MessagesLoggedBeforeTheWindowAppearInOrderThroughTheLe
   w->Protocol().AddMessage(mkInformation, "пропущено");
   w->Protocol().AddMessage(mkWarning, "показано");
   ASSERT_EQ(protocol->LineCount(), 3);
-  EXPECT_EQ(protocol->LineText(2), "показано");
+  EXPECT_EQ(LineText(protocol, 2), "показано");
 }
 
 TEST_F(SettingsLifecycle, TheSpreadsheetApplicationIsFoundInTheDesktopsAssociations) {

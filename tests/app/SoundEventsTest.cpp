@@ -16,6 +16,7 @@
 #include "app/ProtocolRouter.h"
 #include "app/SoundEvents.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/WindowProbes.h"
 
 namespace app {
 namespace {
@@ -138,10 +139,10 @@ TEST_F(SoundEventsTest, AfterASoundFailsTheSessionIsQuietAndTheProtocolSaysSoOnc
   const TFormProtocol* protocol = w.Protocol().ProtocolWindow();
   ASSERT_NE(protocol, nullptr);
   ASSERT_EQ(protocol->LineCount(), 1);
-  EXPECT_EQ(protocol->LineText(0),
+  EXPECT_EQ(LineText(protocol, 0),
             "Не удалось воспроизвести звук события \"Отчет сгенерирован успешно\": до конца работы "
             "программы звуки отключены");
-  EXPECT_EQ(protocol->LineKind(0), mkWarning);
+  EXPECT_EQ(LineKind(protocol, 0), mkWarning);
 }
 
 TEST_F(SoundEventsTest, TheSystemPlayerReturnsAtOnceWithoutASoundDevice) {
