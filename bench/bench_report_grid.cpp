@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "app/FormAbstractReportFormUnit.h"
-#include "app/ReportTableModel.h"
-#include "app/Startup.h"
+#include "app/mainwindow/Startup.h"
+#include "app/reportwindow/FormAbstractReportFormUnit.h"
+#include "app/reportwindow/ReportTableModel.h"
 #include "client/UQMemTable.h"
 #include "model/DataInterface.h"
 #include "platform/DateTime.h"

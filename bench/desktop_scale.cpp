@@ -39,14 +39,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ChildWindows.h"
-#include "app/FormAbstractReportFormUnit.h"
-#include "app/FormLogger.h"
-#include "app/FormMainUnit.h"
-#include "app/ParamsPanel.h"
-#include "app/ProtocolRouter.h"
-#include "app/QtDateTime.h"
-#include "app/Startup.h"
+#include "app/common/QtDateTime.h"
+#include "app/mainwindow/ChildWindows.h"
+#include "app/mainwindow/FormMainUnit.h"
+#include "app/mainwindow/Startup.h"
+#include "app/paramspanel/ParamsPanel.h"
+#include "app/protocol/FormLogger.h"
+#include "app/protocol/ProtocolRouter.h"
+#include "app/reportwindow/FormAbstractReportFormUnit.h"
 #include "bench/scale/ScaleServers.h"
 #include "bench/wtreport/ReportRunner.h"
 #include "model/uparams.h"

@@ -1,8 +1,8 @@
 // The program entry: no arguments are read.
 #include <QApplication>
 
-#include "app/FormMainUnit.h"
-#include "app/Startup.h"
+#include "app/mainwindow/FormMainUnit.h"
+#include "app/mainwindow/Startup.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "app/AppGlobals.h"
-#include "app/Help.h"
-#include "app/MessageBox.h"
-#include "app/SoundEvents.h"
-#include "app/TestSeams.h"
+#include "app/common/AppGlobals.h"
+#include "app/common/Help.h"
+#include "app/common/MessageBox.h"
+#include "app/common/SoundEvents.h"
+#include "app/common/TestSeams.h"
 #include "model/uparams.h"
 #include "platform/SettingsStore.h"
 #include "resources/AppStrings.h"

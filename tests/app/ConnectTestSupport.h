@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/AppGlobals.h"
-#include "app/ConnectSequence.h"
-#include "app/DialogAuthorizeUnit.h"
-#include "app/FormLogger.h"
-#include "app/FormMainUnit.h"
-#include "app/MainActions.h"
-#include "app/ProtocolRouter.h"
-#include "app/SoundEvents.h"
+#include "app/common/AppGlobals.h"
+#include "app/common/SoundEvents.h"
+#include "app/connect/ConnectSequence.h"
+#include "app/connect/DialogAuthorizeUnit.h"
+#include "app/mainwindow/FormMainUnit.h"
+#include "app/mainwindow/MainActions.h"
+#include "app/protocol/FormLogger.h"
+#include "app/protocol/ProtocolRouter.h"
 #include "platform/DateTime.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ModalAnswer.h"

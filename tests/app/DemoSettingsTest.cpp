@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/FormMainUnit.h"
-#include "app/ParamsPanel.h"
+#include "app/mainwindow/FormMainUnit.h"
+#include "app/paramspanel/ParamsPanel.h"
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
 #include "tests/app/AppTestSupport.h"

@@ -14,11 +14,11 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "app/DialogOptionsUnit.h"
-#include "app/Images.h"
-#include "app/ServerChooser.h"
-#include "app/TestSeams.h"
-#include "app/UpDown.h"
+#include "app/common/Images.h"
+#include "app/common/TestSeams.h"
+#include "app/common/UpDown.h"
+#include "app/dialogs/DialogOptionsUnit.h"
+#include "app/dialogs/ServerChooser.h"
 #include "model/uparams.h"
 #include "qttext/QtText.h"
 #include "resources/OptionsStrings.h"

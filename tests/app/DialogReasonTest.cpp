@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/DialogReasonUnit.h"
-#include "app/FormLegitimateReasonsUnit.h"
+#include "app/reasons/DialogReasonUnit.h"
+#include "app/reasons/FormLegitimateReasonsUnit.h"
 #include "platform/DateTime.h"
 #include "platform/SettingsStore.h"
 #include "tests/app/AppTestSupport.h"

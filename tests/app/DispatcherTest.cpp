@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/QtDispatcher.h"
+#include "app/common/QtDispatcher.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace app {

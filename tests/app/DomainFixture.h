@@ -1,7 +1,7 @@
 #pragma once
 // A small organisation in the program's domain: three employees in two departments, one access
 // group with two zones, one of them governed by a time window with a working-day interval.
-#include "app/AppGlobals.h"
+#include "app/common/AppGlobals.h"
 #include "model/DataInterface.h"
 #include "platform/DateTime.h"
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/StatusBar.h"
+#include "app/mainwindow/StatusBar.h"
 #include "common/DemoDomain.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"

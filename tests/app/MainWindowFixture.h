@@ -6,8 +6,8 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "app/FormMainUnit.h"
-#include "app/ParamsPanel.h"
+#include "app/mainwindow/FormMainUnit.h"
+#include "app/paramspanel/ParamsPanel.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
 

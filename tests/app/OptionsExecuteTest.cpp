@@ -20,11 +20,11 @@
 #include <memory>
 #include <sstream>
 
-#include "app/DialogOptionsUnit.h"
-#include "app/FormMainUnit.h"
-#include "app/MainActions.h"
-#include "app/ParamsPanel.h"
-#include "app/UpDown.h"
+#include "app/common/UpDown.h"
+#include "app/dialogs/DialogOptionsUnit.h"
+#include "app/mainwindow/FormMainUnit.h"
+#include "app/mainwindow/MainActions.h"
+#include "app/paramspanel/ParamsPanel.h"
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
 #include "tests/app/AppTestSupport.h"

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <memory>
 
-#include "app/QtProgress.h"
+#include "app/common/QtProgress.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace app {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ProtocolLines.h"
-#include "app/ProtocolModel.h"
-#include "app/UniformListView.h"
+#include "app/protocol/ProtocolLines.h"
+#include "app/protocol/ProtocolModel.h"
+#include "app/protocol/UniformListView.h"
 #include "platform/Cp1251.h"
 #include "tests/app/AppTestSupport.h"
 

@@ -18,13 +18,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/ChildWindows.h"
-#include "app/FormLogger.h"
-#include "app/FormMainUnit.h"
-#include "app/PaintPace.h"
-#include "app/ProtocolModel.h"
-#include "app/ProtocolRouter.h"
-#include "app/UniformListView.h"
+#include "app/common/PaintPace.h"
+#include "app/mainwindow/ChildWindows.h"
+#include "app/mainwindow/FormMainUnit.h"
+#include "app/protocol/FormLogger.h"
+#include "app/protocol/ProtocolModel.h"
+#include "app/protocol/ProtocolRouter.h"
+#include "app/protocol/UniformListView.h"
 #include "platform/Cp1251.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/WindowProbes.h"

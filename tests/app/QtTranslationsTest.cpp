@@ -13,9 +13,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/FormMainUnit.h"
-#include "app/ParamsPanel.h"
-#include "app/Startup.h"
+#include "app/mainwindow/FormMainUnit.h"
+#include "app/mainwindow/Startup.h"
+#include "app/paramspanel/ParamsPanel.h"
 #include "export/ExportHost.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ModalAnswer.h"

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "app/MainActions.h"
+#include "app/mainwindow/MainActions.h"
 #include "common/DemoDomain.h"
 #include "tests/app/ConnectTestSupport.h"
 #include "testserver/Schema.h"

@@ -14,13 +14,13 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/AppGlobals.h"
-#include "app/ChildWindows.h"
-#include "app/ConnectSequence.h"
-#include "app/DesktopReportHost.h"
-#include "app/FormAbstractReportFormUnit.h"
-#include "app/FormMainUnit.h"
-#include "app/ReportLauncher.h"
+#include "app/common/AppGlobals.h"
+#include "app/connect/ConnectSequence.h"
+#include "app/launch/DesktopReportHost.h"
+#include "app/launch/ReportLauncher.h"
+#include "app/mainwindow/ChildWindows.h"
+#include "app/mainwindow/FormMainUnit.h"
+#include "app/reportwindow/FormAbstractReportFormUnit.h"
 #include "qttext/QtText.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"

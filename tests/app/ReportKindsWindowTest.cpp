@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "app/ChildWindows.h"
-#include "app/FormAbstractReportFormUnit.h"
-#include "app/FormLogger.h"
-#include "app/ParamsPanel.h"
-#include "app/ProtocolRouter.h"
-#include "app/StatusBar.h"
+#include "app/mainwindow/ChildWindows.h"
+#include "app/mainwindow/StatusBar.h"
+#include "app/paramspanel/ParamsPanel.h"
+#include "app/protocol/FormLogger.h"
+#include "app/protocol/ProtocolRouter.h"
+#include "app/reportwindow/FormAbstractReportFormUnit.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"

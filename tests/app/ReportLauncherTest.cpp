@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "app/AppGlobals.h"
-#include "app/ParamsPanel.h"
-#include "app/QtProgress.h"
-#include "app/ReportLauncher.h"
-#include "app/StatusBar.h"
+#include "app/common/AppGlobals.h"
+#include "app/common/QtProgress.h"
+#include "app/launch/ReportLauncher.h"
+#include "app/mainwindow/StatusBar.h"
+#include "app/paramspanel/ParamsPanel.h"
 #include "client/UQCommand.h"
 #include "model/uparams.h"
 #include "platform/TextFormat.h"

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "app/AppGlobals.h"
-#include "app/ChildWindows.h"
-#include "app/ConnectSequence.h"
-#include "app/DialogTerminate.h"
-#include "app/FormAbstractReportFormUnit.h"
-#include "app/FormMainUnit.h"
-#include "app/ParamsPanel.h"
-#include "app/SoundEvents.h"
+#include "app/common/AppGlobals.h"
+#include "app/common/SoundEvents.h"
+#include "app/connect/ConnectSequence.h"
+#include "app/launch/DialogTerminate.h"
+#include "app/mainwindow/ChildWindows.h"
+#include "app/mainwindow/FormMainUnit.h"
+#include "app/paramspanel/ParamsPanel.h"
+#include "app/reportwindow/FormAbstractReportFormUnit.h"
 #include "client/USarvelTCPConnection.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ReportTableModel.h"
+#include "app/reportwindow/ReportTableModel.h"
 #include "client/UQMemTable.h"
 #include "reports/ReportContract.h"
 #include "tests/app/AppTestSupport.h"

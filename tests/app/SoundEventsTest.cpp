@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/FormLogger.h"
-#include "app/FormMainUnit.h"
-#include "app/ProtocolRouter.h"
-#include "app/SoundEvents.h"
+#include "app/common/SoundEvents.h"
+#include "app/mainwindow/FormMainUnit.h"
+#include "app/protocol/FormLogger.h"
+#include "app/protocol/ProtocolRouter.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/WindowProbes.h"
 

@@ -14,15 +14,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/FormAbstractReportFormUnit.h"
-#include "app/FormLogger.h"
-#include "app/HLImage.h"
-#include "app/ParamsPanel.h"
-#include "app/ProtocolLines.h"
-#include "app/ProtocolModel.h"
-#include "app/ServerChooser.h"
-#include "app/StatusBar.h"
-#include "app/UpDown.h"
+#include "app/common/UpDown.h"
+#include "app/dialogs/ServerChooser.h"
+#include "app/mainwindow/StatusBar.h"
+#include "app/paramspanel/HLImage.h"
+#include "app/paramspanel/ParamsPanel.h"
+#include "app/protocol/FormLogger.h"
+#include "app/protocol/ProtocolLines.h"
+#include "app/protocol/ProtocolModel.h"
+#include "app/reportwindow/FormAbstractReportFormUnit.h"
 #include "qttext/QtText.h"
 #include "resources/OptionsStrings.h"
 

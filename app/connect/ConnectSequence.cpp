@@ -1,0 +1,362 @@
+// The connect sequence's stages as the user sees them, the link to the server with its version,
+// the operator login, and the way back.
+#include "app/connect/ConnectSequence.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+#include "app/common/MessageBox.h"
+#include "app/connect/DialogAuthorizeUnit.h"
+#include "app/mainwindow/StatusBar.h"
+#include "app/paramspanel/ParamsPanel.h"
+#include "client/UQTable.h"
+#include "model/ErrorText.h"
+#include "model/uparams.h"
+#include "platform/TextFormat.h"
+#include "resources/AppStrings.h"
+#include "resources/ClientStrings.h"
+#include "resources/ServerDatabase.h"
+
+namespace app {
+
+namespace serverdb = res::serverdb;
+
+namespace {
+
+constexpr uint8_t kVersionReplyBytes = 5;
+constexpr int kProgressSteps = 9;
+
+// Waits while the event loop runs, so that the window stays alive and the client's notices
+// arrive.
+void WaitProcessingEvents(std::chrono::milliseconds pause) {
+  QEventLoop loop;
+  QTimer::singleShot(pause, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void ProcessEvents() { QCoreApplication::processEvents(); }
+
+void ShowStageBox(QWidget* parent, res::Text stage, const std::string& error) {
+  MessageBox(parent, {platform::Format(res::kStageFailed, {stage, error}),
+                      std::string(res::kCaptionHealthCheck), TBoxIcon::Error});
+}
+
+// One step of the progress bar, then the pending events.
+void Step(model::IProgressBar* bar) {
+  if (bar) bar->StepIt();
+  ProcessEvents();
+}
+
+}  // namespace
+
+TConnectSequence::TConnectSequence(QWidget* owner, model::TProgramParamsUrv& params,
+                                   TParamsPanel& panel, TMainStatusBar& status,
+                                   IProtocolInterface& protocol)
+    : owner_(owner),
+      params_(params),
+      panel_(panel),
+      status_(status),
+      protocol_(protocol),
+      qclient_(std::make_unique<client::TQClient>(dispatcher_)) {
+  qclient_->SetConnectionFactory(&tcpLink_);
+  qclient_->SetClientType(client::TClientType::WorkTimes);
+  qclient_->OnDisconnect = [this](client::TQClient&) { QClientDisConnect(); };
+  qclient_->OnError = [this](client::TQClient&, const std::string& text) { QClientError(text); };
+  clientErrorTimer_.setSingleShot(true);
+  clientErrorTimer_.setInterval(kClientErrorWaitMs);
+  QObject::connect(&clientErrorTimer_, &QTimer::timeout, [this] { FlushClientErrors(); });
+  qdbCommand_.SetQClient(qclient_.get());
+  qdbEvent_.OnEventProc = [this](client::PQRecordEvent event) { QDBEventEventProc(event); };
+  qdbEvent_.SetQClient(qclient_.get());
+}
+
+TConnectSequence::~TConnectSequence() {
+  qdbCommand_.SetQClient(nullptr);
+  qdbEvent_.SetQClient(nullptr);
+  qclient_.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The sequence
+
+void TConnectSequence::ConnectExecute() {
+  if (connecting_) return;
+  connecting_ = true;
+  emit Running(true);
+  model::IProgressBar* bar = Domain().CurrentProgressBar;
+  try {
+    if (bar) {
+      bar->SetMax(kProgressSteps);
+      bar->SetPosition(bar->Min());
+      bar->SetVisible(true);
+    }
+    if (ConnectToServer() && RunStages(bar)) {
+      panel_.DeptsListChange();
+      Step(bar);
+      ShowConnected();
+    }
+  } catch (...) {
+    ShowStageBox(owner_, res::kStageUnknown, model::CurrentExceptionText());
+    qclient_->SetActive(false);
+  }
+  // The progress bar may have changed meanwhile (the splash gone, the window shown).
+  if (bar && bar == Domain().CurrentProgressBar) bar->SetVisible(false);
+  connecting_ = false;
+  emit Running(false);
+}
+
+bool TConnectSequence::RunStages(model::IProgressBar* bar) {
+  if (!ConfirmServerBuild()) return false;
+  Step(bar);
+  if (!AuthorizeUser()) {
+    qclient_->SetActive(false);
+    return false;
+  }
+  Step(bar);
+  // A failed upgrade is only reported: the reports can do without the new columns.
+  try {
+    UpgradeReasonTable();
+  } catch (...) {
+    ShowStageBox(owner_, res::kStageReasons, model::CurrentExceptionText());
+  }
+  panel_.FillReportTypes();
+  Step(bar);
+  for (const auto& [name, load] :
+       {std::pair{res::kStageTimeWindows, &TConnectSequence::LoadTimeWindows},
+        std::pair{res::kStageAccessGroups, &TConnectSequence::LoadAccessGroups},
+        std::pair{res::kStageAccessZones, &TConnectSequence::LoadAccessZones},
+        std::pair{res::kStageDepartments, &TConnectSequence::LoadDepartments},
+        std::pair{res::kStageEmployees, &TConnectSequence::LoadEmployees}}) {
+    if (!LoadStage(name, load)) return false;
+    Step(bar);
+  }
+  return true;
+}
+
+bool TConnectSequence::LoadStage(std::string_view name, void (TConnectSequence::*load)()) {
+  try {
+    (this->*load)();
+  } catch (...) {
+    ShowStageBox(owner_, name, model::CurrentExceptionText());
+    qclient_->SetActive(false);
+    return false;
+  }
+  return true;
+}
+
+bool TConnectSequence::ConfirmServerBuild() {
+  if (IsServerBuildSupported()) return true;
+  const std::string server =
+      ServerBuild == 0
+          ? std::string(res::kBuildUnknown)
+          : platform::Format(res::kBuildKnown, {ServerMajor, ServerMinor, ServerBuild});
+  const TBoxResult answer = MessageBox(
+      owner_, {platform::Format(res::kBuildQuestion, {server, kRequiredServerBuild}),
+               std::string(res::kCaptionHealthCheck), TBoxIcon::Warning, TBoxButtons::YesNo, true});
+  if (answer == TBoxResult::Yes) return true;
+  qclient_->SetActive(false);
+  return false;
+}
+
+void TConnectSequence::ShowConnected() {
+  status_.ShowStatusText(std::string());
+  panel_.ExpandPanel();
+  params_.SetConnected(true);
+  panel_.SetGripEnabled(true);
+  emit Connected();
+}
+
+bool TConnectSequence::ConnectToServer() {
+  try {
+    // The notices of the last deactivation are still on their way: they must not reach the new
+    // connection and close it.
+    ProcessEvents();
+    panel_.DisableGripImage();
+    qclient_->SetClientName(params_.GetUserName());
+    qclient_->SetPassWord(params_.GetUserPass());
+    const TServerAddress address = ParseServerAddress(params_.GetServerName());
+    tcpLink_.SetIPAddress(address.Host);
+    tcpLink_.SetPort(address.Port);
+    qclient_->SetActive(true);
+
+    // Gives up with a box that says why: no server, or a server that refused the password (a
+    // wrong password must not look like a server that is not there).
+    const auto giveUp = [this](res::Text text) {
+      qclient_->SetActive(false);
+      MessageBox(owner_, {std::string(text), std::string(res::kCaptionError), TBoxIcon::Error});
+      if (owner_) {
+        owner_->raise();
+        owner_->activateWindow();
+      }
+      return false;
+    };
+    for (int waits = 0; !qclient_->Connected();) {
+      WaitProcessingEvents(ConnectPollInterval);
+      if (qclient_->LoginRefused()) return giveUp(res::kLoginRefused);
+      if (++waits >= kConnectPolls && !qclient_->Connected())
+        return giveUp(res::kServerUnreachable);
+    }
+
+    client::PQPacket reply = qdbCommand_.Execute(client::pkServerVersion);
+    // Connected counts from before the login: no answer may mean the login was refused.
+    if (!reply && qclient_->LoginRefused()) return giveUp(res::kLoginRefused);
+    if (reply) {
+      // A reply too short to hold the version counts as none.
+      const auto payload = reply->Payload();
+      if (reply->Kind() == client::pkServerVersionReply && payload.size() >= kVersionReplyBytes) {
+        ServerType = payload[0];
+        ServerMajor = payload[1];
+        ServerMinor = payload[2];
+        ServerBuild = static_cast<uint16_t>(payload[3] | (payload[4] << 8));
+      }
+    }
+    std::string status = platform::Format(res::kServerStatus, {tcpLink_.IPAddress()});
+    if (ServerBuild != 0) {
+      const res::Text code = ServerType < res::kServerTypeCodes.size()
+                                 ? res::kServerTypeCodes[ServerType]
+                                 : res::kServerTypeUnknown;
+      status +=
+          platform::Format(res::kServerVersion, {code, ServerMajor, ServerMinor, ServerBuild});
+    } else {
+      status += res::kServerNoVersion;
+    }
+    status_.SetStatusPanelText(TMainStatusBar::spServer, status);
+    return true;
+  } catch (...) {
+    const std::string error = model::CurrentExceptionText();
+    qclient_->SetActive(false);
+    throw std::runtime_error(platform::Format(res::kConnectFailed, {error}));
+  }
+}
+
+TServerAddress ParseServerAddress(const std::string& name) {
+  using Link = client::TSarvelTCPClientConnectionFactory;
+  TServerAddress address{name.empty() ? std::string(Link::kDefaultIPAddress) : name,
+                         Link::kDefaultPort};
+  // "host:port" names a port of its own; a name with more colons is left to the resolver.
+  const size_t colon = address.Host.find(':');
+  if (colon == std::string::npos || address.Host.find(':', colon + 1) != std::string::npos)
+    return address;
+  const std::string digits = address.Host.substr(colon + 1);
+  if (digits.empty() || digits.size() > 5 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return address;
+  const int port = std::stoi(digits);
+  if (port < 1 || port > 65535) return address;
+  address.Port = static_cast<uint16_t>(port);
+  address.Host.erase(colon);
+  if (address.Host.empty()) address.Host = Link::kDefaultIPAddress;
+  return address;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Operator login
+
+bool TConnectSequence::IsAuthorizationNeeded() {
+  auto table = NewQuery(res::kSqlLoginTrigger);
+  client::OpenQuery(*table);
+  if (table->IsEmpty()) return true;
+  table->First();
+  return (table->FieldByName("VALUE").AsInteger() & 0xFF) != serverdb::kSysParamNoLoginValue;
+}
+
+bool TConnectSequence::AuthorizeUser() {
+  params_.SetAuthorized(false);
+  if (!IsAuthorizationNeeded()) {
+    // An operator of an earlier connection has no say on this server.
+    params_.SetSecurityInfo(nullptr);
+    protocol_.AddMessage(mkWarning, std::string(res::kStartedWithoutLogin));
+    status_.SetStatusPanelText(TMainStatusBar::spRights, std::string(res::kRightsFull));
+    status_.SetStatusPanelText(TMainStatusBar::spCompany, std::string(res::kNoCompany));
+    return true;
+  }
+  std::shared_ptr<const model::TSecurityInfo> info;
+  {
+    TDialogAuthorize dialog(owner_);
+    dialog.Command = &qdbCommand_;
+    dialog.Protocol = &protocol_;
+    if (dialog.exec() != QDialog::Accepted || !dialog.SecurityInfo) return false;
+    info = dialog.SecurityInfo;
+  }
+  params_.SetSecurityInfo(info);
+  status_.SetStatusPanelText(
+      TMainStatusBar::spRights,
+      std::string(info->Restricted ? res::kRightsRestricted : res::kRightsFull));
+  status_.SetStatusPanelText(TMainStatusBar::spCompany,
+                             info->Company.empty()
+                                 ? std::string(res::kNoCompany)
+                                 : platform::Format(res::kCompany, {info->Company}));
+  protocol_.AddMessage(mkInformation,
+                       platform::Format(res::kOperatorLoggedIn,
+                                        {info->FIO, info->Restricted ? res::kWithRestrictedRights
+                                                                     : res::kWithFullRights}));
+  params_.SetAuthorized(true);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The way back
+
+void TConnectSequence::DisconnectExecute() {
+  try {
+    qclient_->SetActive(false);
+    params_.SetConnected(false);
+    panel_.CollapsePanel();
+    panel_.DisableGripImage();
+  } catch (...) {
+    ShowUnexpectedErrorBox(owner_, std::string(res::kOperationDisconnect),
+                           std::string(res::kMainWindowName), model::CurrentExceptionText());
+  }
+}
+
+void TConnectSequence::QClientError(const std::string& text) {
+  if (text.empty()) return;
+  // Every link of a connection that fails may tell the same failure.
+  if (std::find(clientErrors_.begin(), clientErrors_.end(), text) == clientErrors_.end())
+    clientErrors_.push_back(text);
+  clientErrorTimer_.start();
+}
+
+void TConnectSequence::FlushClientErrors() {
+  clientErrorTimer_.stop();
+  std::vector<std::string> errors;
+  errors.swap(clientErrors_);
+  for (const std::string& text : errors)
+    protocol_.AddMessage(mkError, platform::Format(res::kClientError, {text}));
+}
+
+void TConnectSequence::QClientDisConnect() {
+  // Still active: the link dropped by itself rather than being let go.
+  if (qclient_->Active()) emit LinkLost();
+  if (qclient_->Active() && params_.GetConnected()) {
+    std::string reason;
+    for (const std::string& text : clientErrors_)
+      reason += (reason.empty() ? "" : std::string(res::kLinkReasonSeparator)) + text;
+    clientErrors_.clear();
+    // The client lets a silent server go without an error of its own.
+    if (reason.empty()) reason = res::kLinkSilent;
+    protocol_.AddMessage(mkError, platform::Format(res::kLinkLost, {reason}));
+  }
+  // Errors of a connection that never was the program's (a refused login) are told as they are.
+  FlushClientErrors();
+  qclient_->SetActive(false);
+  params_.SetConnected(false);
+  panel_.CollapsePanel();
+  for (TMainStatusBar::TPanel panel : TMainStatusBar::kConnectionPanels)
+    status_.SetStatusPanelText(panel, std::string());
+  panel_.SetGripEnabled(false);
+  emit Disconnected();
+}
+
+void TConnectSequence::QDBEventEventProc(client::PQRecordEvent event) {
+  if (!event || event->EventType != client::evDBParamsChanged) return;
+  protocol_.AddMessage(mkError, std::string(res::kDBParamsChanged));
+  qclient_->SetActive(false);
+}
+
+}  // namespace app

@@ -1,0 +1,65 @@
+#include "app/mainwindow/ExportActions.h"
+
+#include <QMdiSubWindow>
+#include <type_traits>
+
+#include "app/common/MessageBox.h"
+#include "app/common/TestSeams.h"
+#include "export/ExportFilters.h"
+#include "export/ExportHost.h"
+#include "reports/ReportContract.h"
+
+namespace app {
+
+void TAppExportHost::ShowErrorBox(const std::string& text, const std::string& caption) {
+  MessageBox(Owner(), {text, caption, TBoxIcon::Error});
+}
+
+namespace {
+
+TExportHostFactory& Factory() {
+  static TExportHostFactory factory;
+  return factory;
+}
+
+std::unique_ptr<exporting::IExportHost> MakeHost(QWidget* owner) {
+  if (Factory()) return Factory()(owner);
+  return std::make_unique<TAppExportHost>(owner);
+}
+
+// One export of the child window, when it is a report window.
+template <class Filter>
+void ExportChild(QMdiSubWindow* child, QWidget* owner) {
+  auto* source = dynamic_cast<reports::IDataInterface*>(child);
+  if (!source) return;
+  const std::unique_ptr<exporting::IExportHost> host = MakeHost(owner);
+  Filter filter(*host);
+  if constexpr (std::is_same_v<Filter, exporting::TExportToExcel>) {
+    // Workbooks go to the program's own folder, which a later start clears of old ones; without
+    // one of the user's own, to the temporary folder.
+    filter.Folder = exporting::OwnWorkbookFolder(exporting::CacheFolder().toStdString()).string();
+  }
+  filter.OnBeforeExport = exporting::WriteExportTitles;
+  filter.Export(*source);
+}
+
+}  // namespace
+
+TExportHostFactory SetExportHostFactory(TExportHostFactory factory) {
+  TExportHostFactory previous = std::move(Factory());
+  Factory() = std::move(factory);
+  return previous;
+}
+
+void ExportChildWindow(TExportFormat format, QMdiSubWindow* child, QWidget* owner) {
+  switch (format) {
+    case TExportFormat::Text:
+      return ExportChild<exporting::TExportToText>(child, owner);
+    case TExportFormat::Html:
+      return ExportChild<exporting::TExportToHTML>(child, owner);
+    case TExportFormat::Workbook:
+      return ExportChild<exporting::TExportToExcel>(child, owner);
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,381 @@
+#include "app/mainwindow/FormMainUnit.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSysInfo>
+
+#include "app/common/Help.h"
+#include "app/common/Images.h"
+#include "app/common/MessageBox.h"
+#include "app/common/SoundEvents.h"
+#include "app/connect/ConnectSequence.h"
+#include "app/dialogs/DialogAboutUnit.h"
+#include "app/dialogs/DialogEmployeeInfoUnit.h"
+#include "app/launch/ReportLauncher.h"
+#include "app/mainwindow/ChildWindows.h"
+#include "app/mainwindow/ExportActions.h"
+#include "app/mainwindow/MainActions.h"
+#include "app/mainwindow/StatusBar.h"
+#include "app/mainwindow/WindowBounds.h"
+#include "app/paramspanel/ParamsPanel.h"
+#include "app/protocol/ProtocolRouter.h"
+#include "model/uparams.h"
+#include "qttext/QtText.h"
+#include "reports/ReportContract.h"
+#include "resources/AppStrings.h"
+
+namespace app {
+
+using qttext::FromQt;
+using qttext::ToQt;
+
+namespace {
+
+constexpr int kHostNameLength = 15;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+TFormZentrixMain::TFormZentrixMain(QWidget* parent)
+    : QMainWindow(parent),
+      params_(std::make_unique<model::TProgramParamsUrv>()),
+      actions_(std::make_unique<TMainActions>(this)) {
+  setWindowTitle(ToQt(res::kAppTitle));
+  resize(833, 570);
+  setMinimumSize(400, 350);
+
+  mdiArea_ = new QMdiArea(this);
+  mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setCentralWidget(mdiArea_);
+  children_ = std::make_unique<TChildWindows>(mdiArea_);
+  statusBar_ = new TMainStatusBar(this);
+  setStatusBar(statusBar_);
+  protocol_ = std::make_unique<TProtocolRouter>(*params_, *children_);
+  BuildParamsDock();
+  connect_ = std::make_unique<TConnectSequence>(this, *params_, *panel_, *statusBar_, *protocol_);
+  launcher_ = std::make_unique<TReportLauncher>(this, mdiArea_, *panel_, *statusBar_, *protocol_,
+                                                *params_, connect_->QDBCommand());
+
+  ConnectActions();
+  BuildMenus();
+  WireParts();
+  FormCreate();
+
+  // Actions follow the program's state whenever the event loop has nothing left to do.
+  if (auto* loop = QAbstractEventDispatcher::instance())
+    connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, &TFormZentrixMain::UpdateActions);
+  UpdateActions();
+}
+
+void TFormZentrixMain::ConnectActions() {
+  const TMainActions& a = *actions_;
+  // The handler of legitimate reasons belongs to the windows built on this frame; it connects
+  // to its action's triggered().
+  connect(a.ActionOptionDlg, &QAction::triggered, this, &TFormZentrixMain::OptionsExecute);
+  connect(a.ActionQuitProg, &QAction::triggered, this, &TFormZentrixMain::ExitProgExecute);
+  connect(a.ActionConnectToServer, &QAction::triggered, connect_.get(),
+          &TConnectSequence::ConnectExecute);
+  connect(a.ActionDisconnectFromServer, &QAction::triggered, this, [this] {
+    connect_->DisconnectExecute();
+    UpdateActions();
+  });
+  TChildWindows* children = children_.get();
+  connect(a.ActionWindowArrange, &QAction::triggered, children, &TChildWindows::ArrangeIcons);
+  connect(a.ActionWindowCascade, &QAction::triggered, mdiArea_, &QMdiArea::cascadeSubWindows);
+  connect(a.ActionWindowClose, &QAction::triggered, mdiArea_, &QMdiArea::closeActiveSubWindow);
+  connect(a.ActionWindowMinimizeAll, &QAction::triggered, children, &TChildWindows::MinimizeAll);
+  connect(a.ActionWindowTileHorizontal, &QAction::triggered, children,
+          [children] { children->TileWindows(true); });
+  connect(a.ActionWindowTileVertical, &QAction::triggered, children,
+          [children] { children->TileWindows(false); });
+  connect(a.ActionNextWindow, &QAction::triggered, children, &TChildWindows::ActivateNext);
+  connect(a.ActionWindowList, &QAction::triggered, this, [this] { children_->ShowList(this); });
+  connect(a.ActionHideShowParams, &QAction::triggered, panel_, &TParamsPanel::HideShowBarExecute);
+  connect(a.ActionHelpIndex, &QAction::triggered, this,
+          [this] { ShowHelp(kHelpShowContents, std::string(), this); });
+  connect(a.ActionAbout, &QAction::triggered, this, &TFormZentrixMain::AboutExecute);
+  connect(a.ActionEmployeeInfo, &QAction::triggered, this,
+          &TFormZentrixMain::ActionEmployeeInfoExecute);
+  connect(a.ActionLegitimateReasons, &QAction::triggered, this,
+          &TFormZentrixMain::ActionLegitimateReasonsExecute);
+  connect(a.ActionDefaultBounds, &QAction::triggered, this, &TFormZentrixMain::DefaultHandler);
+  for (const auto& [action, format] : {std::pair{a.ActionExportToText, TExportFormat::Text},
+                                       std::pair{a.ActionExportToHTML, TExportFormat::Html},
+                                       std::pair{a.ActionExportToExcel, TExportFormat::Workbook}})
+    connect(action, &QAction::triggered, this, [this, format = format] {
+      ExportChildWindow(format, mdiArea_->currentSubWindow(), this);
+    });
+}
+
+// What the parts tell, wired once.
+void TFormZentrixMain::WireParts() {
+  connect(mdiArea_, &QMdiArea::subWindowActivated, this, &TFormZentrixMain::UpdateActions);
+  TChildWindows* children = children_.get();
+  connect(children, &TChildWindows::Changed, this, &TFormZentrixMain::UpdateActions);
+  connect(children, &TChildWindows::ChildClosing, this, &TFormZentrixMain::ChildWindowClosed);
+  connect(children, &TChildWindows::ParamsPanelAsked, this, &TFormZentrixMain::ShowParamsPanel);
+
+  TConnectSequence* sequence = connect_.get();
+  // The menus wait while the sequence holds the client and the lists.
+  connect(sequence, &TConnectSequence::Running, this, [this](bool running) {
+    menuBar()->setEnabled(!running);
+    if (!running) UpdateActions();
+  });
+  connect(sequence, &TConnectSequence::Connected, this, [this] {
+    SetParamsPanelFloatable(true);
+    protocol_->PlaceProtocolWindow();
+  });
+  connect(sequence, &TConnectSequence::LinkLost, this, [this] { PlaySoundEvent(psLinkLost); });
+  connect(sequence, &TConnectSequence::Disconnected, this, [this] {
+    SetParamsPanelFloatable(false);
+    UpdateActions();
+  });
+
+  TReportLauncher* launcher = launcher_.get();
+  connect(panel_->RunButton(), &QPushButton::clicked, launcher, &TReportLauncher::RunButtonClick);
+  connect(launcher, &TReportLauncher::Ready, this,
+          [this](QMdiSubWindow* window) { TakeInWindow(window, psReportReady, true); });
+  connect(launcher, &TReportLauncher::Terminated, this, [this](QMdiSubWindow* window) {
+    TakeInWindow(window, psReportStopped, window != nullptr);
+  });
+  connect(launcher, &TReportLauncher::Failed, this, [this] { PlaySoundEvent(psReportError); });
+}
+
+void TFormZentrixMain::TakeInWindow(QMdiSubWindow* window, TProgramSound sound, bool mayCollapse) {
+  if (window) children_->Add(window);
+  PlaySoundEvent(sound);
+  if (mayCollapse && params_->GetAutoHideParamsPanel() &&
+      panel_->LeftPanelWidth() != TParamsPanel::kCollapsedPanelWidth)
+    HideRestorePanelButtonClick();
+  if (params_->GetMaximizeReport() && window) window->showMaximized();
+}
+
+void TFormZentrixMain::BuildParamsDock() {
+  reportParamsToolBar_ = new QDockWidget(ToQt(res::kParamsPanel), this);
+  reportParamsToolBar_->setObjectName(QStringLiteral("ReportParamsToolBar"));
+  reportParamsToolBar_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+  reportParamsToolBar_->setFeatures(QDockWidget::DockWidgetMovable);
+  panel_ = new TParamsPanel(*params_, this);
+  reportParamsToolBar_->setWidget(panel_);
+  addDockWidget(Qt::LeftDockWidgetArea, reportParamsToolBar_);
+
+  connect(panel_, &TParamsPanel::PanelShown, this, [this](bool shown) {
+    actions_->ActionHideShowParams->setIcon(
+        ImageListIcon(shown ? img::kPanelHide : img::kPanelShow));
+  });
+  connect(panel_, &TParamsPanel::EmployeeContextRequested, this,
+          [this](const QPoint& globalPos) { employeeContext_->popup(globalPos); });
+}
+
+void TFormZentrixMain::BuildMenus() {
+  const TMainMenus menus = actions_->AddMenus(menuBar());
+  windowMenu_ = menus.Window;
+  connect(windowMenu_, &QMenu::aboutToShow, this, [this] { children_->ListInMenu(windowMenu_); });
+  for (QMenu* m : menus.All)
+    connect(m, &QMenu::aboutToShow, this, &TFormZentrixMain::UpdateActions);
+  employeeContext_ = actions_->NewEmployeeContext(this);
+}
+
+void TFormZentrixMain::FormCreate() {
+  // The parameters object is made with the window, zero-filled; the panel starts collapsed.
+  setWindowIcon(ResourceIcon("MAINICON"));
+
+  soundEvents_ = std::make_unique<TSoundEvents>();
+  ConfigureProgramSoundEvents(*soundEvents_);
+  soundEvents_->OnSoundsOff = [this](const std::string& text) {
+    protocol_->AddMessage(mkWarning, text);
+  };
+  soundEvents_->RegisterEvents();
+
+  params_->SetConnected(false);
+  params_->SetExcelInstalled(false);
+  params_->SetShowPeopleStatus(false);
+  params_->SetUserName("WT/" + FromQt(QSysInfo::machineHostName().left(kHostNameLength)));
+
+  ReadSettings();
+}
+
+// ---------------------------------------------------------------------------------------------
+// First showing, closing, destruction
+
+void TFormZentrixMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!shown_) {
+    shown_ = true;
+    FormShow();
+  }
+}
+
+void TFormZentrixMain::FormShow() {
+  QCoreApplication::processEvents();
+  // Now that the desktop has framed the window, all of the frame goes on the screen.
+  KeepFrameOnScreen(*this);
+  Domain().CurrentProgressBar = &statusBar_->StatusProgress();
+
+  platform::SettingsStore store(platform::SettingsStore::PathForKey(
+      platform::SettingsStore::DefaultConfigRoot(), model::kSettingsKey));
+  if (store.Load() == platform::SettingsStore::LoadResult::Loaded &&
+      !store.ValueExists(model::kNotFirstRunValue)) {
+    // Settings of an earlier version (not a file that could not be read): say once what is new.
+    store.WriteBool(model::kNotFirstRunValue, true);
+    store.Save();
+    ShowHelp(kHelpShowTopic, std::string(res::kHelpVersionHistory), this);
+  }
+
+  protocol_->ShowHeldMessages();
+
+  if (!settingsWarning_.empty()) {
+    protocol_->AddMessage(mkWarning, settingsWarning_);
+    // Once the window stands, so that the box has it behind.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          MessageBox(this,
+                     {settingsWarning_, std::string(res::kCaptionWarning), TBoxIcon::Warning});
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+void TFormZentrixMain::ExitProgExecute() {
+  client::TQClient& client = connect_->QClient();
+  if (client.Active()) {
+    statusBar_->ShowStatusText(std::string(res::kClosingConnections));
+    client.SetActive(false);
+  }
+  close();
+}
+
+void TFormZentrixMain::closeEvent(QCloseEvent* event) {
+  // The sequence still holds the window's lists and the client; it must end first.
+  if (connect_->Connecting()) {
+    event->ignore();
+    return;
+  }
+  connect_->QClient().SetActive(false);
+  QMainWindow::closeEvent(event);
+}
+
+TFormZentrixMain::~TFormZentrixMain() {
+  FormDestroy();
+  // The widgets go after this body, when the members are gone: nothing may call back in then.
+  if (auto* loop = QAbstractEventDispatcher::instance()) disconnect(loop, nullptr, this, nullptr);
+  disconnect(mdiArea_, nullptr, this, nullptr);
+  disconnect(panel_, nullptr, this, nullptr);
+  for (QMdiSubWindow* child : mdiArea_->subWindowList()) disconnect(child, nullptr, this, nullptr);
+  children_.reset();  // the windows still open no longer report to the list
+  if (Domain().CurrentProgressBar == &statusBar_->StatusProgress())
+    Domain().CurrentProgressBar = nullptr;
+  connect_.reset();
+}
+
+void TFormZentrixMain::AboutExecute() {
+  TDialogAbout about(this);
+  about.exec();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Actions
+
+void TFormZentrixMain::UpdateActions() {
+  const TMainActions& a = *actions_;
+  const bool connected = params_->GetConnected();
+  a.ActionConnectToServer->setEnabled(!connected);
+  a.ActionDisconnectFromServer->setEnabled(connected);
+  const bool data = ActiveChildOffersData();
+  a.ActionExportToText->setEnabled(data);
+  a.ActionExportToHTML->setEnabled(data);
+  a.ActionExportToExcel->setEnabled(data && params_->GetExcelInstalled());
+
+  const bool anyChild = !mdiArea_->subWindowList().isEmpty();
+  for (QAction* w : {a.ActionWindowArrange, a.ActionWindowCascade, a.ActionWindowMinimizeAll,
+                     a.ActionWindowTileHorizontal, a.ActionWindowTileVertical})
+    w->setEnabled(anyChild);
+  a.ActionWindowClose->setEnabled(mdiArea_->activeSubWindow() != nullptr);
+
+  const int children = static_cast<int>(children_->List().size());
+  a.ActionNextWindow->setEnabled(mdiArea_->currentSubWindow() && children > 1);
+  a.ActionWindowList->setEnabled(children >= 2);
+  a.ActionHideShowParams->setEnabled(connect_->QClient().Connected());
+}
+
+bool TFormZentrixMain::ActiveChildOffersData() const {
+  // Report windows hand their table to the export filters; the reasons and protocol windows
+  // have none.
+  return dynamic_cast<const reports::IDataInterface*>(mdiArea_->currentSubWindow()) != nullptr;
+}
+
+void TFormZentrixMain::PlaySoundEvent(TProgramSound sound) {
+  if (!params_->GetSoundableAlerts()) return;
+  if (sound < soundEvents_->Count()) soundEvents_->Items(sound).Play();
+}
+
+void TFormZentrixMain::DefaultHandler() {
+  showNormal();
+  resize(550, 450);
+  if (QScreen* s = screen()) {
+    const QRect area = s->geometry();
+    move(area.width() / 2 - 275 + area.x(), area.height() / 2 - 225 + area.y());
+  }
+}
+
+void TFormZentrixMain::ActionEmployeeInfoExecute() {
+  const int index = panel_->SelectedEmployeeIndex();
+  if (index < 0) return;
+  try {
+    TDialogEmployeeInfo card(this, &Domain().Employees.Items(index));
+    card.exec();
+  } catch (const std::exception& e) {
+    ShowErrorBox(this, e.what());
+  }
+}
+
+const TMainActions& TFormZentrixMain::Actions() const { return *actions_; }
+
+// ---------------------------------------------------------------------------------------------
+// Child windows
+
+void TFormZentrixMain::ChildWindowClosed() {
+  if (connect_->QClient().Connected() && children_->List().isEmpty() && panel_->IsPanelCollapsed())
+    HideRestorePanelButtonClick();
+  UpdateActions();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The dock and the panel
+
+void TFormZentrixMain::SetParamsPanelFloatable(bool floatable) {
+  const auto features = reportParamsToolBar_->features();
+  if (floatable) {
+    reportParamsToolBar_->setFeatures(features | QDockWidget::DockWidgetFloatable);
+    return;
+  }
+  reportParamsToolBar_->setFeatures(features & ~QDockWidget::DockWidgetFloatable);
+  reportParamsToolBar_->setFloating(false);
+  addDockWidget(Qt::LeftDockWidgetArea, reportParamsToolBar_);
+}
+
+void TFormZentrixMain::ShowParamsPanel() {
+  if (panel_->IsPanelCollapsed()) HideRestorePanelButtonClick();
+  panel_->FocusActivePage();
+}
+
+void TFormZentrixMain::HideRestorePanelButtonClick() {
+  UpdateActions();
+  actions_->ActionHideShowParams->trigger();
+}
+
+}  // namespace app

@@ -1,0 +1,63 @@
+#include "app/protocol/ProtocolRouter.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <algorithm>
+#include <vector>
+
+#include "app/mainwindow/ChildWindows.h"
+#include "model/uparams.h"
+
+namespace app {
+
+TProtocolRouter::TProtocolRouter(const model::TProgramParamsUrv& params, TChildWindows& children)
+    : params_(params), children_(children) {}
+
+void TProtocolRouter::AddMessage(uint8_t kind, const std::string& text) {
+  if (kind < params_.GetMessagesLevel()) return;
+  if (!shown_) {
+    held_.push_back({kind, text});
+    return;
+  }
+  if (!protocolForm_) {
+    protocolForm_ = new TFormProtocol;
+    QObject::connect(protocolForm_, &TMdiChildForm::Closing, protocolForm_,
+                     [this] { protocolForm_ = nullptr; });
+    QMdiArea* area = children_.Area();
+    area->addSubWindow(protocolForm_);
+    PlaceProtocolWindow();
+    // A maximised window stays maximised and active, with the new strip in front of it: the
+    // area would maximise a window shown over it in its place and bring it back at its old size.
+    QMdiSubWindow* maximized = area->activeSubWindow();
+    if (maximized && !maximized->isMaximized()) maximized = nullptr;
+    const bool maximizes = !area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    if (maximized) area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    protocolForm_->show();
+    if (maximized) {
+      area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !maximizes);
+      area->setActiveSubWindow(maximized);
+      protocolForm_->raise();
+    }
+    children_.Add(protocolForm_);
+  }
+  protocolForm_->AddMessage(kind, text);
+}
+
+void TProtocolRouter::ShowHeldMessages() {
+  shown_ = true;
+  std::vector<THeldMessage> held;
+  held.swap(held_);
+  for (const auto& m : held) AddMessage(m.Kind, m.Text);
+}
+
+void TProtocolRouter::PlaceProtocolWindow() {
+  if (!protocolForm_) return;
+  constexpr int kHeight = 150;
+  // Along the bottom of the MDI area, beside the parameter panel.
+  // A maximised or minimised protocol window keeps the state the user gave it.
+  if (protocolForm_->isMaximized() || protocolForm_->isMinimized()) return;
+  const QSize area = children_.Area()->viewport()->size();
+  protocolForm_->setGeometry(0, std::max(0, area.height() - kHeight), area.width(), kHeight);
+}
+
+}  // namespace app
