@@ -257,6 +257,25 @@ TEST_F(ProtocolWindow, ClosingItAndLoggingAgainOpensANewEmptyWindow) {
   EXPECT_EQ(second->geometry().bottom(), w->MdiArea()->viewport()->rect().bottom());
 }
 
+// The window closed goes only when the program next looks at its events: a line logged at once
+// after the close must not go down with it.
+TEST_F(ProtocolWindow, ALineLoggedAsTheWindowClosesOpensTheNextWindow) {
+  w->Protocol().AddMessage(mkWarning, "первое");
+  QPointer<TFormProtocol> first = w->Protocol().ProtocolWindow();
+  ASSERT_NE(first, nullptr);
+  first->close();
+  w->Protocol().AddMessage(mkError, "сразу после");
+  TFormProtocol* second = w->Protocol().ProtocolWindow();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first.data());
+  ASSERT_EQ(second->LineCount(), 1);
+  EXPECT_EQ(LineText(second, 0), "сразу после");
+  ProcessPending();
+  EXPECT_TRUE(first.isNull());
+  EXPECT_EQ(w->Protocol().ProtocolWindow(), second);
+  EXPECT_EQ(w->Children().List(), QList<QMdiSubWindow*>{second});
+}
+
 TEST_F(ProtocolWindow, ClearingAsksAndTheAnswerNoKeepsEveryLine) {
   w->Protocol().AddMessage(mkInformation, "а");
   w->Protocol().AddMessage(mkError, "б");
