@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDate>
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -276,10 +275,11 @@ TFormZentrixMain::~TFormZentrixMain() {
   disconnect(mdiArea_, nullptr, this, nullptr);
   disconnect(panel_, nullptr, this, nullptr);
   for (QMdiSubWindow* child : mdiArea_->subWindowList()) disconnect(child, nullptr, this, nullptr);
-  children_.reset();  // the windows still open no longer report to the list
   if (Domain().CurrentProgressBar == &statusBar_->StatusProgress())
     Domain().CurrentProgressBar = nullptr;
+  // The client goes while the parts it tells are all still there.
   connect_.reset();
+  children_.reset();  // the windows still open no longer report to the list
 }
 
 void TFormZentrixMain::AboutExecute() {
