@@ -108,7 +108,7 @@ class LauncherWithoutFrame : public CleanSettingsTest {
     gShape = nullptr;
     owner.resize(900, 600);
     area = new QMdiArea(&owner);
-    panel = new TParamsPanel(params, &owner);
+    panel = std::make_unique<TParamsPanel>(params, &owner);
     panel->FillDepartments({{"Бухгалтерия", {1, -1}}, {"Цех", {2, -1}}});
     panel->DeptsListChange();
     panel->DateFrom()->setDate(QDate(2026, 3, 2));
@@ -150,7 +150,7 @@ class LauncherWithoutFrame : public CleanSettingsTest {
   QWidget owner;
   QMdiArea* area = nullptr;
   model::TProgramParamsUrv params;
-  TParamsPanel* panel = nullptr;
+  std::unique_ptr<TParamsPanel> panel;
   TMainStatusBar status;
   RecordingProtocol protocol;
   client::TQDBCommand command;
@@ -177,7 +177,7 @@ TEST_F(LauncherWithoutFrame, AWholeRunTellsItsWindowAndLeavesItInTheArea) {
 }
 
 // The choice is read as the button is pressed: the period, the department with its people and
-// the check marks that panel shows then.
+// the check marks the panel shows then.
 TEST_F(LauncherWithoutFrame, TheRunTakesWhatThePanelShowsAtThePress) {
   std::vector<int32_t> ids;
   std::string department;
@@ -188,7 +188,7 @@ TEST_F(LauncherWithoutFrame, TheRunTakesWhatThePanelShowsAtThePress) {
       department = report.DepartmentName;
     };
   };
-  DeptsList(panel)->setCurrentIndex(2);  // "Цех": two of the three employees
+  DeptsList(panel.get())->setCurrentIndex(2);  // "Цех": two of the three employees
   panel->PeoplesList()->topLevelItem(1)->setCheckState(0, Qt::Checked);
   Run();
   EXPECT_EQ(ids, std::vector<int32_t>{1030});
