@@ -12,6 +12,7 @@
 #include "app/common/AppGlobals.h"
 #include "app/common/Images.h"
 #include "app/common/MessageBox.h"
+#include "model/ErrorText.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
@@ -90,11 +91,11 @@ void TDialogAuthorize::FormShow() {
   Table->SetSQL(res::kSqlCredentials);
   try {
     client::OpenQuery(*Table);
-  } catch (const std::exception& e) {
+  } catch (...) {
     // No password can match now; without this line nobody would learn why.
     if (Protocol)
-      Protocol->AddMessage(mkError,
-                           platform::Format(res::kCredentialsFailed, {std::string(e.what())}));
+      Protocol->AddMessage(
+          mkError, platform::Format(res::kCredentialsFailed, {model::CurrentExceptionText()}));
   }
 }
 
@@ -155,9 +156,9 @@ bool TDialogAuthorize::CheckPassword(const std::string& password) {
       return true;
     }
     return false;
-  } catch (const std::exception& e) {
+  } catch (...) {
     ShowUnexpectedErrorBox(this, std::string(res::kOperationCheckPassword),
-                           std::string(res::kAuthorizeDialogName), e.what());
+                           std::string(res::kAuthorizeDialogName), model::CurrentExceptionText());
     return false;
   }
 }

@@ -11,6 +11,7 @@
 #include "app/launch/DialogTerminate.h"
 #include "app/mainwindow/StatusBar.h"
 #include "app/paramspanel/ParamsPanel.h"
+#include "model/ErrorText.h"
 #include "model/uparams.h"
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
@@ -90,8 +91,8 @@ void TReportLauncher::RunButtonClick() {
     dialog->Report = report.get();
     dialog->exec();
     if (!failure.empty()) ShowErrorBox(owner_, platform::Format(res::kReportFailed, {failure}));
-  } catch (const std::exception& e) {
-    ShowErrorBox(owner_, e.what());
+  } catch (...) {
+    ShowErrorBox(owner_, model::CurrentExceptionText());
   }
 }
 

@@ -8,6 +8,7 @@
 #include "app/dialogs/DialogOptionsUnit.h"
 #include "app/mainwindow/FormMainUnit.h"
 #include "app/paramspanel/ParamsPanel.h"
+#include "model/ErrorText.h"
 #include "model/uparams.h"
 #include "resources/AppStrings.h"
 #include "resources/OptionsStrings.h"
@@ -41,9 +42,9 @@ void TFormZentrixMain::OptionsExecute() {
   std::unique_ptr<TDialogOptions> dialog;
   try {
     dialog = std::make_unique<TDialogOptions>(this);
-  } catch (const std::exception& e) {
+  } catch (...) {
     ShowUnexpectedErrorBox(this, std::string(res::kOperationOptions),
-                           std::string(res::kMainWindowName), e.what());
+                           std::string(res::kMainWindowName), model::CurrentExceptionText());
     return;
   }
   struct TDetach {
@@ -72,8 +73,8 @@ void TFormZentrixMain::OptionsExecute() {
     panel_->PullBackFutureDates();
     panel_->ApplyShowPeopleStatus(params_->GetShowPeopleStatus());
     WriteSettings(false);
-  } catch (const std::exception& e) {
-    ShowExceptionBox(e.what());
+  } catch (...) {
+    ShowExceptionBox(model::CurrentExceptionText());
   }
 }
 

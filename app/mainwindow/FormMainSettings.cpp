@@ -15,6 +15,7 @@
 #include "app/mainwindow/WindowBounds.h"
 #include "app/paramspanel/ParamsPanel.h"
 #include "app/protocol/ProtocolRouter.h"
+#include "model/ErrorText.h"
 #include "model/uparams.h"
 #include "platform/TextFormat.h"
 #include "qttext/QtText.h"
@@ -101,9 +102,9 @@ void TFormZentrixMain::ReadSettings() {
       UpdateActions();
       actions_->ActionConnectToServer->trigger();
     }
-  } catch (const std::exception& e) {
+  } catch (...) {
     // The window still opens with what was read; the settings are written back at the end.
-    protocol_->AddMessage(mkError, e.what());
+    protocol_->AddMessage(mkError, model::CurrentExceptionText());
   }
   panel_->ApplyShowPeopleStatus(params_->GetShowPeopleStatus());
 }

@@ -28,6 +28,7 @@
 #include "app/mainwindow/WindowBounds.h"
 #include "app/paramspanel/ParamsPanel.h"
 #include "app/protocol/ProtocolRouter.h"
+#include "model/ErrorText.h"
 #include "model/uparams.h"
 #include "qttext/QtText.h"
 #include "reports/ReportContract.h"
@@ -338,8 +339,8 @@ void TFormZentrixMain::ActionEmployeeInfoExecute() {
   try {
     TDialogEmployeeInfo card(this, &Domain().Employees.Items(index));
     card.exec();
-  } catch (const std::exception& e) {
-    ShowErrorBox(this, e.what());
+  } catch (...) {
+    ShowErrorBox(this, model::CurrentExceptionText());
   }
 }
 

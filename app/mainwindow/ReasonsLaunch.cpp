@@ -15,6 +15,7 @@
 #include "app/reasons/FormLegitimateReasonsUnit.h"
 #include "app/reasons/FormReciveDataUnit.h"
 #include "client/UQTable.h"
+#include "model/ErrorText.h"
 #include "model/uparams.h"
 #include "resources/ReasonsStrings.h"
 
@@ -53,11 +54,11 @@ void TFormZentrixMain::ActionLegitimateReasonsExecute() {
     TFormLegitimateReasons* form = opened.data();
     opened = nullptr;
     TakeInWindow(form, psReportReady, true);
-  } catch (const std::exception& e) {
+  } catch (...) {
     // A window without its rows would look like an employee without reasons: it goes.
     if (opened) opened->close();
     ShowUnexpectedErrorBox(this, std::string(res::kOperationOpenReasons),
-                           std::string(res::kMainWindowName), e.what());
+                           std::string(res::kMainWindowName), model::CurrentExceptionText());
   }
 }
 

@@ -30,6 +30,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/TextFormat.h"
 #include "qttext/QtText.h"
+#include "reports/DayAlgorithm.h"
 #include "reports/LaunchSettings.h"
 #include "resources/AppStrings.h"
 
@@ -391,8 +392,7 @@ int TParamsPanel::SelectedReportKind() const {
 }
 
 void TParamsPanel::ShowSmokeTimeControls(int32_t softAbsencesMethod) {
-  constexpr int32_t kSmokeBreakMethod = 2;
-  const bool show = softAbsencesMethod == kSmokeBreakMethod;
+  const bool show = softAbsencesMethod == reports::saSmokeBreak;
   for (QWidget* w : std::initializer_list<QWidget*>{smokeTime_, smokeTimeLabel_, smokeTimeUpDown_,
                                                     smokeTimeMinuteLabel_})
     w->setVisible(show);

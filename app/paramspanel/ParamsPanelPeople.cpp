@@ -14,6 +14,7 @@
 #include "app/common/Images.h"
 #include "app/common/MessageBox.h"
 #include "app/paramspanel/ParamsPanel.h"
+#include "model/ErrorText.h"
 #include "model/uparams.h"
 #include "platform/TextFormat.h"
 #include "qttext/QtText.h"
@@ -156,9 +157,9 @@ void TParamsPanel::DeptsListChange() {
     FitPeopleColumns();
     peoplesCount_->setText(
         ToQt(platform::Format(res::kPeoplesCount, {peoplesList_->topLevelItemCount()})));
-  } catch (const std::exception& e) {
+  } catch (...) {
     ShowUnexpectedErrorBox(this, std::string(res::kOperationDeptChange),
-                           std::string(res::kMainWindowName), e.what());
+                           std::string(res::kMainWindowName), model::CurrentExceptionText());
   }
   peoplesList_->setUpdatesEnabled(true);
 }

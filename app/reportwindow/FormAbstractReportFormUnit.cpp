@@ -19,6 +19,7 @@
 #include "app/common/Images.h"
 #include "app/common/MessageBox.h"
 #include "app/reportwindow/AccessTreeView.h"
+#include "model/ErrorText.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextFormat.h"
 #include "qttext/QtText.h"
@@ -261,8 +262,8 @@ void TAbsractReportForm::PeopleNameChange() {
       ShowRightsTree(*employee);
     else
       HideRightsTree();
-  } catch (const std::exception& e) {
-    ShowExceptionBox(e.what());
+  } catch (...) {
+    ShowExceptionBox(model::CurrentExceptionText());
   }
 }
 
