@@ -200,7 +200,4 @@ int CurrentYear() {
   return y;
 }
 
-ScopedClock::ScopedClock(TDateTime now) { SetClock(std::make_shared<FixedClock>(now)); }
-ScopedClock::~ScopedClock() { SetClock(nullptr); }
-
 }  // namespace platform

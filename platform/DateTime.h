@@ -58,7 +58,8 @@ int DayOfWeek(TDateTime value);
 // Whole days between two values, always >= 0; a partial day does not count.
 int DaysBetween(TDateTime a, TDateTime b);
 
-// The source of "now". Tests install a fixed clock; the program uses the system's local time.
+// The source of "now". Tests install a fixed clock (tests/common/ScopedClock.h); the program
+// uses the system's local time.
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -70,30 +71,11 @@ class SystemClock : public Clock {
   TDateTime Now() const override;
 };
 
-class FixedClock : public Clock {
- public:
-  explicit FixedClock(TDateTime now) : now_(now) {}
-  TDateTime Now() const override { return now_; }
-  void Set(TDateTime now) { now_ = now; }
-
- private:
-  TDateTime now_;
-};
-
 // SetClock(nullptr) restores the system clock.
 void SetClock(std::shared_ptr<const Clock> clock);
 
 TDateTime Now();
 TDateTime Today();
 int CurrentYear();
-
-// Installs a clock for the lifetime of the guard (tests).
-class ScopedClock {
- public:
-  explicit ScopedClock(TDateTime now);
-  ~ScopedClock();
-  ScopedClock(const ScopedClock&) = delete;
-  ScopedClock& operator=(const ScopedClock&) = delete;
-};
 
 }  // namespace platform

@@ -19,6 +19,7 @@
 #include "platform/SettingsStore.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
+#include "tests/common/ScopedClock.h"
 
 namespace app {
 namespace {
@@ -36,7 +37,7 @@ class DialogReasonTest : public CleanSettingsTest {
   }
 
   // 2 March 2026, 10:17:42: the moment the dialog opens.
-  platform::ScopedClock clock{platform::EncodeDateTime(2026, 3, 2, 10, 17, 42, 0)};
+  testcommon::ScopedClock clock{platform::EncodeDateTime(2026, 3, 2, 10, 17, 42, 0)};
   std::unique_ptr<TDialogReason> d;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/TextFormat.h"
 #include "tests/app/ConnectTestSupport.h"
 #include "tests/app/WindowProbes.h"
+#include "tests/common/ScopedClock.h"
 
 namespace app {
 namespace {
@@ -100,7 +101,7 @@ class PasswordCheck : public testing::Test {
                 start + ", " + finish + ", " + std::to_string(type) + ")");
   }
 
-  platform::ScopedClock clock{platform::EncodeDateTime(2026, 3, 15, 10, 0, 0, 0)};
+  testcommon::ScopedClock clock{platform::EncodeDateTime(2026, 3, 15, 10, 0, 0, 0)};
   testserver::Loopback server;
 };
 

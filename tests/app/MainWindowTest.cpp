@@ -40,6 +40,7 @@
 #include "tests/app/DomainFixture.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/app/WindowProbes.h"
+#include "tests/common/ScopedClock.h"
 #include "testserver/Server.h"
 
 namespace app {
@@ -280,7 +281,7 @@ TEST_F(MainWindowTest, TabAndShiftTabLeaveTheThresholdEditsWhoseRangeIsThenCheck
 TEST_F(MainWindowTest, AFutureDateIsResetToTodayButAPastDateStays) {
   Connect();
   BoxRecorder boxes;
-  const platform::ScopedClock clock(platform::EncodeDateTime(2024, 3, 15, 10, 30, 0, 0));
+  const testcommon::ScopedClock clock(platform::EncodeDateTime(2024, 3, 15, 10, 30, 0, 0));
   const QDate today(2024, 3, 15);
 
   w->ParamsPanel()->DateOn()->setDate(today.addDays(1));

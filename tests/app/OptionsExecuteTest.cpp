@@ -31,6 +31,7 @@
 #include "tests/app/MainWindowFixture.h"
 #include "tests/app/ModalAnswer.h"
 #include "tests/app/WindowProbes.h"
+#include "tests/common/ScopedClock.h"
 
 namespace app {
 namespace {
@@ -117,7 +118,7 @@ void ChangeEveryKind(TDialogOptions& d) {
 }
 
 TEST_F(OptionsExecuteTest, CancelChangesNothingAnywhereOkAppliesEveryControlKind) {
-  const platform::ScopedClock clock(platform::EncodeDate(2024, 3, 15));
+  const testcommon::ScopedClock clock(platform::EncodeDate(2024, 3, 15));
   params().SetFutureReport(true);
   params().SetSoftAbsencesMethod(2);
   w->ParamsPanel()->ShowSmokeTimeControls(2);
@@ -279,7 +280,7 @@ TEST_F(OptionsExecuteTest, FullNamesRenameOnlyTheListedEmployeesAndKeepChecksAnd
 }
 
 TEST_F(OptionsExecuteTest, WithoutFutureReportsDatesAfterTodayBecomeToday) {
-  const platform::ScopedClock clock(platform::EncodeDate(2024, 3, 15));
+  const testcommon::ScopedClock clock(platform::EncodeDate(2024, 3, 15));
   params().SetFutureReport(true);
   w->ParamsPanel()->DateFrom()->setDate(QDate(2024, 3, 16));
   w->ParamsPanel()->DateOn()->setDate(QDate(2024, 3, 22));

@@ -11,6 +11,7 @@
 #include "client/UQFilterParser.h"
 #include "tests/client/FilterTreeText.h"
 #include "platform/FormatSettings.h"
+#include "tests/common/ScopedClock.h"
 
 using namespace client;
 using platform::EncodeDate;
@@ -96,7 +97,7 @@ std::string At(const std::string& message, int position) {
 }  // namespace
 
 TEST(FilterParser, TextsToTrees) {
-  platform::ScopedClock clock(EncodeDate(2026, 6, 15));
+  testcommon::ScopedClock clock(EncodeDate(2026, 6, 15));
   struct Case {
     const char* text;
     std::string tree;

@@ -12,6 +12,7 @@
 #include "platform/TextFormat.h"
 #include "resources/ClientStrings.h"
 #include "tests/common/MemTableRows.h"
+#include "tests/common/ScopedClock.h"
 
 using namespace client;
 using namespace platform;
@@ -872,7 +873,7 @@ TEST(MemTableFilter, FieldsAgainstNumbersAndDatesByEveryOperator) {
 TEST(MemTableDates, EveryTextTakesTheOneDateReading) {
   // A field's text setter, a Locate key, a query parameter and a filter constant read a date text
   // alike; these are texts two readers once disagreed on.
-  platform::ScopedClock clock(EncodeDate(2026, 6, 15));
+  testcommon::ScopedClock clock(EncodeDate(2026, 6, 15));
   for (const char* text : {"25.12.0004", "9:05 PM", "25.12.2004 10:15 word", "12,5", "01.03.24"}) {
     TDateTime expected = 0;
     ASSERT_TRUE(platform::TryTextToDateTime(text, expected)) << text;

@@ -4,6 +4,7 @@
 
 #include "platform/DateText.h"
 #include "platform/FormatSettings.h"
+#include "tests/common/ScopedClock.h"
 
 using namespace platform;
 
@@ -12,7 +13,7 @@ namespace {
 // The current year is 2026 in every test here, so short years and missing years are fixed.
 class DateText : public ::testing::Test {
  protected:
-  ScopedClock clock_{EncodeDateTime(2026, 6, 15, 10, 0, 0, 0)};
+  testcommon::ScopedClock clock_{EncodeDateTime(2026, 6, 15, 10, 0, 0, 0)};
 };
 
 std::optional<TDateTime> DateTimeOf(std::string_view text,

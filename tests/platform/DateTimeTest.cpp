@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/DateTime.h"
+#include "tests/common/ScopedClock.h"
 
 using namespace platform;
 
@@ -94,7 +95,7 @@ TEST(DateTime, WeekdaysAndDaysBetween) {
 
 TEST(DateTime, InjectedClock) {
   {
-    ScopedClock clock(EncodeDateTime(2026, 5, 17, 10, 30, 0, 0));
+    testcommon::ScopedClock clock(EncodeDateTime(2026, 5, 17, 10, 30, 0, 0));
     EXPECT_EQ(CurrentYear(), 2026);
     EXPECT_DOUBLE_EQ(Today(), EncodeDate(2026, 5, 17));
   }

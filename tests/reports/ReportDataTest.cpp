@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ReportTestSupport.h"
+#include "tests/common/ScopedClock.h"
 #include "testserver/Loopback.h"
 #include "platform/DateTime.h"
 #include "reports/CalculatedReport.h"
@@ -114,7 +115,7 @@ class ReportData : public testing::Test {
   std::unique_ptr<testserver::Loopback> server;
   Harness h;
   model::TProgramParamsUrv params;
-  platform::ScopedClock clock{EncodeDateTime(2026, 3, 13, 8, 0, 0, 0)};
+  testcommon::ScopedClock clock{EncodeDateTime(2026, 3, 13, 8, 0, 0, 0)};
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "reports/Report.h"
 #include "reports/StandardFormReport.h"
 #include "resources/ReportStrings.h"
+#include "tests/common/ScopedClock.h"
 
 using namespace reports;
 using namespace reporttest;
@@ -84,7 +85,7 @@ class ReportExecute : public testing::Test {
   Harness h;
   client::TQDBCommand command;  // never used: the scripted kind opens no query
   TScriptedReport report;
-  platform::ScopedClock clock{EncodeDateTime(2026, 3, 10, 9, 30, 0, 0)};
+  testcommon::ScopedClock clock{EncodeDateTime(2026, 3, 10, 9, 30, 0, 0)};
 };
 
 const std::string kParamsBox = "MessageBox Ошибка: Не все параметры отчета заданы верно!";

@@ -22,6 +22,7 @@
 #include "RandomOrganisation.h"
 #include "ReportTestSupport.h"
 #include "common/DemoDomain.h"
+#include "tests/common/ScopedClock.h"
 #include "testserver/Loopback.h"
 #include "model/DataInterface.h"
 #include "reports/CalculatedReport.h"
@@ -309,7 +310,7 @@ class ReportInvariants : public testing::TestWithParam<uint32_t> {
   model::TProgramParamsUrv params_;
   reports::TPanelNumbers panel_;
   model::TEmployeeList employees_;
-  platform::ScopedClock clock_{platform::EncodeDateTime(2027, 1, 10, 9, 0, 0, 0)};
+  testcommon::ScopedClock clock_{platform::EncodeDateTime(2027, 1, 10, 9, 0, 0, 0)};
 };
 
 }  // namespace

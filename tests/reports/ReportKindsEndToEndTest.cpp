@@ -26,6 +26,7 @@
 
 #include "ReportTestSupport.h"
 #include "common/DemoDomain.h"
+#include "tests/common/ScopedClock.h"
 #include "testserver/Loopback.h"
 #include "platform/DateTime.h"
 #include "reports/CalculatedReport.h"
@@ -226,7 +227,7 @@ class ReportKindsEndToEnd : public testing::Test {
   static testserver::Loopback* server_;
   Harness h;
   model::TProgramParamsUrv params;
-  platform::ScopedClock clock{platform::EncodeDateTime(2026, 3, 10, 9, 0, 0, 0)};
+  testcommon::ScopedClock clock{platform::EncodeDateTime(2026, 3, 10, 9, 0, 0, 0)};
 };
 
 testserver::Loopback* ReportKindsEndToEnd::server_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include "ReportTestSupport.h"
 #include "common/DemoDomain.h"
+#include "tests/common/ScopedClock.h"
 #include "testserver/Loopback.h"
 #include "common/MemTableRows.h"
 #include "platform/DateTime.h"
@@ -169,7 +170,7 @@ class ReportPaths : public testing::Test {
   static testserver::Loopback* server_;
   Harness h;
   model::TProgramParamsUrv params;
-  platform::ScopedClock clock{EncodeDateTime(2026, 3, 13, 8, 0, 0, 0)};
+  testcommon::ScopedClock clock{EncodeDateTime(2026, 3, 13, 8, 0, 0, 0)};
 };
 
 testserver::Loopback* ReportPaths::server_ = nullptr;
