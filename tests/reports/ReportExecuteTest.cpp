@@ -76,6 +76,17 @@ class ReportExecute : public testing::Test {
       report.ReportEmployees.Add(MakeEmployee(id, "Сотрудник " + std::to_string(id)));
   }
 
+  // Another report wired to its own harness and set up as the fixture's report is, for a test
+  // that runs several.
+  void SetUpLikeTheReport(Harness& harness, TScriptedReport& r) {
+    harness.Wire(r);
+    r.QDBCommand = &command;
+    r.DateFrom = report.DateFrom;
+    r.DateTo = report.DateTo;
+    r.WholeSelection = true;
+    r.ReportEmployees = report.ReportEmployees;
+  }
+
   // The log from the first entry equal to `from` on.
   std::vector<std::string> LogFrom(const std::string& from) {
     auto it = std::find(h.log.begin(), h.log.end(), from);
@@ -152,12 +163,7 @@ TEST_F(ReportExecute, AStopBeforeTheWindowEndsTheRunAsStoppedWithoutOne) {
     SCOPED_TRACE(c.name);
     Harness harness;
     TScriptedReport r(harness.log);
-    harness.Wire(r);
-    r.QDBCommand = &command;
-    r.DateFrom = report.DateFrom;
-    r.DateTo = report.DateTo;
-    r.WholeSelection = true;
-    r.ReportEmployees = report.ReportEmployees;
+    SetUpLikeTheReport(harness, r);
     if (c.processedWhenStopped == 0) r.Terminate();
     harness.Host.OnProcessMessages = [&] {
       if (harness.Host.Processed == c.processedWhenStopped) r.Terminate();
@@ -251,12 +257,7 @@ TEST_F(ReportExecute, CheckParamsTable) {
     SCOPED_TRACE(c.name);
     Harness harness;
     TScriptedReport r(harness.log);
-    harness.Wire(r);
-    r.QDBCommand = &command;
-    r.DateFrom = report.DateFrom;
-    r.DateTo = report.DateTo;
-    r.WholeSelection = true;
-    r.ReportEmployees = report.ReportEmployees;
+    SetUpLikeTheReport(harness, r);
     c.change(r);
     std::string err = "старый текст";
     EXPECT_EQ(r.CheckParams(err), c.ok);
