@@ -80,6 +80,15 @@ void RunExport(FakeReportData& window, FakeExportHost& host) {
   filter.Export(window);
 }
 
+// The window as a workbook with the report's titles, made in dir; gives the workbook's path.
+std::string ExportTitledWorkbook(FakeReportData& window, FakeExportHost& host, const TempDir& dir) {
+  TExportToExcel filter(host);
+  filter.Folder = dir.Path().string();
+  filter.OnBeforeExport = exporting::WriteExportTitles;
+  filter.Export(window);
+  return filter.WorkbookPath();
+}
+
 // Each writer's bytes for a small table, worked out by hand: two rows of two columns, a quote to
 // double or escape, a blank value and an empty header.
 class ExactBytesTest : public ::testing::Test {
@@ -203,13 +212,10 @@ TEST(ExportReadBackTest, WorkbookThroughLibreOfficeShowsTheWindowsTexts) {
   LoadAwkwardReport(window);
   FakeExportHost host;
   TempDir dir;
-  TExportToExcel filter(host);
-  filter.Folder = dir.Path().string();
-  filter.OnBeforeExport = exporting::WriteExportTitles;
-  filter.Export(window);
+  const std::string workbook = ExportTitledWorkbook(window, host, dir);
   EXPECT_TRUE(host.Boxes.empty());
   ASSERT_EQ(host.Opened.size(), 1u);
-  EXPECT_EQ(host.Opened[0], filter.WorkbookPath());
+  EXPECT_EQ(host.Opened[0], workbook);
   EXPECT_EQ(std::filesystem::path(host.Opened[0]).parent_path(), dir.Path());
   EXPECT_EQ(std::filesystem::path(host.Opened[0]).extension(), ".xlsx");
   ExpectReadBack(ReadExport("calc", host.Opened[0]), kAwkwardExpected);
@@ -302,10 +308,7 @@ TEST(ExportReadBackTest, WorkbookTypesItsCellsAndTotalsAsTheWindow) {
   const std::string total = "342:16";
   FakeExportHost host;
   TempDir dir;
-  TExportToExcel filter(host);
-  filter.Folder = dir.Path().string();
-  filter.OnBeforeExport = exporting::WriteExportTitles;
-  filter.Export(window);
+  ExportTitledWorkbook(window, host, dir);
   ASSERT_TRUE(host.Boxes.empty());
   ASSERT_EQ(host.Opened.size(), 1u);
 
