@@ -19,11 +19,7 @@
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 #include "app/connect/ConnectSequence.h"
 #include "app/mainwindow/ChildWindows.h"
@@ -41,6 +37,7 @@
 #include "resources/ClientStrings.h"
 #include "resources/ReasonsStrings.h"
 #include "tests/app/ModalAnswer.h"
+#include "tests/app/ReasonsTestSupport.h"
 #include "tests/app/ReportRunFixture.h"
 #include "tests/app/TextFit.h"
 #include "tests/reports/ReportTestSupport.h"
@@ -58,27 +55,6 @@ constexpr int kIvanov = 0;
 constexpr int32_t kIvanovId = 1010;
 constexpr int kNamesake = 3;
 constexpr int32_t kNamesakeId = 1040;
-
-// What a user enters in the reason dialog.
-struct ReasonInput {
-  QDate from, to;
-  QTime fromTime, toTime;  // left as they are for several days
-  QString reason, remark;
-  bool legitimate = false, notCounted = false;
-};
-
-void Enter(TDialogReason& d, const ReasonInput& in) {
-  d.FromDate->setDate(in.from);
-  d.ToDate->setDate(in.to);
-  if (in.from == in.to) {
-    d.FromTime->setTime(in.fromTime);
-    d.ToTIme->setTime(in.toTime);
-  }
-  d.Reason->setText(in.reason);
-  d.Remark->setPlainText(in.remark);
-  if (d.CalcAsWorkTime->isEnabled()) d.CalcAsWorkTime->setChecked(in.legitimate);
-  if (d.ButNotCalculate->isEnabled()) d.ButNotCalculate->setChecked(in.notCounted);
-}
 
 // A day number of the wire (1 January of year 1 is day 1).
 int64_t WireDay(int y, int m, int d) {
@@ -111,26 +87,8 @@ class ReasonsTest : public ReportRunTest {
     w->ProgramParams().SetSecurityInfo(info);
   }
 
-  // Selects the employee in the people list and runs the reasons action.
-  void OpenReasons(int employee) {
-    for (int i = 0; i < w->ParamsPanel()->PeoplesList()->topLevelItemCount(); ++i) {
-      QTreeWidgetItem* item = w->ParamsPanel()->PeoplesList()->topLevelItem(i);
-      if (item->data(0, Qt::UserRole).toInt() == employee) {
-        w->ParamsPanel()->PeoplesList()->setCurrentItem(item);
-        item->setSelected(true);
-      }
-    }
-    w->Actions().ActionLegitimateReasons->trigger();
-    ProcessPending();
-  }
-
-  TFormLegitimateReasons* Window(int32_t employeeId) {
-    for (QMdiSubWindow* child : w->Children().List()) {
-      auto* form = dynamic_cast<TFormLegitimateReasons*>(child);
-      if (form && form->FEmployeeID == employeeId) return form;
-    }
-    return nullptr;
-  }
+  void OpenReasons(int employee) { app::OpenReasons(*w, employee); }
+  TFormLegitimateReasons* Window(int32_t employeeId) { return ReasonsWindow(*w, employeeId); }
 
   // Opens the employee's window and returns it.
   TFormLegitimateReasons& Opened(int employee, int32_t id) {
@@ -193,22 +151,6 @@ class ReasonsTest : public ReportRunTest {
     return statements;
   }
 
-  // The grid's rows as shown (the visible columns joined by "|"), top to bottom.
-  static std::vector<std::string> Grid(const TFormLegitimateReasons& form) {
-    std::vector<std::string> rows;
-    const QAbstractItemModel* m = form.ReasonsDBGrid->model();
-    for (int r = 0; r < m->rowCount(); ++r) {
-      QString row;
-      for (int c = 0; c < m->columnCount(); ++c) {
-        if (form.ReasonsDBGrid->isColumnHidden(c)) continue;
-        if (!row.isEmpty()) row += '|';
-        row += m->index(r, c).data().toString();
-      }
-      rows.push_back(row.toStdString());
-    }
-    return rows;
-  }
-
   // The reason of the grid's current row.
   static std::string CurrentReason(TFormLegitimateReasons& form) {
     const int32_t row = form.CurrentTableRow();
@@ -252,41 +194,16 @@ class ReasonsTest : public ReportRunTest {
   // A link that is lost while the server holds the statement beginning with `verb`: the server
   // never runs it and drops every link instead of answering.
   void LoseLinkOn(const std::string& verb) {
-    server.SetRequestHandler(client::pkQuery, [this, verb](const testserver::Request& r) {
-      testserver::QueryRequest request;
-      testserver::DecodeQueryRequest(r.Packet.Payload(), request);
-      if (request.sql.rfind(verb, 0) == 0) {
-        std::lock_guard lock(lostMutex_);
-        lost_ = true;
-        lostSignal_.notify_all();
-        return std::vector<client::TQPacket>{};
-      }
-      return testserver::QueryReplyPackets(engine, r.Packet.Payload());
-    });
-    dropper_ = std::thread([this] {
-      std::unique_lock lock(lostMutex_);
-      if (lostSignal_.wait_for(lock, std::chrono::seconds(10), [this] { return lost_; }))
-        server.DropLinks();
-    });
+    cutter_ = std::make_unique<LinkCutter>(server, engine, verb, false);
   }
 
   void TearDown() override {
-    if (dropper_.joinable()) {
-      {
-        std::lock_guard lock(lostMutex_);
-        lost_ = true;
-        lostSignal_.notify_all();
-      }
-      dropper_.join();
-    }
+    cutter_.reset();
     ReportRunTest::TearDown();
   }
 
   size_t seen_ = 0;
-  std::mutex lostMutex_;
-  std::condition_variable lostSignal_;
-  bool lost_ = false;
-  std::thread dropper_;
+  std::unique_ptr<LinkCutter> cutter_;
 };
 
 TEST_F(ReasonsTest, AddingStoresOneDayAndSeveralDayReasonsWithTheirTextsAsTypedParameters) {
