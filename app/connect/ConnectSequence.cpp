@@ -41,6 +41,13 @@ void WaitProcessingEvents(std::chrono::milliseconds pause) {
 
 void ProcessEvents() { QCoreApplication::processEvents(); }
 
+// The same operator with the same rights and company; none (no login) only equals none.
+bool SameOperator(const model::TSecurityInfo* a, const model::TSecurityInfo* b) {
+  if (!a || !b) return a == b;
+  return a->OwnerID == b->OwnerID && a->FIO == b->FIO && a->Restricted == b->Restricted &&
+         a->Company == b->Company;
+}
+
 void ShowStageBox(QWidget* parent, res::Text stage, const std::string& error) {
   MessageBox(parent, {platform::Format(res::kStageFailed, {stage, error}),
                       std::string(res::kCaptionHealthCheck), TBoxIcon::Error});
@@ -267,12 +274,14 @@ bool TConnectSequence::IsAuthorizationNeeded() {
 
 bool TConnectSequence::AuthorizeUser() {
   params_.SetAuthorized(false);
+  const std::shared_ptr<const model::TSecurityInfo> before = params_.GetSecurityInfo();
   if (!IsAuthorizationNeeded()) {
     // An operator of an earlier connection has no say on this server.
     params_.SetSecurityInfo(nullptr);
     protocol_.AddMessage(mkWarning, std::string(res::kStartedWithoutLogin));
     status_.SetStatusPanelText(TMainStatusBar::spRights, std::string(res::kRightsFull));
     status_.SetStatusPanelText(TMainStatusBar::spCompany, std::string(res::kNoCompany));
+    if (before) emit OperatorChanged();
     return true;
   }
   std::shared_ptr<const model::TSecurityInfo> info;
@@ -296,6 +305,7 @@ bool TConnectSequence::AuthorizeUser() {
                                         {info->FIO, info->Restricted ? res::kWithRestrictedRights
                                                                      : res::kWithFullRights}));
   params_.SetAuthorized(true);
+  if (!SameOperator(before.get(), info.get())) emit OperatorChanged();
   return true;
 }
 

@@ -103,6 +103,10 @@ class TConnectSequence : public QObject {
   void Running(bool running);
   // Every stage passed: the program is connected, its panel expanded.
   void Connected();
+  // The login put in an operator other than the one before it (another person, other rights or
+  // another company; no login counts as an operator of its own): what was opened under the one
+  // before is not for him.
+  void OperatorChanged();
   // The link dropped by itself, not let go by the program.
   void LinkLost();
   // The client is let go after a lost link or a disconnect: the program is disconnected.

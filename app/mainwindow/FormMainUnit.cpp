@@ -155,7 +155,11 @@ void TFormZentrixMain::WireParts() {
 }
 
 void TFormZentrixMain::TakeInWindow(QMdiSubWindow* window, TProgramSound sound, bool mayCollapse) {
-  if (window) children_->Add(window);
+  if (window) {
+    children_->Add(window);
+    // It shows and changes what its operator may; it goes when another one logs in.
+    connect(connect_.get(), &TConnectSequence::OperatorChanged, window, &QMdiSubWindow::close);
+  }
   PlaySoundEvent(sound);
   if (mayCollapse && params_->GetAutoHideParamsPanel() &&
       panel_->LeftPanelWidth() != TParamsPanel::kCollapsedPanelWidth)

@@ -76,7 +76,7 @@ class TFormZentrixMain : public QMainWindow {
   void SetParamsPanelFloatable(bool floatable);
   // A finished report or reasons window joins the children with its sound; the panel collapses
   // when so configured (mayCollapse: the run made something to look at) and the window is
-  // maximised when so configured.
+  // maximised when so configured. It closes when another operator logs in.
   void TakeInWindow(QMdiSubWindow* window, TProgramSound sound, bool mayCollapse);
   void FormCreate();
   void ReadSettings();

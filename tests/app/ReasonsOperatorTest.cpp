@@ -1,0 +1,152 @@
+// The reasons and report windows over a new login on one running program, against the stand-in
+// server with the demo organisation: an operator who is not the one they were opened under
+// (another person with other rights or of another company, the same person whose rights were cut
+// meanwhile, or nobody when the server stops asking for a login) finds them closed, while the same
+// operator after a disconnect or a lost link finds them as he left them.
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+#include <QMdiArea>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/connect/ConnectSequence.h"
+#include "app/mainwindow/ChildWindows.h"
+#include "app/mainwindow/MainActions.h"
+#include "app/paramspanel/ParamsPanel.h"
+#include "app/protocol/FormLogger.h"
+#include "app/protocol/ProtocolRouter.h"
+#include "app/reasons/FormLegitimateReasonsUnit.h"
+#include "app/reportwindow/FormAbstractReportFormUnit.h"
+#include "tests/app/ConnectTestSupport.h"
+#include "tests/app/ReasonsTestSupport.h"
+
+namespace app {
+namespace {
+
+// The demo's password credentials by their rights: "admin" has full rights, "kadry" restricted
+// ones (and difference coding); "sklad", expired, has both bits.
+constexpr const char* kAdminMark = "(SELECT OWNER FROM PMARK WHERE TYPE = 1 AND CONFIG = 2048)";
+constexpr const char* kKadryMark = "(SELECT OWNER FROM PMARK WHERE TYPE = 1 AND CONFIG = 64)";
+
+class OperatorWindows : public ConnectTest {
+ protected:
+  // Runs the connect action, logging in with the password; none: the server asks for no login.
+  void LogIn(testserver::StandInServer& server, std::string_view password) {
+    LoginAnswerer login(password.empty() ? std::vector<std::string>{}
+                                         : std::vector<std::string>{std::string(password)});
+    Connect(server);
+    ASSERT_EQ(login.Asked(), !password.empty());
+    ASSERT_TRUE(w->ProgramParams().GetConnected());
+  }
+
+  // A report of the first kind over the employee (his index in the domain) for yesterday,
+  // through the run button; its window.
+  TAbsractReportForm* RunReport(int employee) {
+    QTreeWidget* list = w->ParamsPanel()->PeoplesList();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* item = list->topLevelItem(i);
+      item->setCheckState(
+          0, item->data(0, Qt::UserRole).toInt() == employee ? Qt::Checked : Qt::Unchecked);
+    }
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    w->ParamsPanel()->DateFrom()->setDate(yesterday);
+    w->ParamsPanel()->DateOn()->setDate(yesterday);
+    w->ParamsPanel()->RunButton()->click();
+    ProcessPending();
+    TAbsractReportForm* report = nullptr;
+    for (QMdiSubWindow* child : w->Children().List())
+      if (auto* form = dynamic_cast<TAbsractReportForm*>(child)) report = form;
+    return report;
+  }
+};
+
+TEST_F(OperatorWindows, ALoginOfAnotherOperatorClosesTheReasonsAndReportWindowsOfTheOneBefore) {
+  enum class Leave { Disconnect, LostLink };
+  struct Case {
+    const char* name;
+    Leave leave;
+    std::string meanwhile;  // on the server while the program is disconnected
+    std::string_view password;
+    bool closes;
+  };
+  const std::string adminCompany =
+      std::string("(SELECT COMPANY FROM PLIST WHERE ID = ") + kAdminMark + ")";
+  const Case cases[] = {
+      {"a restricted operator of the same company", Leave::Disconnect,
+       "UPDATE PLIST SET COMPANY = " + adminCompany + " WHERE ID = " + kKadryMark,
+       testserver::kDemoRestrictedPassword, true},
+      {"an operator with full rights of another company", Leave::Disconnect,
+       "UPDATE PLIST SET COMPANY = 'Южный филиал' WHERE ID = " + std::string(kKadryMark) +
+           "; UPDATE PMARK SET CONFIG = 2112 WHERE TYPE = 1 AND CONFIG = 64",
+       testserver::kDemoRestrictedPassword, true},
+      {"no login asked any more", Leave::Disconnect, "UPDATE SYSPARAM SET VALUE = 1 WHERE ID = 201",
+       "", true},
+      {"the same operator, his rights cut meanwhile", Leave::LostLink,
+       "UPDATE PMARK SET CONFIG = 0 WHERE TYPE = 1 AND CONFIG = 2048",
+       testserver::kDemoAdminPassword, true},
+      {"the same operator after a disconnect", Leave::Disconnect, "",
+       testserver::kDemoAdminPassword, false},
+      {"the same operator after a lost link", Leave::LostLink, "", testserver::kDemoAdminPassword,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.reset();
+    SetUp();
+    auto server = DemoServer();
+    LogIn(*server, testserver::kDemoAdminPassword);
+    const int employee = 2;
+    const int32_t id = Domain().Employees.Items(employee).ID;
+    OpenReasons(*w, employee);
+    QPointer<TFormLegitimateReasons> reasons = ReasonsWindow(*w, id);
+    ASSERT_FALSE(reasons.isNull());
+    QPointer<TAbsractReportForm> report = RunReport(employee);
+    ASSERT_FALSE(report.isNull());
+    QPointer<TFormProtocol> protocol = w->Protocol().ProtocolWindow();
+    ASSERT_FALSE(protocol.isNull());
+
+    if (c.leave == Leave::Disconnect)
+      w->Actions().ActionDisconnectFromServer->trigger();
+    else
+      server->Server().DropLinks();
+    ASSERT_TRUE(WaitDisconnected());
+    ProcessPending();
+    ASSERT_FALSE(reasons.isNull()) << "a lost link keeps the windows";
+    ASSERT_FALSE(report.isNull());
+    if (!c.meanwhile.empty()) server->Exec(c.meanwhile);
+
+    LogIn(*server, c.password);
+    ProcessPending();
+    EXPECT_EQ(reasons.isNull(), c.closes);
+    EXPECT_EQ(report.isNull(), c.closes);
+    EXPECT_FALSE(protocol.isNull()) << "the protocol is nobody's";
+    QList<QMdiSubWindow*> left = {protocol.data()};
+    if (!c.closes) left = {reasons.data(), report.data(), protocol.data()};
+    std::sort(left.begin(), left.end());
+    QList<QMdiSubWindow*> children = w->Children().List();
+    std::sort(children.begin(), children.end());
+    EXPECT_EQ(children, left);
+    QList<QMdiSubWindow*> inArea = w->MdiArea()->subWindowList();
+    std::sort(inArea.begin(), inArea.end());
+    EXPECT_EQ(inArea, left);
+    EXPECT_FALSE(w->ParamsPanel()->IsPanelCollapsed());
+    if (c.closes) continue;
+
+    // The same operator goes on in the window he left, and asking again finds it.
+    reasons->UpdateActions();
+    EXPECT_TRUE(reasons->ActionAddReason->isEnabled());
+    OpenReasons(*w, employee);
+    EXPECT_EQ(ReasonsWindow(*w, id), reasons.data());
+    EXPECT_EQ(w->Children().List().size(), 3);
+  }
+}
+
+}  // namespace
+}  // namespace app
