@@ -29,6 +29,8 @@ inline constexpr Text kUpdateReasonSQL =
 inline constexpr Text kUpdateReasonWhereSQL = "WHERE ID = %d";
 // The row's ID.
 inline constexpr Text kDeleteReasonSQL = "DELETE FROM REASON  WHERE ID = %d";
+// The row's ID: whether the row is still there.
+inline constexpr Text kReasonExistsSQL = "SELECT ID FROM REASON WHERE ID = %d";
 
 inline constexpr Text kParamFromDate = "FromDate";
 inline constexpr Text kParamToDate = "ToDate";
@@ -70,6 +72,10 @@ inline constexpr ActionText kActionDeleteReason = {"Удалить", "Удали
 
 inline constexpr Text kDeleteReasonQuestion = "Вы уверены, что хотите удалить эту причину?";
 inline constexpr Text kDeleteReasonCaption = "Безопасность данных";
+// An edit or a delete whose row another operator has deleted meanwhile.
+inline constexpr Text kReasonGoneOnEdit =
+    "Эту причину отсутствия уже удалили на сервере: изменения не сохранены.";
+inline constexpr Text kReasonGoneOnDelete = "Эту причину отсутствия уже удалили на сервере.";
 
 // ---------------------------------------------------------------------------------------------
 // The reason dialog

@@ -315,6 +315,24 @@ void TFormLegitimateReasons::LoadReasons(platform::TDataSet& source) {
   UpdateActions();
 }
 
+bool TFormLegitimateReasons::ReadRowsAgain() {
+  const std::unique_ptr<client::TQTable> reload = ReasonsQuery();
+  try {
+    reload->ExecSQL();
+  } catch (const std::exception&) {
+    return false;
+  }
+  LoadReasons(*reload);
+  return true;
+}
+
+int32_t TFormLegitimateReasons::TableRowOfId(int32_t id) {
+  client::TQMemTable& t = *ReasonsTable;
+  for (t.First(); !t.Eof(); t.Next())
+    if (t.FieldByName(kId).AsInteger() == id) return *t.GetBookmark();
+  return -1;
+}
+
 int32_t TFormLegitimateReasons::CurrentTableRow() const {
   const QModelIndex current = ReasonsDBGrid->currentIndex();
   if (!current.isValid()) return -1;
@@ -391,14 +409,8 @@ void TFormLegitimateReasons::ActionAddReasonExecute() {
   std::set<int32_t> before;
   client::TQMemTable& t = *ReasonsTable;
   for (t.First(); !t.Eof(); t.Next()) before.insert(t.FieldByName(kId).AsInteger());
-  const std::unique_ptr<client::TQTable> reload = ReasonsQuery();
-  try {
-    reload->ExecSQL();
-  } catch (const std::exception&) {
-    // The reason is stored; the window shows it when it is opened again.
-    return;
-  }
-  LoadReasons(*reload);
+  // The reason is stored; without its rows the window shows it once they are read again.
+  if (!ReadRowsAgain()) return;
   int32_t newRow = -1, newId = -1;
   for (t.First(); !t.Eof(); t.Next()) {
     const int32_t id = t.FieldByName(kId).AsInteger();
@@ -436,12 +448,25 @@ void TFormLegitimateReasons::ActionEditReasonExecute() {
   // Raises when the statement never ran or its answer never came: the row stays as it was.
   query.ExecSQL();
 
-  t.GotoBookmark(row);
-  t.Edit();
-  WriteRow(dialog);
-  t.Post();
-  FSorted->Resort();
-  SelectTableRow(row);
+  // The window shows the rows as the server now holds them: another operator may have changed
+  // some meanwhile (the last writer wins) or deleted this one, which the UPDATE then missed.
+  if (!ReadRowsAgain()) {
+    // The change is stored: the window shows it as written until its rows are read again.
+    t.GotoBookmark(row);
+    t.Edit();
+    WriteRow(dialog);
+    t.Post();
+    FSorted->Resort();
+    SelectTableRow(row);
+    return;
+  }
+  const int32_t edited = TableRowOfId(id);
+  if (edited >= 0) {
+    SelectTableRow(edited);
+    return;
+  }
+  MessageBox(this, {std::string(res::kReasonGoneOnEdit), std::string(res::kCaptionWarning),
+                    TBoxIcon::Warning});
 }
 
 void TFormLegitimateReasons::ActionDeleteReasonExecute() {
@@ -453,15 +478,31 @@ void TFormLegitimateReasons::ActionDeleteReasonExecute() {
     return;
   client::TQMemTable& t = *ReasonsTable;
   t.GotoBookmark(row);
-  client::TQTable query;
-  query.SetQDBCommand(QDBCommand);
-  query.SetSQL(platform::Format(res::kDeleteReasonSQL, {t.FieldByName(kId).AsInteger()}));
-  query.ExecSQL();
+  const int32_t id = t.FieldByName(kId).AsInteger();
+  // A row another operator deleted meanwhile is not there to delete: the user hears of it.
+  client::TQTable check;
+  check.SetQDBCommand(QDBCommand);
+  check.SetSQL(platform::Format(res::kReasonExistsSQL, {id}));
+  check.ExecSQL();
+  const bool gone = check.IsEmpty();
+  if (!gone) {
+    client::TQTable query;
+    query.SetQDBCommand(QDBCommand);
+    query.SetSQL(platform::Format(res::kDeleteReasonSQL, {id}));
+    query.ExecSQL();
+  }
 
-  // The row below takes the deleted one's place as the current row.
+  // The window shows the rows as the server now holds them; the row below takes the deleted
+  // one's place as the current row.
   const int position = ReasonsDBGrid->currentIndex().row();
-  t.GotoBookmark(row);
-  t.Delete();
+  if (!ReadRowsAgain()) {
+    // The row is gone from the server: it goes from the window until its rows are read again.
+    t.GotoBookmark(row);
+    t.Delete();
+  }
+  if (gone)
+    MessageBox(this, {std::string(res::kReasonGoneOnDelete), std::string(res::kCaptionWarning),
+                      TBoxIcon::Warning});
   if (FSorted->rowCount() > 0) {
     const QModelIndex next = FSorted->index(std::min(position, FSorted->rowCount() - 1), 0);
     SelectTableRow(FModel->TableRow(FSorted->mapToSource(next).row()));

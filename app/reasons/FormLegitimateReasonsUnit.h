@@ -1,9 +1,10 @@
 #pragma once
 // The window of one employee's legitimate absence reasons, inside the main window: the rows of
 // the server's REASON table for that employee in a read-only grid ordered by start date and time,
-// and the actions that add, edit and delete them. Every change is sent to the server at once and
-// mirrored in the window's own table. A restricted operator adds only reasons that are not
-// legitimate, keeps the legitimacy of the rows he edits and deletes nothing.
+// and the actions that add, edit and delete them. Every change is sent to the server at once;
+// then the window reads the employee's rows anew, so that it shows what the server holds. A
+// restricted operator adds only reasons that are not legitimate, keeps the legitimacy of the rows
+// he edits and deletes nothing.
 #include <QSortFilterProxyModel>
 #include <cstdint>
 #include <memory>
@@ -95,6 +96,11 @@ class TFormLegitimateReasons : public TMdiChildForm {
   void SetupGrid();
   // Whether the window's client is connected.
   bool Connected() const;
+  // Reads the employee's rows from the server anew; false, with the rows as they were, when they
+  // could not be read.
+  bool ReadRowsAgain();
+  // The table row of the reason with that ID; -1 when the table holds none.
+  int32_t TableRowOfId(int32_t id);
   // The statement's parameters from the dialog: dates, times and the three texts.
   void SetReasonParams(client::TQTable& query, const TDialogReason& dialog) const;
   // Puts the dialog's values into the current row of the table being edited.

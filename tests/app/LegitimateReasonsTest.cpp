@@ -308,8 +308,10 @@ TEST_F(ReasonsTest, EditingAndDeletingChangeTheServersRowAndTheGridKeepsItsOrder
                             "06.03.2026|06.03.2026|10:00:00|11:15:00|Зуб \"мудрости\"|Нет|Нет|"
                             "Сидоров С.С."}));
   EXPECT_EQ(CurrentReason(form), "Зуб \"мудрости\"");
+  // The update, then the employee's rows read back.
   auto statements = Statements();
-  ASSERT_EQ(statements.size(), 1u);
+  ASSERT_EQ(statements.size(), 2u);
+  EXPECT_EQ(statements[1].sql, platform::Format(res::kReasonsOfEmployeeSQL, {kIvanovId}) + "\r\n");
   EXPECT_EQ(statements[0].sql,
             "UPDATE REASON SET DATESTART =  :FromDate, DATEEND = :ToDate,  TIMESTART = :FromTime, "
             "TIMEEND = :ToTime,  REASON = :Reason, COMMENTS = :Comments, GOODTIME = \"False\", "
@@ -347,9 +349,12 @@ TEST_F(ReasonsTest, EditingAndDeletingChangeTheServersRowAndTheGridKeepsItsOrder
     BoxRecorder boxes(TBoxResult::Yes);
     form.ActionDeleteReason->trigger();
   }
+  // Whether the row is still there, the delete, then the employee's rows read back.
   statements = Statements();
-  ASSERT_EQ(statements.size(), 1u);
-  EXPECT_EQ(statements[0].sql, "DELETE FROM REASON  WHERE ID = 1\r\n");
+  ASSERT_EQ(statements.size(), 3u);
+  EXPECT_EQ(statements[0].sql, "SELECT ID FROM REASON WHERE ID = 1\r\n");
+  EXPECT_EQ(statements[1].sql, "DELETE FROM REASON  WHERE ID = 1\r\n");
+  EXPECT_EQ(statements[2].sql, platform::Format(res::kReasonsOfEmployeeSQL, {kIvanovId}) + "\r\n");
   EXPECT_EQ(Stored().size(), 3u);
   EXPECT_EQ(Grid(form).size(), 2u);
   EXPECT_EQ(CurrentReason(form), "Зуб \"мудрости\"");
@@ -359,6 +364,93 @@ TEST_F(ReasonsTest, EditingAndDeletingChangeTheServersRowAndTheGridKeepsItsOrder
   form.ReasonsDBGridDblClick();
   EXPECT_TRUE(answer.Answered());
   EXPECT_TRUE(failures.failures.empty()) << failures.failures.front();
+}
+
+// Another operator changes the employee's rows while the window is open: an edit or a delete of
+// a row he deleted says so and writes nothing, an edit of a row he changed wins (the last writer
+// wins), and after each the window shows what the server holds.
+TEST_F(ReasonsTest, AChangeFindingItsRowDeletedSaysSoAndTheWindowShowsWhatTheServerHolds) {
+  SetOperator("Сидоров С.С.", false);
+  struct Case {
+    const char* name;
+    std::string meanwhile;  // the other operator's statements
+    bool edit;              // else delete; either of the row "Прогул"
+    std::string box;        // empty: none
+    std::vector<std::string> stored, grid;
+  };
+  const std::string deleteTruancy = "DELETE FROM REASON WHERE ID = 1; ";
+  const std::string changeDoctor =
+      "UPDATE REASON SET REASON = 'Врач2', OPERATOR = 'Петров' WHERE ID = 2; ";
+  const std::string addDayOff =
+      "INSERT INTO REASON (ID, EMPLOYEEID, REASON, DATESTART, DATEEND, TIMESTART, TIMEEND, "
+      "COMMENTS, GOODTIME, BUTNOTCALC, OPERATOR) VALUES (3, 1010, 'Отгул', '2026-03-04', "
+      "'2026-03-04', '14:00:00.000', '18:00:00.000', '', 'False', 0, 'Петров')";
+  const std::string doctor2 =
+      "2|1010|Врач2|2026-03-03|2026-03-03|08:00:00.000|09:00:00.000||True|0|Петров";
+  const std::string dayOff =
+      "3|1010|Отгул|2026-03-04|2026-03-04|14:00:00.000|18:00:00.000||False|0|Петров";
+  const std::string doctor2Row = "03.03.2026|03.03.2026|8:00:00|9:00:00|Врач2|Да|Нет|Петров";
+  const std::string dayOffRow = "04.03.2026|04.03.2026|14:00:00|18:00:00|Отгул|Нет|Нет|Петров";
+  const std::vector<Case> cases = {
+      {"an edit of a deleted row",
+       deleteTruancy + changeDoctor + addDayOff,
+       true,
+       "Эту причину отсутствия уже удалили на сервере: изменения не сохранены.",
+       {doctor2, dayOff},
+       {doctor2Row, dayOffRow}},
+      {"a delete of a deleted row",
+       deleteTruancy + changeDoctor + addDayOff,
+       false,
+       "Эту причину отсутствия уже удалили на сервере.",
+       {doctor2, dayOff},
+       {doctor2Row, dayOffRow}},
+      {"an edit of a row changed meanwhile",
+       "UPDATE REASON SET COMMENTS = 'чужой', OPERATOR = 'Петров' WHERE ID = 1; " + changeDoctor +
+           addDayOff,
+       true,
+       "",
+       {"1|1010|Прогул|2026-03-02|2026-03-02|08:00:00.000|12:00:00.000||False|0|Сидоров С.С.",
+        doctor2, dayOff},
+       {"02.03.2026|02.03.2026|8:00:00|12:00:00|Прогул|Нет|Нет|Сидоров С.С.", doctor2Row,
+        dayOffRow}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec("DELETE FROM REASON");
+    Store(
+        R"((1, 1010, 'Прогул', '2026-03-02', '2026-03-02', '09:00:00.000', '18:00:00.000', '', 'False', 0, 'op'),
+ (2, 1010, 'Врач', '2026-03-03', '2026-03-03', '08:00:00.000', '09:00:00.000', '', 'True', 0, 'op'))");
+    TFormLegitimateReasons& form = Opened(kIvanov, kIvanovId);
+    ASSERT_EQ(Grid(form).size(), 2u);
+    Exec(c.meanwhile);
+    SelectReason(form, "Прогул");
+    Statements();
+    BoxRecorder boxes(TBoxResult::Yes);
+    if (c.edit) {
+      Edit(form, [](TDialogReason& d) {
+        d.FromTime->setTime(QTime(8, 0));
+        d.ToTIme->setTime(QTime(12, 0));
+      });
+    } else {
+      form.ActionDeleteReason->trigger();
+    }
+    std::vector<std::string> texts;
+    for (const auto& box : boxes.boxes)
+      if (box.Text != res::kDeleteReasonQuestion) texts.push_back(box.Text);
+    EXPECT_EQ(texts, c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box});
+    if (!c.box.empty() && !boxes.boxes.empty()) {
+      EXPECT_EQ(boxes.boxes.back().Caption, res::kCaptionWarning);
+      EXPECT_EQ(boxes.boxes.back().Icon, TBoxIcon::Warning);
+    }
+    EXPECT_EQ(Stored(), c.stored);
+    EXPECT_EQ(Grid(form), c.grid);
+    if (!c.edit) {
+      for (const auto& statement : Statements())
+        EXPECT_EQ(statement.sql.rfind("DELETE", 0), std::string::npos) << "nothing to delete";
+    }
+    form.close();
+    ProcessPending();
+  }
 }
 
 TEST_F(ReasonsTest, TheOperatorsRightsDecideLegitimacyDeletionAndTheAuthor) {
