@@ -100,6 +100,15 @@ inline constexpr Text kReasonTooShort = "Длина интервала долж�
 inline constexpr Text kReasonTimesInverted =
     "Время начала интервала не может быть больше конца интервала";
 inline constexpr Text kReasonMissing = "Укажите причину отсутствия на работе";
+// Characters the server cannot store (no form in its code page 1251, or NUL), named as below.
+inline constexpr Text kReasonUnstorable =
+    "В причине отсутствия есть знаки, которые сервер не может сохранить: %s";
+inline constexpr Text kRemarkUnstorable =
+    "В комментарии есть знаки, которые сервер не может сохранить: %s";
+// A character seen, and its code as hexadecimal digits; a character not seen, by its code alone.
+inline constexpr Text kUnstorableChar = "«%s» (U+%s)";
+inline constexpr Text kUnstorableCode = "U+%s";
+inline constexpr Text kUnstorableSeparator = ", ";
 
 // ---------------------------------------------------------------------------------------------
 // The receive-data dialog

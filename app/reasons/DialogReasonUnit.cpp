@@ -12,11 +12,15 @@
 #include <QTextCursor>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "app/common/AppGlobals.h"
 #include "app/common/Help.h"
 #include "app/common/MessageBox.h"
 #include "app/common/QtDateTime.h"
+#include "platform/Cp1251.h"
+#include "platform/TextFormat.h"
 #include "qttext/QtText.h"
 #include "qttext/WindowTitle.h"
 #include "resources/ReasonsStrings.h"
@@ -44,6 +48,26 @@ QString TrimBlanks(const QString& text) {
   while (first < last && text.at(first).unicode() <= ' ') ++first;
   while (last > first && text.at(last - 1).unicode() <= ' ') --last;
   return text.mid(first, last - first);
+}
+
+// The characters of the text that the server cannot store, each once, in the order they come:
+// those without a form in its code page 1251 (which it would store as "?"), and NUL (stored,
+// but every reader cuts the text there). Named for the box; empty when there are none.
+std::string UnstorableChars(const QString& text) {
+  std::vector<char32_t> found;
+  for (const char32_t c : text.toUcs4())
+    if ((c == 0 || platform::UnicodeToCp1251(c) < 0) &&
+        std::find(found.begin(), found.end(), c) == found.end())
+      found.push_back(c);
+  std::string names;
+  for (const char32_t c : found) {
+    const std::string code = FromQt(QString::number(c, 16).toUpper().rightJustified(4, '0'));
+    if (!names.empty()) names += res::kUnstorableSeparator;
+    names += QChar::isPrint(c)
+                 ? platform::Format(res::kUnstorableChar, {FromQt(QString::fromUcs4(&c, 1)), code})
+                 : platform::Format(res::kUnstorableCode, {code});
+  }
+  return names;
 }
 
 // A label for the control; its mnemonic gives the control the focus.
@@ -240,6 +264,10 @@ void TDialogReason::OkButtonClick() {
   if (std::abs(start - end) < oneMSec) return Refuse(res::kReasonTooShort, FromDate);
   if (start > end) return Refuse(res::kReasonTimesInverted, FromDate);
   if (TrimBlanks(Reason->text()).isEmpty()) return Refuse(res::kReasonMissing, Reason);
+  if (const std::string chars = UnstorableChars(Reason->text()); !chars.empty())
+    return Refuse(platform::Format(res::kReasonUnstorable, {chars}), Reason);
+  if (const std::string chars = UnstorableChars(Remark->toPlainText()); !chars.empty())
+    return Refuse(platform::Format(res::kRemarkUnstorable, {chars}), Remark);
   accept();
 }
 

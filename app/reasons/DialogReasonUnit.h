@@ -2,7 +2,7 @@
 // The dialog of one absence reason: its days, for a single day its times, the reason text, a
 // comment, and whether it is legitimate and whether a legitimate several-day absence is left out
 // of the calculation. OK checks the input and keeps the dialog open with a message when it is
-// wrong.
+// wrong, texts the server cannot store among it.
 #include <QDialog>
 #include <memory>
 #include <string>

@@ -30,10 +30,33 @@ class DialogReasonTest : public CleanSettingsTest {
  protected:
   void SetUp() override {
     CleanSettingsTest::SetUp();
+    Reopen();
+  }
+
+  // A new dialog, shown and active.
+  void Reopen() {
     d = std::make_unique<TDialogReason>(nullptr);
     d->show();
     d->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+  }
+
+  // Presses OK: without a message the dialog accepts without a box; with one it shows that
+  // message in its box and stays open.
+  void PressOk(const char* message) {
+    BoxRecorder boxes;
+    d->OkButton->click();
+    if (!message) {
+      EXPECT_TRUE(boxes.boxes.empty());
+      EXPECT_EQ(d->result(), QDialog::Accepted);
+      return;
+    }
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].Text, message);
+    EXPECT_EQ(boxes.boxes[0].Caption, "Причина отсутствия");
+    EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_NE(d->result(), QDialog::Accepted);
   }
 
   // 2 March 2026, 10:17:42: the moment the dialog opens.
@@ -82,30 +105,65 @@ TEST_F(DialogReasonTest, OkRefusesTheFirstWrongInputAndKeepsTheDialogOpen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    d = std::make_unique<TDialogReason>(nullptr);
-    d->show();
-    d->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    Reopen();
     c.enter(*d);
     d->Reason->setFocus();
     if (!c.focusOnReason) d->Remark->setFocus();
-    BoxRecorder boxes;
-    d->OkButton->click();
-    if (!c.message) {
-      EXPECT_TRUE(boxes.boxes.empty());
-      EXPECT_EQ(d->result(), QDialog::Accepted);
-      continue;
-    }
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].Text, c.message);
-    EXPECT_EQ(boxes.boxes[0].Caption, "Причина отсутствия");
-    EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
-    EXPECT_TRUE(d->isVisible());
-    EXPECT_NE(d->result(), QDialog::Accepted);
+    PressOk(c.message);
+    if (!c.message) continue;
     if (c.focusOnReason)
       EXPECT_TRUE(d->Reason->hasFocus());
     else
       EXPECT_TRUE(d->FromDate->hasFocus());
+  }
+}
+
+// The server keeps texts in code page 1251: a reason or comment with characters it has no form
+// for (it would store "?"), or with a NUL (stored, but read back cut there), is refused, its box
+// naming each such character once, by its code alone where it cannot be seen.
+TEST_F(DialogReasonTest, OkRefusesTextsTheServerCannotStoreNamingTheirCharacters) {
+  struct Case {
+    const char* name;
+    QString reason, remark;
+    const char* message;  // null: accepted
+    bool focusOnRemark = false;
+  };
+  const QChar nul(0);
+  const std::vector<Case> cases = {
+      {"letters of another alphabet and a picture",
+       QString::fromUtf8("Zażółć 😷"),
+       {},
+       "В причине отсутствия есть знаки, которые сервер не может сохранить: «ż» (U+017C), "
+       "«ó» (U+00F3), «ł» (U+0142), «ć» (U+0107), «😷» (U+1F637)"},
+      {"in the comment, each named once", QString::fromUtf8("Врач"),
+       QString::fromUtf8("ąęł 😷 漢字 € ą\n😷"),
+       "В комментарии есть знаки, которые сервер не может сохранить: «ą» (U+0105), "
+       "«ę» (U+0119), «ł» (U+0142), «😷» (U+1F637), «漢» (U+6F22), «字» (U+5B57)",
+       true},
+      {"a NUL",
+       QString::fromUtf8("Врач") + nul + QString::fromUtf8("ебный"),
+       {},
+       "В причине отсутствия есть знаки, которые сервер не может сохранить: U+0000"},
+      {"a NUL in the comment and a character not seen", QString::fromUtf8("Врач"),
+       QString::fromUtf8("a\u200Bb") + nul,
+       "В комментарии есть знаки, которые сервер не может сохранить: U+200B, U+0000", true},
+      {"the reason before the comment", QString::fromUtf8("Врач ż"), QString::fromUtf8("ż"),
+       "В причине отсутствия есть знаки, которые сервер не может сохранить: «ż» (U+017C)"},
+      {"everything code page 1251 holds", QString::fromUtf8("Штраф € № ё"),
+       QString::fromUtf8("«ёлка» — 5 ‰, ©\tЁЖ\nIvan’s ўЎ"), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reopen();
+    d->FromTime->setTime(QTime(9, 0));
+    d->ToTIme->setTime(QTime(10, 0));
+    d->Reason->setText(c.reason);
+    d->Remark->setPlainText(c.remark);
+    d->FromDate->setFocus();
+    PressOk(c.message);
+    if (!c.message) continue;
+    EXPECT_TRUE((c.focusOnRemark ? static_cast<QWidget*>(d->Remark) : d->Reason)->hasFocus());
+    EXPECT_EQ(d->Reason->text(), c.reason) << "the texts stay as entered";
   }
 }
 

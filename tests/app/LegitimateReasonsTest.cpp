@@ -453,6 +453,65 @@ TEST_F(ReasonsTest, AChangeFindingItsRowDeletedSaysSoAndTheWindowShowsWhatTheSer
   }
 }
 
+// Texts the server would store otherwise than entered never leave the dialog: an add or an edit
+// with characters outside code page 1251, or with a NUL, is refused there and sends nothing; every
+// character the code page holds is stored and shown as entered.
+TEST_F(ReasonsTest, TextsTheServerCannotStoreAreRefusedAndThoseItCanAreStoredAsEntered) {
+  SetOperator("Сидоров С.С.", false);
+  Store(
+      R"((1, 1010, 'Прогул', '2026-03-02', '2026-03-02', '09:00:00.000', '18:00:00.000', '', 'False', 0, 'op'))");
+  TFormLegitimateReasons& form = Opened(kIvanov, kIvanovId);
+  const auto rows = Grid(form);
+  const auto stored = Stored();
+  Statements();
+
+  // Enters the texts, presses OK and, when the dialog stays, gives up; the boxes shown.
+  const auto attempt = [&](QAction* action, const QString& reason, const QString& remark) {
+    BoxRecorder boxes;
+    bool stayed = false;
+    ModalAnswer<TDialogReason> answer([&](TDialogReason& d) {
+      Enter(d, {QDate(2026, 3, 3), QDate(2026, 3, 3), QTime(8, 0), QTime(12, 0), reason, remark});
+      d.OkButton->click();
+      stayed = d.isVisible();
+      if (stayed) d.CancelButton->click();
+    });
+    action->trigger();
+    EXPECT_TRUE(answer.Answered());
+    ProcessPending();
+    EXPECT_TRUE(stayed);
+    std::vector<std::string> texts;
+    for (const TBoxRequest& box : boxes.boxes) texts.push_back(box.Text);
+    return texts;
+  };
+  const QString nul(QChar(0));
+  const auto refused = [](res::Text format, const char* chars) {
+    return std::vector<std::string>{platform::Format(format, {chars})};
+  };
+  EXPECT_EQ(attempt(form.ActionAddReason, "Отгул", QString::fromUtf8("ąęł 😷 漢字 €")),
+            refused(res::kRemarkUnstorable,
+                    "«ą» (U+0105), «ę» (U+0119), «ł» (U+0142), «😷» (U+1F637), «漢» (U+6F22), "
+                    "«字» (U+5B57)"));
+  SelectReason(form, "Прогул");
+  EXPECT_EQ(attempt(form.ActionEditReason, QString::fromUtf8("Zażółć 😷"), {}),
+            refused(res::kReasonUnstorable,
+                    "«ż» (U+017C), «ó» (U+00F3), «ł» (U+0142), «ć» (U+0107), «😷» (U+1F637)"));
+  EXPECT_EQ(attempt(form.ActionEditReason, QString::fromUtf8("Про") + nul + "гул", {}),
+            refused(res::kReasonUnstorable, "U+0000"));
+  EXPECT_TRUE(Statements().empty());
+  EXPECT_EQ(Stored(), stored);
+  EXPECT_EQ(Grid(form), rows);
+
+  // What code page 1251 holds goes and comes back whole.
+  Add(form, {QDate(2026, 3, 3), QDate(2026, 3, 3), QTime(8, 0), QTime(12, 0),
+             QString::fromUtf8("Штраф € № ё"), QString::fromUtf8("«ёлка» — 5 ‰, Ivan’s ўЎ")});
+  EXPECT_EQ(Stored().back(),
+            "2|1010|Штраф € № ё|2026-03-03|2026-03-03|08:00:00.000|12:00:00.000|«ёлка» — 5 ‰, "
+            "Ivan’s ўЎ|False|0|Сидоров С.С.");
+  EXPECT_EQ(Grid(form).back(),
+            "03.03.2026|03.03.2026|8:00:00|12:00:00|Штраф € № ё|Нет|Нет|"
+            "Сидоров С.С.");
+}
+
 TEST_F(ReasonsTest, TheOperatorsRightsDecideLegitimacyDeletionAndTheAuthor) {
   Store(
       R"((1, 1010, 'Отпуск', '2026-03-02', '2026-03-04', '00:00:00.000', '23:59:59.000', '', 'True', 1, 'op'))");
