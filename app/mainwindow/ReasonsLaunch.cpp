@@ -1,5 +1,6 @@
 // The main window's reasons action: one window per employee, filled from the server under the
-// receive-data dialog and handed over like a finished report window.
+// receive-data dialog and handed over like a finished report window; it reads its rows anew
+// whenever the program has connected again.
 #include <QMdiArea>
 #include <QPointer>
 #include <exception>
@@ -54,6 +55,9 @@ void TFormZentrixMain::ActionLegitimateReasonsExecute() {
     TFormLegitimateReasons* form = opened.data();
     opened = nullptr;
     TakeInWindow(form, psReportReady, true);
+    // A change whose answer was lost with the link may still have been stored.
+    connect(connect_.get(), &TConnectSequence::Connected, form,
+            &TFormLegitimateReasons::ReloadReasons);
   } catch (...) {
     // A window without its rows would look like an employee without reasons: it goes.
     if (opened) opened->close();

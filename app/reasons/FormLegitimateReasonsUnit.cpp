@@ -315,6 +315,20 @@ void TFormLegitimateReasons::LoadReasons(platform::TDataSet& source) {
   UpdateActions();
 }
 
+void TFormLegitimateReasons::ReloadReasons() {
+  Guarded([this] {
+    int32_t id = -1;
+    if (const int32_t row = CurrentTableRow(); row >= 0) {
+      ReasonsTable->GotoBookmark(row);
+      id = ReasonsTable->FieldByName(kId).AsInteger();
+    }
+    const std::unique_ptr<client::TQTable> reload = ReasonsQuery();
+    reload->ExecSQL();
+    LoadReasons(*reload);
+    if (const int32_t row = TableRowOfId(id); row >= 0) SelectTableRow(row);
+  });
+}
+
 bool TFormLegitimateReasons::ReadRowsAgain() {
   const std::unique_ptr<client::TQTable> reload = ReasonsQuery();
   try {

@@ -66,6 +66,11 @@ class TFormLegitimateReasons : public TMdiChildForm {
   // A new remote table with the statement that reads the employee's reasons.
   std::unique_ptr<client::TQTable> ReasonsQuery() const;
 
+  // Reads the employee's rows from the server anew, the current row kept where it is still
+  // there: once the link is back, the window shows what the server holds, also a change whose
+  // answer was lost with the link. A failure is shown in the application's error box.
+  void ReloadReasons();
+
   // ---- Handlers.
   void ActionAddReasonExecute();
   void ActionEditReasonExecute();

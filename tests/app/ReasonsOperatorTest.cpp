@@ -2,7 +2,8 @@
 // server with the demo organisation: an operator who is not the one they were opened under
 // (another person with other rights or of another company, the same person whose rights were cut
 // meanwhile, or nobody when the server stops asking for a login) finds them closed, while the same
-// operator after a disconnect or a lost link finds them as he left them.
+// operator after a disconnect or a lost link finds them as he left them, the reasons window
+// showing what the server holds, a change whose answer the lost link took included.
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
@@ -24,7 +25,9 @@
 #include "app/protocol/ProtocolRouter.h"
 #include "app/reasons/FormLegitimateReasonsUnit.h"
 #include "app/reportwindow/FormAbstractReportFormUnit.h"
+#include "resources/ClientStrings.h"
 #include "tests/app/ConnectTestSupport.h"
+#include "tests/app/ModalAnswer.h"
 #include "tests/app/ReasonsTestSupport.h"
 
 namespace app {
@@ -45,6 +48,20 @@ class OperatorWindows : public ConnectTest {
     ASSERT_EQ(login.Asked(), !password.empty());
     ASSERT_TRUE(w->ProgramParams().GetConnected());
   }
+
+  // The program started anew and connected to a new demo server, logged in as the operator with
+  // full rights.
+  std::unique_ptr<testserver::StandInServer> StartAsAdmin() {
+    w.reset();
+    SetUp();
+    auto server = DemoServer();
+    LogIn(*server, testserver::kDemoAdminPassword);
+    return server;
+  }
+
+  // The employee whose windows the tests open (his index in the domain), one the operator with
+  // full rights lists.
+  static constexpr int kEmployee = 2;
 
   // A report of the first kind over the employee (his index in the domain) for yesterday,
   // through the run button; its window.
@@ -98,16 +115,12 @@ TEST_F(OperatorWindows, ALoginOfAnotherOperatorClosesTheReasonsAndReportWindowsO
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    w.reset();
-    SetUp();
-    auto server = DemoServer();
-    LogIn(*server, testserver::kDemoAdminPassword);
-    const int employee = 2;
-    const int32_t id = Domain().Employees.Items(employee).ID;
-    OpenReasons(*w, employee);
+    auto server = StartAsAdmin();
+    const int32_t id = Domain().Employees.Items(kEmployee).ID;
+    OpenReasons(*w, kEmployee);
     QPointer<TFormLegitimateReasons> reasons = ReasonsWindow(*w, id);
     ASSERT_FALSE(reasons.isNull());
-    QPointer<TAbsractReportForm> report = RunReport(employee);
+    QPointer<TAbsractReportForm> report = RunReport(kEmployee);
     ASSERT_FALSE(report.isNull());
     QPointer<TFormProtocol> protocol = w->Protocol().ProtocolWindow();
     ASSERT_FALSE(protocol.isNull());
@@ -142,9 +155,88 @@ TEST_F(OperatorWindows, ALoginOfAnotherOperatorClosesTheReasonsAndReportWindowsO
     // The same operator goes on in the window he left, and asking again finds it.
     reasons->UpdateActions();
     EXPECT_TRUE(reasons->ActionAddReason->isEnabled());
-    OpenReasons(*w, employee);
+    OpenReasons(*w, kEmployee);
     EXPECT_EQ(ReasonsWindow(*w, id), reasons.data());
     EXPECT_EQ(w->Children().List().size(), 3);
+  }
+}
+
+// The link drops after the server wrote a change but before its answer came: the box says the
+// answer never came and the window keeps its rows; once the same operator is connected again,
+// the window shows what the server holds, the change included.
+TEST_F(OperatorWindows, AChangeWhoseAnswerWasLostIsShownOnceTheLinkIsBack) {
+  struct Case {
+    const char* name;
+    std::string verb;
+    std::function<void(TFormLegitimateReasons&)> change;
+    std::vector<std::string> after;  // a row ending in "|" is the operator's, his name follows
+  };
+  const std::string truancy = "02.03.2026|02.03.2026|9:00:00|18:00:00|Прогул|Нет|Нет|op";
+  const auto inDialog = [](QAction* action, std::function<void(TDialogReason&)> enter) {
+    ModalAnswer<TDialogReason> answer([&](TDialogReason& d) {
+      enter(d);
+      d.OkButton->click();
+    });
+    action->trigger();
+    EXPECT_TRUE(answer.Answered());
+  };
+  const std::vector<Case> cases = {
+      {"an add",
+       "INSERT",
+       [&](TFormLegitimateReasons& form) {
+         inDialog(form.ActionAddReason, [](TDialogReason& d) {
+           Enter(d, {QDate(2026, 3, 3), QDate(2026, 3, 3), QTime(8, 0), QTime(12, 0), "Отгул", {}});
+         });
+       },
+       {truancy, "03.03.2026|03.03.2026|8:00:00|12:00:00|Отгул|Нет|Нет|"}},
+      {"an edit",
+       "UPDATE",
+       [&](TFormLegitimateReasons& form) {
+         inDialog(form.ActionEditReason, [](TDialogReason& d) {
+           d.FromTime->setTime(QTime(8, 0));
+           d.ToTIme->setTime(QTime(12, 0));
+         });
+       },
+       {"02.03.2026|02.03.2026|8:00:00|12:00:00|Прогул|Нет|Нет|"}},
+      {"a delete",
+       "DELETE",
+       [](TFormLegitimateReasons& form) { form.ActionDeleteReason->trigger(); },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto server = StartAsAdmin();
+    const std::string id = std::to_string(Domain().Employees.Items(kEmployee).ID);
+    server->Exec("DELETE FROM REASON WHERE EMPLOYEEID = " + id +
+                 "; INSERT INTO REASON (EMPLOYEEID, REASON, DATESTART, DATEEND, TIMESTART, "
+                 "TIMEEND, COMMENTS, GOODTIME, BUTNOTCALC, OPERATOR) VALUES (" +
+                 id +
+                 ", 'Прогул', '2026-03-02', '2026-03-02', '09:00:00.000', '18:00:00.000', '', "
+                 "'False', 0, 'op')");
+    OpenReasons(*w, kEmployee);
+    QPointer<TFormLegitimateReasons> form = ReasonsWindow(*w, std::stoi(id));
+    ASSERT_FALSE(form.isNull());
+    ASSERT_EQ(Grid(*form), std::vector<std::string>{truancy});
+
+    {
+      LinkCutter cutter(server->Server(), server->Engine(), c.verb, true);
+      BoxRecorder boxes(TBoxResult::Yes);
+      c.change(*form);
+      ProcessPending();
+      ASSERT_FALSE(boxes.boxes.empty());
+      EXPECT_EQ(boxes.boxes.back().Text, res::kExecNoAnswer);
+      EXPECT_EQ(Grid(*form), std::vector<std::string>{truancy});
+      ASSERT_TRUE(WaitDisconnected());
+    }
+    EXPECT_EQ(Grid(*form), std::vector<std::string>{truancy});
+
+    LogIn(*server, testserver::kDemoAdminPassword);
+    ProcessPending();
+    ASSERT_FALSE(form.isNull());
+    std::vector<std::string> after = c.after;
+    for (std::string& row : after)
+      if (row.back() == '|') row += w->ProgramParams().GetSecurityInfo()->FIO;
+    EXPECT_EQ(Grid(*form), after);
   }
 }
 
