@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -56,6 +57,44 @@ extern "C" void RemoveNewFilesAndEnd(int signal) {
   ::raise(signal);  // the handler was reset on entry: the default action now
 }
 
+// Whether a folder is this process's table of open descriptors (/proc/PID/fd, or a thread's,
+// /proc/PID/task/TID/fd), as its real path reads.
+bool IsOwnDescriptorFolder(const fs::path& folder) {
+  const fs::path own = fs::path("/proc") / std::to_string(::getpid());
+  if (folder.filename() != "fd") return false;
+  const fs::path above = folder.parent_path();
+  return above == own || above.parent_path() == own / "task";
+}
+
+// The open descriptor of this process that a path names, through its links (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N), if it names one. A name spelt otherwise than the system reads it
+// ("03") names none.
+std::optional<int> DescriptorNamed(const std::string& target) {
+  std::error_code ec;
+  fs::path path = fs::absolute(target, ec);
+  if (ec) return std::nullopt;
+  for (int links = 0; links < 40; ++links) {  // as many links as the system follows
+    const std::string name = path.filename().string();
+    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    const fs::path folder = fs::canonical(path.parent_path(), ec);
+    if (ec) return std::nullopt;
+    if (IsOwnDescriptorFolder(folder)) {
+      int fd = -1;
+      const auto [end, err] = std::from_chars(name.data(), name.data() + name.size(), fd);
+      if (err != std::errc() || end != name.data() + name.size() || std::to_string(fd) != name)
+        return std::nullopt;
+      return fd;
+    }
+    struct stat entry {};
+    if (::lstat((folder / name).c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode))
+      return std::nullopt;
+    const fs::path link = fs::read_symlink(folder / name, ec);
+    if (ec) return std::nullopt;
+    path = link.is_absolute() ? link : folder / link;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void RemoveNewFilesOnSignals() {
@@ -91,6 +130,22 @@ TOutputFile::TLookup TOutputFile::Resolve(std::string& error) {
     error = "cannot write " + target_ + ": " + std::string(why);
     return TLookup::Failed;
   };
+  // A descriptor the caller opened (a shell's "> file" or ">> file") is written through itself,
+  // at its own offset and with its own flags: opened again it would start at the beginning, and a
+  // new file renamed over its file would take the place of what the caller keeps.
+  if (const std::optional<int> descriptor = DescriptorNamed(target_)) {
+    struct stat open {};
+    const int flags = ::fcntl(*descriptor, F_GETFL);
+    if (flags < 0 || ::fstat(*descriptor, &open) != 0) return fail(std::strerror(errno));
+    if (S_ISDIR(open.st_mode)) return TLookup::Folder;
+    if ((flags & O_PATH) != 0 || (flags & O_ACCMODE) == O_RDONLY) return fail(std::strerror(EBADF));
+    fd_ = ::fcntl(*descriptor, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) return fail(std::strerror(errno));
+    inPlace_ = true;
+    replaces_ = IdOf(open);
+    return TLookup::Done;
+  }
+
   // What the name leads to now: the one look-up that everything later is compared with.
   struct stat found {};
   const int probe = ::open(target_.c_str(), O_PATH | O_CLOEXEC);
@@ -172,11 +227,21 @@ int TOutputFile::ReplaceRefusal(const struct stat& entry) const {
 
 bool TOutputFile::HoldsSQLiteDatabase(int& err) const {
   err = 0;
-  if (inPlace_ || !replaces_ || folderFd_ < 0) return false;
-  const int fd =
-      ::openat(folderFd_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (!replaces_) return false;
+  int fd = -1;
+  if (inPlace_) {
+    // A file the caller opened is read through its descriptor (a device or a pipe holds none).
+    struct stat open {};
+    if (fd_ < 0 || ::fstat(fd_, &open) != 0 || !S_ISREG(open.st_mode)) return false;
+    fd = ::open(("/proc/self/fd/" + std::to_string(fd_)).c_str(),
+                O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  } else {
+    if (folderFd_ < 0) return false;
+    fd = ::openat(folderFd_, name_.c_str(),
+                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == ELOOP) return false;  // a link that leads nowhere is replaced itself
+  }
   if (fd < 0) {
-    if (errno == ELOOP) return false;  // a link that leads nowhere is replaced itself
     err = errno;
     return true;
   }

@@ -7,7 +7,8 @@
 // the run is refused, and so is a file its user cannot write or an SQLite database. A failure (a
 // full disk, a changed name, a file made read-only) removes the new file, leaves the target as it
 // was and keeps the reason. A target that is no regular file (a terminal, a pipe, /dev/null) is
-// written in place.
+// written in place, and so is an open descriptor named by its path (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N): through that very descriptor, so that a shell's ">>" appends.
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -49,8 +50,9 @@ class TOutputFile : public std::streambuf {
   TOutputFile& operator=(const TOutputFile&) = delete;
 
   enum class TLookup { Done, Folder, Failed };
-  // Looks the target up, once: a device or a pipe is opened in place, anything else is found in
-  // its folder. Folder when it is one; Failed with "cannot write TARGET: " and the reason.
+  // Looks the target up, once: an open descriptor is taken as it is (one open for reading only
+  // is refused), a device or a pipe is opened in place, anything else is found in its folder.
+  // Folder when it is one; Failed with "cannot write TARGET: " and the reason.
   TLookup Resolve(std::string& error);
   // After Resolve: the file the output replaces, none when the name is new.
   const std::optional<TFileId>& Replaces() const { return replaces_; }
@@ -58,9 +60,10 @@ class TOutputFile : public std::streambuf {
   // file itself.
   bool SamePlace(const TOutputFile& other) const;
 
-  // After Resolve: whether the file the name holds is an SQLite database by its first bytes
-  // ("SQLite format 3" and a zero): another program's data, never replaced. A file whose first
-  // bytes cannot be read is taken for one, with the reason in err (else 0).
+  // After Resolve: whether the file the name holds, or the open descriptor, is an SQLite database
+  // by its first bytes ("SQLite format 3" and a zero): another program's data, never replaced or
+  // appended to. A file whose first bytes cannot be read is taken for one, with the reason in
+  // err (else 0).
   bool HoldsSQLiteDatabase(int& err) const;
 
   // Makes the new file beside the one it replaces (a device is open already). A file its user

@@ -1054,3 +1054,83 @@ TEST_F(WtReportRuns, AFileIsWrittenWholeOrNotAtAll) {
   EXPECT_EQ(wtreport::Run(o, device), kExitOk) << device.str();
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
+
+namespace {
+
+// Runs wt-report through the shell: the arguments are followed by redirections as a user types
+// them. Returns its exit status, or -1 when it did not exit.
+int ShellWtReport(const std::string& arguments) {
+  const int status = std::system((std::string(WT_REPORT_PROGRAM) + " " + arguments).c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// An output named by a descriptor the shell opened is written through that descriptor: ">>"
+// appends and the file stays the one the shell opened, whatever the spelling of the name. A
+// descriptor open for reading only, the database or another SQLite database behind one is refused.
+TEST_F(WtReportRuns, AnOutputNamedByAnOpenDescriptorIsWrittenThroughIt) {
+  testcommon::TempDir dir("wt-report-descriptors");
+  const std::string file = dir.File("f.txt"), err = dir.File("err.txt");
+  const std::string run = "--db " + Database() +
+                          " --kind 0 --from 2026-03-02 --to 2026-03-02 --option MessagesLevel=0 ";
+  struct Case {
+    const char* name;
+    std::string arguments;
+    std::string begins;  // what the file begins with after the run
+    std::string holds;   // what it holds after that
+    int status;
+    std::string error;  // the standard error, when the file is not it
+  };
+  const Case cases[] = {
+      {"the standard output appended", run + "--csv /dev/stdout >>" + file + " 2>" + err,
+       "earlier\r\nID,", "\r\n", kExitOk, ""},
+      {"a descriptor of the process appended",
+       run + "--csv /proc/self/fd/3 3>>" + file + " 2>" + err, "earlier\r\nID,", "\r\n", kExitOk,
+       ""},
+      {"a descriptor by its short name", run + "--csv /dev/fd/3 3>>" + file + " 2>" + err,
+       "earlier\r\nID,", "\r\n", kExitOk, ""},
+      {"the standard input, open for reading only",
+       run + "--csv /dev/stdin <" + file + " 2>" + err, "earlier\r\n", "", kExitFailed,
+       "wt-report: cannot write /dev/stdin: " + std::string(std::strerror(EBADF)) + "\n"},
+      {"the standard error appended, wt-report's own lines kept",
+       run + "--messages /dev/stderr 2>>" + file, "earlier\ndomain: ", "\nreport: kind 0 ", kExitOk,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(file);
+    std::ofstream(file) << (c.begins.find('\r') != std::string::npos ? "earlier\r\n" : "earlier\n");
+    const std::optional<TFileId> before = FileIdOf(file);
+    EXPECT_EQ(ShellWtReport(c.arguments), c.status) << ReadAll(err);
+    const std::string text = ReadAll(file);
+    EXPECT_EQ(text.substr(0, c.begins.size()), c.begins) << text;
+    EXPECT_NE(text.find(c.holds, c.begins.size()), std::string::npos) << text;
+    EXPECT_EQ(FileIdOf(file), before) << "the file was replaced";
+    if (!c.error.empty()) {
+      EXPECT_EQ(ReadAll(err), c.error);
+    }
+    const std::vector<std::string> left = FilesIn(dir.Path());
+    EXPECT_TRUE(std::all_of(left.begin(), left.end(),
+                            [](const std::string& name) { return name[0] != '.'; }))
+        << "a new file was left";
+  }
+  // The messages through the standard error (the last case) come whole, after the report's
+  // first lines.
+  const std::string log = ReadAll(file);
+  EXPECT_LT(log.find("\nreport: kind 0 "), log.find("\n0\t"));
+  EXPECT_LT(log.find("\n0\t"), log.find("\npeak memory: "));
+
+  // The database, or another one, behind a descriptor: refused before anything is written.
+  const std::string other = dir.File("other.db");
+  std::filesystem::copy_file(Database(), other);
+  const std::string bytes = ReadAll(other);
+  EXPECT_EQ(ShellWtReport(run + "--csv /dev/stdout >>" + other + " 2>" + err), kExitUsage);
+  EXPECT_EQ(ReadAll(err), "wt-report: --csv /dev/stdout is an SQLite database, not a file\n");
+  EXPECT_EQ(ShellWtReport("--db " + other +
+                          " --kind 0 --from 2026-03-02 --to 2026-03-02 --messages /dev/fd/4 4>>" +
+                          other + " 2>" + err),
+            kExitUsage);
+  EXPECT_EQ(ReadAll(err), "wt-report: --messages /dev/fd/4 is the database " + other + "\n");
+  EXPECT_TRUE(ReadAll(other) == bytes) << "the database was written";
+}
