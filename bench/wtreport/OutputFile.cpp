@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 namespace wtreport {
 
@@ -98,15 +99,33 @@ std::optional<int> DescriptorNamed(const std::string& target) {
 }  // namespace
 
 void RemoveNewFilesOnSignals() {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  // Only a signal the program was started with at its default action is changed: one its caller
+  // ignores (nohup) stays ignored.
+  const auto atDefault = [](int signal) {
     struct sigaction old {};
-    // A signal the program was started to ignore (nohup) stays ignored.
-    if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = RemoveNewFilesAndEnd;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    ::sigaction(signal, &action, nullptr);
+    return ::sigaction(signal, nullptr, &old) == 0 && (old.sa_flags & SA_SIGINFO) == 0 &&
+           old.sa_handler == SIG_DFL;
+  };
+  // A write to a pipe or a FIFO whose reader left, or past the file-size limit (ulimit -f), fails
+  // with its reason instead of ending the program without a word; the output says so and goes as
+  // on any failed write.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (const int signal : {SIGPIPE, SIGXFSZ}) {
+    if (atDefault(signal)) ::sigaction(signal, &ignore, nullptr);
+  }
+  // Every other signal whose default action ends the program.
+  std::vector<int> ending = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                             SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                             SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) ending.push_back(signal);
+  struct sigaction removeAndEnd {};
+  removeAndEnd.sa_handler = RemoveNewFilesAndEnd;
+  sigemptyset(&removeAndEnd.sa_mask);
+  removeAndEnd.sa_flags = SA_RESETHAND;
+  for (const int signal : ending) {
+    if (atDefault(signal)) ::sigaction(signal, &removeAndEnd, nullptr);
   }
 }
 

@@ -36,9 +36,11 @@ using TWriteFunction =
 
 struct TNewFileSlot;
 
-// From now on Ctrl+C, SIGTERM and SIGHUP remove the new files not yet in place before they end
-// the program as they would have; a signal the program was started to ignore stays ignored.
-// For a program's main, before any output is made.
+// From now on every signal that ends the program (Ctrl+C, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1 and
+// the rest) removes the new files not yet in place before it ends the program as it would have;
+// a broken pipe and the file-size limit (SIGPIPE, SIGXFSZ) no longer end it, so the write that
+// met them fails with its reason. A signal the program was started to ignore stays ignored. For a
+// program's main, before any output is made.
 void RemoveNewFilesOnSignals();
 
 class TOutputFile : public std::streambuf {

@@ -440,7 +440,9 @@ Runs one report kind over the stand-in server, as the program's launch runs it.
                         Each file is put in place only once complete; neither may be the
                         database, the other, any SQLite database or a read-only file.
                         A terminal, a pipe or an open descriptor (/dev/stdout, /dev/fd/N)
-                        is written through as it is, so that >> appends.
+                        is written through as it is, so that >> appends. A signal that
+                        ends the run removes the new files; a broken pipe or the file-size
+                        limit fails the run with its reason.
   --filter-path         select each employee's passes, positions and reasons with the table
                         filters instead of the index
 The time sheet's question is answered yes. The rows fetched, the time of each phase and

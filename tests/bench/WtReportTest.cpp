@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -864,21 +864,50 @@ TEST_F(WtReportRuns, ANameThatChangesDuringTheRunIsLeftAsItIs) {
 
 namespace {
 
-// Starts wt-report with the arguments, its standard error going to err.
-pid_t StartWtReport(const std::vector<std::string>& args, const std::string& err) {
-  std::vector<char*> argv;
-  std::string program = WT_REPORT_PROGRAM;
-  argv.push_back(program.data());
+// How wt-report is started: its standard error goes to a file, its standard output to a
+// descriptor of the test when one is given; every signal is at its default action but those
+// listed, which it is started to ignore (as nohup ignores SIGHUP); a file-size limit is set as
+// ulimit -f sets it. No core file is written.
+struct TStart {
+  std::string Err;
+  int Out = -1;
+  std::vector<int> Ignored;
+  std::optional<rlim_t> FileSizeLimit;
+};
+
+// Starts wt-report with the arguments, as start says; -1 when it could not be started.
+pid_t StartWtReport(const std::vector<std::string>& args, const TStart& start) {
   std::vector<std::string> copies = args;
+  copies.insert(copies.begin(), WT_REPORT_PROGRAM);
+  std::vector<char*> argv;
   for (std::string& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  // The child: only what may be called between fork and exec.
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+    action.sa_handler = std::find(start.Ignored.begin(), start.Ignored.end(), signal) !=
+                                start.Ignored.end()
+                            ? SIG_IGN
+                            : SIG_DFL;
+    ::sigaction(signal, &action, nullptr);  // fails for SIGKILL, SIGSTOP and the C library's own
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  if (start.FileSizeLimit) {
+    const rlimit size{*start.FileSizeLimit, *start.FileSizeLimit};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+  }
+  const int err = ::open(start.Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (err < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+  if (start.Out >= 0 && ::dup2(start.Out, 1) < 0) ::_exit(127);
+  ::execv(argv[0], argv.data());
+  ::_exit(127);
 }
 
 // The status the process ended with, waiting at most the time given; none when it went on.
@@ -897,11 +926,28 @@ std::optional<int> WaitForEnd(pid_t pid, std::chrono::milliseconds limit) {
 
 }  // namespace
 
-// Ctrl+C, SIGTERM or a closed terminal while the run waits for the server: the new files beside
-// the outputs go, the old files stay, and the program ends by the signal.
+// Every signal that ends the program, sent while the run waits for the server: the new files
+// beside the outputs go, the old files stay, and the program ends by the signal. A broken pipe or
+// the file-size limit signalled from outside does not end it: the signal sent after them does.
 TEST_F(WtReportRuns, ASignalDuringTheRunRemovesTheNewFiles) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(signal));
+  struct Case {
+    std::string name;
+    std::vector<int> ignored, sent;
+    int ends;
+  };
+  std::vector<Case> cases;
+  for (const int signal : {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                           SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                           SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS}) {
+    cases.push_back({sigabbrev_np(signal), {}, {signal}, signal});
+  }
+  cases.push_back({"the first real-time signal", {}, {SIGRTMIN}, SIGRTMIN});
+  cases.push_back({"the last real-time signal", {}, {SIGRTMAX}, SIGRTMAX});
+  // A real-time signal comes after the others pending with it.
+  cases.push_back({"PIPE and XFSZ, then a real-time signal", {}, {SIGPIPE, SIGXFSZ, SIGRTMIN},
+                   SIGRTMIN});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     testcommon::TempDir dir("wt-report-signal");
     const std::string csv = dir.File("out.csv");
     {
@@ -912,10 +958,13 @@ TEST_F(WtReportRuns, ASignalDuringTheRunRemovesTheNewFiles) {
     testserver::Faults slow;
     slow.SlowStatement = std::chrono::seconds(60);
     server.Server().SetFaults(slow);
+    TStart start;
+    start.Err = dir.File("err.txt");
+    start.Ignored = c.ignored;
     const pid_t child = StartWtReport(
         {"--server", "127.0.0.1:" + std::to_string(server.Server().Port()), "--kind", "0", "--from",
          "2026-03-02", "--to", "2026-03-02", "--csv", csv, "--messages", dir.File("m.txt")},
-        dir.File("err.txt"));
+        start);
     ASSERT_GT(child, 0);
     const bool asked = server.Server().WaitUntil(
         [](const testserver::Recording& r) {
@@ -924,7 +973,7 @@ TEST_F(WtReportRuns, ASignalDuringTheRunRemovesTheNewFiles) {
         },
         std::chrono::seconds(10));
     EXPECT_EQ(FilesIn(dir.Path()).size(), 4u) << "the two new files are made before the run";
-    ::kill(child, signal);
+    for (const int signal : c.sent) ::kill(child, signal);
     const std::optional<int> status = WaitForEnd(child, std::chrono::seconds(10));
     if (!status) {
       ::kill(child, SIGKILL);
@@ -932,9 +981,92 @@ TEST_F(WtReportRuns, ASignalDuringTheRunRemovesTheNewFiles) {
     }
     ASSERT_TRUE(asked) << ReadAll(dir.File("err.txt"));
     ASSERT_TRUE(status) << "wt-report did not end";
-    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << *status;
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == c.ends)
+        << (WIFSIGNALED(*status) ? "ended by signal " + std::to_string(WTERMSIG(*status))
+                                 : "exited with " + std::to_string(WEXITSTATUS(*status)));
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"err.txt", "out.csv"}));
     EXPECT_EQ(ReadAll(csv), "old");
+  }
+}
+
+// A pipe or a FIFO whose reader left, or a file-size limit (ulimit -f), stops the run with one
+// line that says which output and why, instead of ending it by the signal without a word; the
+// new files go and the old files stay.
+TEST_F(WtReportRuns, ABrokenPipeOrTheFileSizeLimitIsSaidInOneLine) {
+  namespace fs = std::filesystem;
+  testcommon::TempDir dir("wt-report-pipe");
+  const std::string csv = dir.File("out.csv"), messages = dir.File("m.txt");
+  const std::string fifo = dir.File("fifo"), err = dir.File("err.txt");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Kind 2 over ten days: 1.7 MB of messages, a CSV of 350 kB, each far more than a pipe holds.
+  const std::vector<std::string> run = {"--db",   Database(),   "--kind", "2",
+                                        "--from", "2026-03-01", "--to",   "2026-03-10"};
+  enum class TWay { Pipe, Fifo, FileSize };
+  struct Case {
+    const char* name;
+    TWay way;
+    std::vector<std::string> outputs;
+    std::string target;  // the output that fails
+    int err;
+  };
+  const Case cases[] = {
+      {"the messages into a pipe without a reader", TWay::Pipe,
+       {"--csv", csv, "--messages", "/dev/stdout"}, "/dev/stdout", EPIPE},
+      {"the CSV into a FIFO whose reader left", TWay::Fifo, {"--csv", fifo, "--messages", messages},
+       fifo, EPIPE},
+      {"both files past the file-size limit", TWay::FileSize,
+       {"--csv", csv, "--messages", messages}, messages, EFBIG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& file : {csv, messages}) std::ofstream(file) << "old";
+    std::vector<std::string> args = run;
+    args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+    TStart start;
+    start.Err = err;
+    int reader = -1, fds[2] = {-1, -1};
+    if (c.way == TWay::Pipe) {
+      ASSERT_EQ(::pipe(fds), 0);
+      ::close(fds[0]);  // the reader is gone before the first write
+      start.Out = fds[1];
+    } else if (c.way == TWay::Fifo) {
+      reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(reader, 0);
+    } else {
+      start.FileSizeLimit = 100000;
+    }
+    const pid_t child = StartWtReport(args, start);
+    ASSERT_GT(child, 0);
+    if (fds[1] >= 0) ::close(fds[1]);
+    if (reader >= 0) {
+      // The reader takes the first bytes and leaves.
+      pollfd ready{reader, POLLIN, 0};
+      EXPECT_EQ(::poll(&ready, 1, 30000), 1);
+      char first[16];
+      EXPECT_GT(::read(reader, first, sizeof first), 0);
+      ::close(reader);
+    }
+    const std::optional<int> status = WaitForEnd(child, std::chrono::seconds(60));
+    if (!status) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
+    ASSERT_TRUE(status) << "wt-report did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == kExitFailed)
+        << (WIFSIGNALED(*status) ? "ended by signal " + std::to_string(WTERMSIG(*status))
+                                 : "exited with " + std::to_string(WEXITSTATUS(*status)));
+    std::istringstream text(ReadAll(err));
+    std::vector<std::string> said;
+    for (std::string line; std::getline(text, line);)
+      if (line.rfind("wt-report: ", 0) == 0) said.push_back(line);
+    EXPECT_EQ(said, std::vector<std::string>{"wt-report: cannot write " + c.target + ": " +
+                                             std::strerror(c.err)});
+    EXPECT_EQ(ReadAll(csv), "old");
+    if (c.target == messages) {
+      EXPECT_EQ(ReadAll(messages), "old");
+    }
+    EXPECT_EQ(FilesIn(dir.Path()),
+              (std::vector<std::string>{"err.txt", "fifo", "m.txt", "out.csv"}));
   }
 }
 
