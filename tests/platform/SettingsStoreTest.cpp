@@ -1,8 +1,5 @@
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
@@ -17,100 +14,21 @@
 #include <sstream>
 
 #include "platform/SettingsStore.h"
+#include "tests/common/ChildProcess.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
 
 namespace {
 
-// Collects what went wrong in a child process, where GoogleTest's assertions do not reach the
-// parent.
-struct Report {
-  std::string Text;
-  void Expect(bool ok, const std::string& what) {
-    if (!ok) Text += what + "\n";
-  }
-};
-
 bool Contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
 }
 
-enum class Privileges { Same, DropRoot };
-
-// A child process running body; Wait() returns what it reported, empty when all went well. With
-// DropRoot a child of root runs as the user "nobody", since root reads and writes any file.
-class ChildProcess {
- public:
-  ChildProcess(std::function<std::string()> body, Privileges privileges) {
-    uid_t uid = 65534;
-    gid_t gid = 65534;
-    if (const passwd* pw = ::getpwnam("nobody")) {
-      uid = pw->pw_uid;
-      gid = pw->pw_gid;
-    }
-    int fds[2];
-    if (::pipe(fds) != 0) {
-      failure_ = "pipe failed";
-      return;
-    }
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      std::string report;
-      if (privileges == Privileges::DropRoot && ::geteuid() == 0 &&
-          (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
-        report = "cannot drop root privileges";
-      if (report.empty()) {
-        try {
-          report = body();
-        } catch (const std::exception& e) {
-          report = std::string("exception: ") + e.what();
-        }
-      }
-      for (size_t done = 0; done < report.size();) {
-        ssize_t n = ::write(fds[1], report.data() + done, report.size() - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-      }
-      ::_exit(0);
-    }
-    ::close(fds[1]);
-    out_ = fds[0];
-    if (pid_ < 0) {
-      ::close(out_);
-      failure_ = "fork failed";
-    }
-  }
-
-  std::string Wait() {
-    if (pid_ <= 0) return failure_;
-    std::string report;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(out_, buffer, sizeof buffer)) > 0)
-      report.append(buffer, static_cast<size_t>(n));
-    ::close(out_);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += "the child process failed";
-    return report;
-  }
-
-  ~ChildProcess() {
-    if (pid_ > 0) Wait();
-  }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string failure_;
-};
-
-std::string RunInChild(std::function<std::string()> body, Privileges privileges) {
-  return ChildProcess(std::move(body), privileges).Wait();
-}
+using testcommon::ChildProcess;
+using testcommon::Privileges;
+using testcommon::Report;
+using testcommon::RunInChild;
 
 class SettingsStoreTest : public testing::Test {
  protected:
