@@ -20,10 +20,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -35,6 +37,7 @@
 #include "bench/wtreport/DomainLoader.h"
 #include "bench/wtreport/OutputFile.h"
 #include "bench/wtreport/ReportRunner.h"
+#include "common/ChildProcess.h"
 #include "common/DemoDomain.h"
 #include "testserver/Loopback.h"
 #include "common/MemTableRows.h"
@@ -672,8 +675,8 @@ std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
 
 }  // namespace
 
-// An output that is the database or the other output, by its name, a link or another path, or a
-// folder: refused before anything is opened, the database untouched.
+// An output that is the database or the other output, by its name, a link, a hard link or another
+// path, or a folder: refused before anything is opened, the database untouched.
 TEST_F(WtReportRuns, OutputsThatAreTheDatabaseOrEachOtherAreRefusedFirst) {
   testcommon::TempDir dir("wt-report-paths");
   namespace fs = std::filesystem;
@@ -685,6 +688,7 @@ TEST_F(WtReportRuns, OutputsThatAreTheDatabaseOrEachOtherAreRefusedFirst) {
     std::ofstream(dir.File("old.csv")) << "old";
   }
   fs::create_symlink(dir.File("old.csv"), dir.File("link.csv"));
+  fs::create_hard_link(dir.File("old.csv"), dir.File("hard.csv"));
   // Another database, and a text that only begins like one.
   fs::copy_file(db, dir.File("other.db"));
   fs::create_symlink(dir.File("other.db"), dir.File("other-link.txt"));
@@ -710,6 +714,9 @@ TEST_F(WtReportRuns, OutputsThatAreTheDatabaseOrEachOtherAreRefusedFirst) {
        "--csv " + dir.File("out.csv") + " and --messages " + dotted + " are the same file"},
       {"both the same file through a link", dir.File("link.csv"), dir.File("old.csv"),
        "--csv " + dir.File("link.csv") + " and --messages " + dir.File("old.csv") +
+           " are the same file"},
+      {"both the same file through a hard link", dir.File("old.csv"), dir.File("hard.csv"),
+       "--csv " + dir.File("old.csv") + " and --messages " + dir.File("hard.csv") +
            " are the same file"},
       {"the CSV is a folder", dir.Path().string(), "",
        "--csv " + dir.Path().string() + " is a folder, not a file"},
@@ -862,6 +869,62 @@ TEST_F(WtReportRuns, ANameThatChangesDuringTheRunIsLeftAsItIs) {
   EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"new.csv", "replaced.csv"}));
 }
 
+// At the rename the target and the new file are looked at again: a target written over in place
+// with an SQLite database during the run (its name still holds the same file) is kept, and so is
+// the target when the new file's name no longer holds the file made (another file was renamed
+// onto it).
+TEST_F(WtReportRuns, WhatChangedInPlaceDuringTheRunIsSeenAtTheRename) {
+  namespace fs = std::filesystem;
+  testcommon::TempDir dir("wt-report-in-place");
+  const std::string csv = dir.File("out.csv");
+  const std::string database = std::string("SQLite format 3") + '\0' + "and the rest";
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::string reason;
+    std::string after;  // what the target holds after the run
+  };
+  const Case cases[] = {
+      {"the target became an SQLite database",
+       [&] {
+         std::fstream in(csv, std::ios::in | std::ios::out | std::ios::binary);
+         in << database;
+       },
+       "it holds an SQLite database now", database},
+      {"another file renamed onto the new file",
+       [&] {
+         std::string made;
+         for (const std::string& name : FilesIn(dir.Path()))
+           if (name.rfind(".wt-report.", 0) == 0) made = name;
+         ASSERT_FALSE(made.empty()) << "no new file";
+         std::ofstream(dir.File("another")) << "another";
+         fs::rename(dir.File("another"), dir.File(made));
+       },
+       "the new file was changed during the run", "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(csv, std::ios::trunc) << "old";
+    const std::optional<TFileId> before = FileIdOf(csv);
+    TRunOptions o;
+    o.Database = Database();
+    o.Kind = 0;
+    o.From = o.To = EncodeDate(2026, 3, 2);
+    o.CsvPath = csv;
+    TRunHooks hooks;
+    hooks.OnMark = [&](TRunMark mark, reports::TReport&) {
+      if (mark == TRunMark::Window) c.change();
+    };
+    std::ostringstream log;
+    EXPECT_EQ(wtreport::Run(o, log, hooks), kExitFailed);
+    const std::string text = log.str();
+    const std::string refusal = "\nwt-report: cannot write " + csv + ": " + c.reason + "\n";
+    EXPECT_NE(text.find(refusal), std::string::npos) << text;
+    EXPECT_TRUE(ReadAll(csv) == c.after) << ReadAll(csv);
+    EXPECT_EQ(FileIdOf(csv), before);
+  }
+}
+
 namespace {
 
 // How wt-report is started: its standard error goes to a file, its standard output to a
@@ -924,11 +987,36 @@ std::optional<int> WaitForEnd(pid_t pid, std::chrono::milliseconds limit) {
   return status;
 }
 
+// The signals a process ignores and those it catches, one bit each (bit 0 for signal 1), as /proc
+// shows them; none when it cannot be read.
+struct TDispositions {
+  uint64_t Ignored = 0, Caught = 0;
+};
+std::optional<TDispositions> DispositionsOf(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  TDispositions found;
+  int seen = 0;
+  for (std::string line; std::getline(status, line);) {
+    const auto mask = [&](const char* name, uint64_t& bits) {
+      if (line.rfind(name, 0) != 0) return;
+      bits = std::stoull(line.substr(std::strlen(name)), nullptr, 16);
+      ++seen;
+    };
+    mask("SigIgn:", found.Ignored);
+    mask("SigCgt:", found.Caught);
+  }
+  if (seen != 2) return std::nullopt;
+  return found;
+}
+
+uint64_t SignalBit(int signal) { return uint64_t{1} << (signal - 1); }
+
 }  // namespace
 
 // Every signal that ends the program, sent while the run waits for the server: the new files
-// beside the outputs go, the old files stay, and the program ends by the signal. A broken pipe or
-// the file-size limit signalled from outside does not end it: the signal sent after them does.
+// beside the outputs go, the old files stay, and the program ends by the signal. A signal it was
+// started to ignore (SIGHUP under nohup) stays ignored, and a broken pipe or the file-size limit
+// signalled from outside does not end it: the signal sent after them does.
 TEST_F(WtReportRuns, ASignalDuringTheRunRemovesTheNewFiles) {
   struct Case {
     std::string name;
@@ -943,6 +1031,8 @@ TEST_F(WtReportRuns, ASignalDuringTheRunRemovesTheNewFiles) {
   }
   cases.push_back({"the first real-time signal", {}, {SIGRTMIN}, SIGRTMIN});
   cases.push_back({"the last real-time signal", {}, {SIGRTMAX}, SIGRTMAX});
+  // Under nohup: SIGHUP stays ignored, and SIGTERM ends the run.
+  cases.push_back({"HUP under nohup, then TERM", {SIGHUP}, {SIGHUP, SIGTERM}, SIGTERM});
   // A real-time signal comes after the others pending with it.
   cases.push_back({"PIPE and XFSZ, then a real-time signal", {}, {SIGPIPE, SIGXFSZ, SIGRTMIN},
                    SIGRTMIN});
@@ -973,6 +1063,19 @@ TEST_F(WtReportRuns, ASignalDuringTheRunRemovesTheNewFiles) {
         },
         std::chrono::seconds(10));
     EXPECT_EQ(FilesIn(dir.Path()).size(), 4u) << "the two new files are made before the run";
+    // By now the signals are set as they stay: what the caller ignored, a broken pipe and the
+    // file-size limit ignored, the signal that ends the run caught to remove the new files.
+    const std::optional<TDispositions> set = DispositionsOf(child);
+    EXPECT_TRUE(set) << "no status of the process";
+    if (set) {
+      for (const int signal : c.ignored) {
+        EXPECT_TRUE((set->Ignored & SignalBit(signal)) && !(set->Caught & SignalBit(signal)))
+            << "signal " << signal << " is no longer ignored";
+      }
+      EXPECT_EQ(set->Ignored & (SignalBit(SIGPIPE) | SignalBit(SIGXFSZ)),
+                SignalBit(SIGPIPE) | SignalBit(SIGXFSZ));
+      EXPECT_TRUE(set->Caught & SignalBit(c.ends)) << "signal " << c.ends << " is not caught";
+    }
     for (const int signal : c.sent) ::kill(child, signal);
     const std::optional<int> status = WaitForEnd(child, std::chrono::seconds(10));
     if (!status) {
@@ -1070,42 +1173,87 @@ TEST_F(WtReportRuns, ABrokenPipeOrTheFileSizeLimitIsSaidInOneLine) {
   }
 }
 
-// A file its user made read-only is kept, whether it was made so before the run or during it,
-// and the refusal gives the system's reason. The test runs as root in CI, who may write any
-// file: the owner's own permission decides then.
-TEST_F(WtReportRuns, AFileItsUserMadeReadOnlyIsKept) {
+// A file its user may not write (made read-only, or another user's) or may not read is kept,
+// whether it became so before the run or during it, and the refusal gives the system's reason.
+// Root reads and writes any file but one whose owner took the write permission away: when the
+// tests run as root, every row runs also as the user nobody, where the system's own permission
+// check decides, and the rows that only another user meets run only so.
+TEST_F(WtReportRuns, AFileItsUserMayNotWriteOrReadIsKept) {
   namespace fs = std::filesystem;
+  using testcommon::Privileges;
   testcommon::TempDir dir("wt-report-readonly");
-  for (const bool duringTheRun : {false, true}) {
-    SCOPED_TRACE(duringTheRun ? "during the run" : "before the run");
-    TRunOptions o;
-    o.Database = Database();
-    o.Kind = 0;
-    o.From = o.To = EncodeDate(2026, 3, 2);
-    o.CsvPath = dir.File("readonly.csv");
-    fs::remove(o.CsvPath);
-    std::ofstream(o.CsvPath) << "old";
-    const auto readOnly = [&] {
-      fs::permissions(o.CsvPath, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    };
-    TRunHooks hooks;
-    if (duringTheRun) {
-      hooks.OnMark = [&](TRunMark mark, reports::TReport&) {
-        if (mark == TRunMark::Window) readOnly();
-      };
-    } else {
-      readOnly();
+  const bool root = ::geteuid() == 0;
+  const testcommon::TUser nobody = testcommon::Nobody();
+  // The database where the other user may read it, and a folder anyone may write in without the
+  // sticky bit: there only the checks keep another user's file from being replaced.
+  fs::permissions(dir.Path(), fs::perms(0755));
+  const std::string database = dir.File("org.db");
+  fs::copy_file(Database(), database);
+  const std::string folder = dir.File("out");
+  fs::create_directory(folder);
+  fs::permissions(folder, fs::perms(0777));
+  const std::string target = folder + "/kept.csv";
+  if (root) {
+    ASSERT_EQ(::chown(database.c_str(), nobody.Uid, nobody.Gid), 0);
+  }
+
+  struct Row {
+    const char* name;
+    fs::perms mode;
+    bool othersFile;  // the file is root's, the user another
+    bool rootRefused;
+  };
+  const Row rows[] = {
+      {"made read-only", fs::perms(0444), false, true},
+      {"unreadable", fs::perms(0200), false, false},
+      {"another user's, not writable to others", fs::perms(0644), true, false},
+  };
+  for (const Privileges as : {Privileges::Same, Privileges::DropRoot}) {
+    const bool asNobody = as == Privileges::DropRoot && root;
+    if (as == Privileges::DropRoot && !root) continue;  // the same user ran every row it meets
+    for (const Row& row : rows) {
+      if ((row.othersFile && !asNobody) || (root && !asNobody && !row.rootRefused)) continue;
+      for (const bool duringTheRun : {false, true}) {
+        if (row.othersFile && duringTheRun) continue;  // its user cannot change it
+        SCOPED_TRACE(std::string(row.name) + (duringTheRun ? ", during the run" : ", before it") +
+                     (asNobody ? ", as nobody" : ""));
+        fs::remove(target);
+        std::ofstream(target) << "old";
+        if (asNobody && !row.othersFile) {
+          ASSERT_EQ(::chown(target.c_str(), nobody.Uid, nobody.Gid), 0);
+        }
+        const auto refuse = [&] { fs::permissions(target, row.mode); };
+        if (!duringTheRun) refuse();
+        const auto run = [&] {
+          TRunOptions o;
+          o.Database = database;
+          o.Kind = 0;
+          o.From = o.To = EncodeDate(2026, 3, 2);
+          o.CsvPath = target;
+          TRunHooks hooks;
+          hooks.OnMark = [&](TRunMark mark, reports::TReport&) {
+            if (mark == TRunMark::Window && duringTheRun) refuse();
+          };
+          std::ostringstream log;
+          const int status = wtreport::Run(o, log, hooks);
+          return std::to_string(status) + "\n" + log.str();
+        };
+        const std::string outcome = testcommon::RunInChild(run, as);
+        const std::string failed = std::to_string(kExitFailed) + "\n";
+        EXPECT_EQ(outcome.substr(0, failed.size()), failed) << outcome;
+        const std::string refusal =
+            "wt-report: cannot write " + target + ": " + std::strerror(EACCES) + "\n";
+        EXPECT_EQ(outcome.substr(outcome.size() - std::min(outcome.size(), refusal.size())),
+                  refusal)
+            << outcome;
+        EXPECT_EQ(duringTheRun, outcome.find("\nresult: ") != std::string::npos)
+            << "refused before the run";
+        EXPECT_EQ(fs::status(target).permissions(), row.mode);
+        fs::permissions(target, fs::perms::owner_read, fs::perm_options::add);
+        EXPECT_TRUE(ReadAll(target) == "old") << "the file was replaced";
+        EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"kept.csv"});
+      }
     }
-    std::ostringstream log;
-    EXPECT_EQ(wtreport::Run(o, log, hooks), kExitFailed);
-    const std::string text = log.str();
-    const std::string refusal =
-        "wt-report: cannot write " + o.CsvPath + ": " + std::strerror(EACCES) + "\n";
-    EXPECT_EQ(text.substr(text.size() - std::min(text.size(), refusal.size())), refusal) << text;
-    EXPECT_EQ(duringTheRun, text.find("result: ") != std::string::npos) << "refused before the run";
-    EXPECT_EQ(ReadAll(o.CsvPath), "old");
-    EXPECT_EQ(fs::status(o.CsvPath).permissions(), fs::perms(0444));
-    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"readonly.csv"});
   }
 }
 
