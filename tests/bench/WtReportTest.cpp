@@ -1011,6 +1011,14 @@ std::optional<TDispositions> DispositionsOf(pid_t pid) {
 
 uint64_t SignalBit(int signal) { return uint64_t{1} << (signal - 1); }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFaultsHaveAHandler = true;
+#elif defined(__has_feature)
+constexpr bool kFaultsHaveAHandler = __has_feature(address_sanitizer);
+#else
+constexpr bool kFaultsHaveAHandler = false;
+#endif
+
 }  // namespace
 
 // Every signal that ends the program, sent while the run waits for the server: the new files
@@ -1027,6 +1035,10 @@ TEST_F(WtReportRuns, ASignalDuringTheRunRemovesTheNewFiles) {
   for (const int signal : {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
                            SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
                            SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS}) {
+    // The address sanitizer's own handlers report the faults; wt-report leaves a handler it
+    // finds.
+    if (kFaultsHaveAHandler && (signal == SIGBUS || signal == SIGFPE || signal == SIGSEGV))
+      continue;
     cases.push_back({sigabbrev_np(signal), {}, {signal}, signal});
   }
   cases.push_back({"the first real-time signal", {}, {SIGRTMIN}, SIGRTMIN});
