@@ -97,6 +97,9 @@ inline constexpr ActionText kActionDisconnectFromServer = {
     "&Разорвать соединение", "Разорвать соединение с сервером \"Sarvel\""};
 inline constexpr ActionText kActionExportToExcel = {"Э&кспорт в Microsoft Excel",
                                                     "Экспорт текущего отчета в Microsoft Excel"};
+// The workbook export is off because no application of the desktop opens .xlsx files; the
+// action's hint.
+inline constexpr Text kNoSpreadsheetApplication = "%s: не найдено приложение для файлов .xlsx";
 inline constexpr ActionText kActionExportToText = {"Эк&спорт в текстовый файл",
                                                    "Экспорт текущего отчета в текстовый файл"};
 inline constexpr ActionText kActionExportToHTML = {"Экспорт в HTML",

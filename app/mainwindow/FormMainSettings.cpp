@@ -2,6 +2,7 @@
 // period, the program parameters, the interface font) and written as it goes, unless a
 // restricted operator is logged in; the program parameters also when the options dialog is
 // accepted. Settings that cannot be written are never lost without a word.
+#include <QDirIterator>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QStandardPaths>
@@ -25,25 +26,79 @@ namespace app {
 
 using qttext::ToQt;
 
+namespace {
+
+const QString kWorkbookType =
+    QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+
+// Reads a desktop file (INI-like: [groups] of key=value lines) and calls take(group, key, value)
+// for each entry until it returns true; true when one did.
+template <class Take>
+bool AnyEntry(const QString& name, Take take) {
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+  QTextStream in(&file);
+  QString group;
+  while (!in.atEnd()) {
+    const QString line = in.readLine().trimmed();
+    if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+      group = line.mid(1, line.size() - 2);
+      continue;
+    }
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (equals <= 0 || line.startsWith(QLatin1Char('#'))) continue;
+    if (take(group, line.left(equals).trimmed(), line.mid(equals + 1).trimmed())) return true;
+  }
+  return false;
+}
+
+bool ListsWorkbookType(const QString& list) {
+  return list.split(QLatin1Char(';'), Qt::SkipEmptyParts).contains(kWorkbookType);
+}
+
+// An association file names an application for workbooks: the cache of the installed
+// applications, or a list of the user's or the system's choices (a removed association names
+// none).
+bool AssociationNamesOne(const QString& name) {
+  return AnyEntry(name, [](const QString& group, const QString& key, const QString& value) {
+    return group != QLatin1String("Removed Associations") && key == kWorkbookType &&
+           !value.split(QLatin1Char(';'), Qt::SkipEmptyParts).isEmpty();
+  });
+}
+
+// A desktop entry offers to open workbooks (one marked hidden counts as deleted).
+bool DesktopEntryOpensWorkbooks(const QString& name) {
+  bool opens = false;
+  const bool hidden =
+      AnyEntry(name, [&opens](const QString& group, const QString& key, const QString& value) {
+        if (group != QLatin1String("Desktop Entry")) return false;
+        if (key == QLatin1String("MimeType")) opens = ListsWorkbookType(value);
+        return key == QLatin1String("Hidden") && value == QLatin1String("true");
+      });
+  return opens && !hidden;
+}
+
+}  // namespace
+
 bool IsSpreadsheetApplicationInstalled() {
-  static const QString kType =
-      QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet=");
-  // The desktop's MIME associations: the cache of the installed applications and the user's
-  // own choices.
-  QStringList files;
-  for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation))
-    files << dir + QStringLiteral("/mimeinfo.cache") << dir + QStringLiteral("/mimeapps.list");
+  // The desktop's MIME associations: the cache of the installed applications and the choices
+  // in the lists, then the applications' own desktop entries, which a machine without the
+  // cache's tool (desktop-file-utils) has alone, and which xdg-open falls back on too.
+  const QStringList applications =
+      QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+  QStringList lists;
+  for (const QString& dir : applications)
+    lists << dir + QStringLiteral("/mimeinfo.cache") << dir + QStringLiteral("/mimeapps.list");
   for (const QString& dir :
        QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
-    files << dir + QStringLiteral("/mimeapps.list");
-  for (const QString& name : files) {
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) continue;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-      const QString line = in.readLine().trimmed();
-      if (line.startsWith(kType) && line.size() > kType.size()) return true;
-    }
+    lists << dir + QStringLiteral("/mimeapps.list");
+  for (const QString& name : lists)
+    if (AssociationNamesOne(name)) return true;
+  for (const QString& dir : applications) {
+    QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable,
+                    QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+    while (it.hasNext())
+      if (DesktopEntryOpensWorkbooks(it.next())) return true;
   }
   return false;
 }

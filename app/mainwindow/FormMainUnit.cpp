@@ -30,6 +30,7 @@
 #include "app/protocol/ProtocolRouter.h"
 #include "model/ErrorText.h"
 #include "model/uparams.h"
+#include "platform/TextFormat.h"
 #include "qttext/QtText.h"
 #include "reports/ReportContract.h"
 #include "resources/AppStrings.h"
@@ -304,6 +305,13 @@ void TFormZentrixMain::UpdateActions() {
   a.ActionExportToText->setEnabled(data);
   a.ActionExportToHTML->setEnabled(data);
   a.ActionExportToExcel->setEnabled(data && params_->GetExcelInstalled());
+  // Off for want of an application, the action says so where the user points at it.
+  const QString excelTip =
+      params_->GetExcelInstalled()
+          ? ToQt(res::kActionExportToExcel.Hint)
+          : ToQt(platform::Format(res::kNoSpreadsheetApplication, {res::kActionExportToExcel.Hint}));
+  a.ActionExportToExcel->setToolTip(excelTip);
+  a.ActionExportToExcel->setStatusTip(excelTip);
 
   const bool anyChild = !mdiArea_->subWindowList().isEmpty();
   for (QAction* w : {a.ActionWindowArrange, a.ActionWindowCascade, a.ActionWindowMinimizeAll,

@@ -1,6 +1,10 @@
 #include "app/mainwindow/MainActions.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QStatusTipEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -21,6 +25,42 @@ QAction* NewAction(QObject* owner, const res::ActionText& text, int image = -1) 
   if (image >= 0) action->setIcon(ImageListIcon(image));
   return action;
 }
+
+// Shows the status tip of a disabled item the mouse points at, as the menu does for the items it
+// can highlight: the tip may say why the item is off.
+class TDisabledItemTips : public QObject {
+ public:
+  TDisabledItemTips(QMenu* menu, QWidget* tipsTo) : QObject(menu), menu_(menu), tipsTo_(tipsTo) {
+    menu->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseMove) {
+      QAction* action = menu_->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+      if (action && !action->isEnabled() && !action->isSeparator()) {
+        action->showStatusText(tipsTo_);
+        shown_ = true;
+      } else {
+        Clear();
+      }
+    } else if (event->type() == QEvent::Leave || event->type() == QEvent::Hide) {
+      Clear();
+    }
+    return false;
+  }
+
+ private:
+  void Clear() {
+    if (!shown_) return;
+    shown_ = false;
+    QStatusTipEvent tip{QString()};
+    QCoreApplication::sendEvent(tipsTo_, &tip);
+  }
+
+  QMenu* menu_;
+  QWidget* tipsTo_;
+  bool shown_ = false;
+};
 
 }  // namespace
 
@@ -68,6 +108,7 @@ TMainMenus TMainActions::AddMenus(QMenuBar* bar) const {
     QMenu* m = bar->addMenu(ToQt(text.Caption));
     m->menuAction()->setStatusTip(ToQt(text.Hint));
     m->setToolTipsVisible(true);
+    new TDisabledItemTips(m, bar);
     return m;
   };
   QMenu* file = menu(res::kMenuFile);

@@ -21,7 +21,8 @@ struct TMainMenus {
 struct TMainActions {
   explicit TMainActions(QObject* owner);
 
-  // "Файл", "Сервер", "Экспорт", "Окно" and "Справка" on the bar.
+  // "Файл", "Сервер", "Экспорт", "Окно" and "Справка" on the bar; an item that is off shows its
+  // status tip too when pointed at.
   TMainMenus AddMenus(QMenuBar* bar) const;
   // The people list's menu: the employee's card and reasons.
   QMenu* NewEmployeeContext(QWidget* parent) const;

@@ -7,12 +7,16 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QStatusBar>
 #include <QTest>
+#include <QToolTip>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "app/common/AppGlobals.h"
@@ -30,6 +34,8 @@
 #include "export/ExportHost.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
+#include "platform/TextFormat.h"
+#include "resources/AppStrings.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace app {
@@ -261,6 +267,103 @@ TEST_F(ExportActionsTest, TheWorkbookFolderIsUsedOnlyWhenItIsARealFolderOfTheUse
     }
   }
   fs::remove_all(worktime);
+}
+
+// The desktop as the program finds it at its start: the user's data folder with the desktop
+// entry of an application (or none), and no system folders.
+class ScopedDesktop {
+ public:
+  ScopedDesktop(const std::filesystem::path& root, const char* entry)
+      : saved_{Save("XDG_DATA_HOME"), Save("XDG_DATA_DIRS"), Save("XDG_CONFIG_DIRS")} {
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "data" / "applications");
+    std::filesystem::create_directories(root / "system");
+    if (entry) std::ofstream(root / "data" / "applications" / "tables.desktop") << entry;
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((root / "data").string()));
+    qputenv("XDG_DATA_DIRS", QByteArray::fromStdString((root / "system").string()));
+    qputenv("XDG_CONFIG_DIRS", QByteArray::fromStdString((root / "system").string()));
+  }
+  ~ScopedDesktop() {
+    for (const auto& [name, value] : saved_) {
+      if (value) qputenv(name, *value);
+      else qunsetenv(name);
+    }
+  }
+
+ private:
+  static std::pair<const char*, std::optional<QByteArray>> Save(const char* name) {
+    if (!qEnvironmentVariableIsSet(name)) return {name, std::nullopt};
+    return {name, qgetenv(name)};
+  }
+  std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
+};
+
+// The workbook action is on where an application of the desktop takes .xlsx files, as a desktop
+// entry says; where none does, it is off and its tooltip and status tip say why, in the menu too.
+TEST_F(ExportActionsTest, TheWorkbookActionNeedsAnApplicationForXlsxAndSaysWhyWhenOff) {
+  struct Case {
+    const char* name;
+    const char* entry;
+    bool on;
+  };
+  const Case cases[] = {
+      {"no application", nullptr, false},
+      {"an application for workbooks",
+       "[Desktop Entry]\nType=Application\nName=Таблицы\nExec=tables %U\n"
+       "MimeType=text/csv;application/vnd.openxmlformats-officedocument.spreadsheetml.sheet;\n",
+       true},
+      {"an application for other spreadsheets only",
+       "[Desktop Entry]\nType=Application\nName=Таблицы\nExec=tables %U\n"
+       "MimeType=text/csv;application/vnd.oasis.opendocument.spreadsheet;\n",
+       false},
+      {"a hidden application for workbooks",
+       "[Desktop Entry]\nType=Application\nName=Таблицы\nExec=tables %U\n"
+       "MimeType=application/vnd.openxmlformats-officedocument.spreadsheetml.sheet;\nHidden=true\n",
+       false},
+  };
+  const std::string hint(res::kActionExportToExcel.Hint);
+  const std::string why =
+      platform::Format(res::kNoSpreadsheetApplication, {res::kActionExportToExcel.Hint});
+  EXPECT_EQ(why, "Экспорт текущего отчета в Microsoft Excel: не найдено приложение для файлов .xlsx");
+  w.reset();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScopedDesktop desktop(dir / "desktop", c.entry);
+    TFormZentrixMain started;
+    auto* child = new FakeReportChild;
+    started.Children().Add(child);
+    child->show();
+    started.MdiArea()->setActiveSubWindow(child);
+    started.UpdateActions();
+    QAction* excel = started.Actions().ActionExportToExcel;
+    EXPECT_EQ(excel->isEnabled(), c.on);
+    EXPECT_TRUE(started.Actions().ActionExportToText->isEnabled());
+    const std::string tip = c.on ? hint : why;
+    EXPECT_EQ(excel->toolTip().toStdString(), tip);
+    EXPECT_EQ(excel->statusTip().toStdString(), tip);
+
+    // Pointed at in the open menu, the item shows its tip.
+    QMenu* menu = nullptr;
+    for (QObject* o : excel->associatedObjects())
+      if (auto* m = qobject_cast<QMenu*>(o)) menu = m;
+    ASSERT_NE(menu, nullptr);
+    menu->popup(started.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QPoint at = menu->actionGeometry(excel).center();
+    QHelpEvent help(QEvent::ToolTip, at, menu->mapToGlobal(at));
+    QApplication::sendEvent(menu, &help);
+    EXPECT_EQ(QToolTip::text().toStdString(), tip);
+    QMouseEvent move(QEvent::MouseMove, at, menu->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(menu, &move);
+    EXPECT_TRUE(
+        WaitFor([&] { return started.statusBar()->currentMessage().toStdString() == tip; }))
+        << started.statusBar()->currentMessage().toStdString();
+    menu->hide();
+    EXPECT_TRUE(WaitFor([&] { return started.statusBar()->currentMessage().isEmpty(); }))
+        << "the tip goes with the menu";
+    QToolTip::hideText();
+  }
 }
 
 TEST_F(ExportActionsTest, AChildWithoutATableExportsNothing) {
