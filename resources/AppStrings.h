@@ -200,6 +200,8 @@ inline constexpr Text kOperationDisconnect = "Обработка разрыва 
 // kLinkSilent when the client let a silent server go).
 inline constexpr Text kLinkLost = "Связь с сервером потеряна: %s";
 inline constexpr Text kLinkSilent = "сервер не отвечает";
+// The status bar after that, until the program is connected again.
+inline constexpr Text kLinkLostStatus = "Связь с сервером потеряна";
 inline constexpr Text kLinkReasonSeparator = "; ";
 // An error the client reports that did not end the connection.
 inline constexpr Text kClientError = "Ошибка связи с сервером: %s";

@@ -351,6 +351,9 @@ void TConnectSequence::QClientDisConnect() {
     // The client lets a silent server go without an error of its own.
     if (reason.empty()) reason = res::kLinkSilent;
     protocol_.AddMessage(mkError, platform::Format(res::kLinkLost, {reason}));
+    // The protocol may stand behind a maximised report: the status bar says it where the user
+    // looks, until the next connection clears it.
+    status_.ShowStatusText(std::string(res::kLinkLostStatus));
   }
   // Errors of a connection that never was the program's (a refused login) are told as they are.
   FlushClientErrors();

@@ -81,7 +81,8 @@ class TConnectSequence : public QObject {
   void LoadEmployees();
   void DisconnectExecute();
   // The client lost its link, or the program let it go. A link lost while the program was
-  // connected puts one error line with the reason into the protocol.
+  // connected puts one error line with the reason into the protocol, and the status bar says so
+  // until the program is connected again.
   void QClientDisConnect();
   // The client's error report (its OnError). The errors of a link that fails come just before
   // the lost link's notice, which names them; any other goes to the protocol on its own once

@@ -521,6 +521,9 @@ TEST_F(ConnectSequence, TheWayBackCollapsesThePanelAndClearsTheStatusPanels) {
         [&] { return StatusPanelText(w->StatusBar(), TMainStatusBar::spRights).isEmpty(); }));
     for (TMainStatusBar::TPanel panel : TMainStatusBar::kConnectionPanels)
       EXPECT_TRUE(StatusPanelText(w->StatusBar(), panel).isEmpty());
+    // Only a link lost by itself is a loss to tell of.
+    EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spStatus).toStdString(),
+              c.how == How::LostLink ? std::string(res::kLinkLostStatus) : std::string());
     EXPECT_TRUE(w->ParamsPanel()->IsPanelCollapsed());
     EXPECT_FALSE(HideShowPanelImage(w->ParamsPanel())->isEnabled());
     EXPECT_FALSE(w->ReportParamsToolBar()->features() & QDockWidget::DockWidgetFloatable);
@@ -690,6 +693,46 @@ TEST_F(ConnectSequence, ALostLinkPutsOneErrorLineWithTheReasonIntoTheProtocol) {
     }
     EXPECT_EQ(played, std::vector<std::string>{"network-connectivity-lost"});
   }
+}
+
+// A link lost behind a maximised report: its protocol line is out of sight, so the status bar
+// says so where the user looks, through a connect that finds no server, until the link is back.
+TEST_F(ConnectSequence, ALostLinkStaysInTheStatusBarUntilTheLinkIsBack) {
+  auto server = OpenServer();
+  Connect(*server);
+  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  auto* report = new TMdiChildForm;
+  report->setWindowTitle(QStringLiteral("Отчёт"));
+  report->setWidget(new QLabel(report->windowTitle()));
+  w->Children().Add(report);
+  report->showMaximized();
+  ProcessPending();
+  const auto* status =
+      Control<QLabel>(w->StatusBar(), TMainStatusBar::PanelName(TMainStatusBar::spStatus)
+                                          .toLatin1()
+                                          .constData());
+  EXPECT_TRUE(status->text().isEmpty());
+
+  server->Server().Stop();
+  ASSERT_TRUE(WaitDisconnected());
+  ProcessPending();
+  ASSERT_TRUE(report->isMaximized());
+  EXPECT_EQ(status->text().toStdString(), "Связь с сервером потеряна");
+  EXPECT_TRUE(status->isVisible());
+  EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty()) << "no hint stands over it";
+
+  {
+    BoxRecorder boxes;
+    PointAtAnAddressNobodyListensOn();
+    w->Actions().ActionConnectToServer->trigger();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+  }
+  EXPECT_EQ(status->text().toStdString(), res::kLinkLostStatus) << "still no link";
+
+  auto again = OpenServer();
+  Connect(*again);
+  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  EXPECT_TRUE(status->text().isEmpty());
 }
 
 // An error the client reports without losing the link (here: server events it has no room for)
