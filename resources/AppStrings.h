@@ -348,6 +348,8 @@ inline constexpr Text kNotAnInteger = "\"%s\" не является целым �
 inline constexpr Text kGenerateReportCaption = "Генерация отчёта...";
 inline constexpr Text kGenerateReportRunning = "Выполняется:";
 inline constexpr Text kTerminateButton = "Прервать";
+// In place of kGenerateReportRunning once "Прервать" is pressed, until the run has stopped.
+inline constexpr Text kGenerateReportStopping = "Отчёт прерывается...";
 
 // ---------------------------------------------------------------------------------------------
 // Report window

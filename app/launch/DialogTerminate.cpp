@@ -85,7 +85,16 @@ void TDialogGenerateReport::Timer1Timer() {
 void TDialogGenerateReport::ButtonTerminateClick() {
   if (Report) Report->Terminate();
   // A running report returns first; the timer handler then closes the dialog.
-  if (!running_) done(QDialog::Rejected);
+  if (!running_) {
+    done(QDialog::Rejected);
+    return;
+  }
+  // The run stops at its next step, which may wait seconds for the server's answer first: the
+  // dialog shows the stop under way now, painted before the run takes the thread again.
+  ButtonTerminate->setEnabled(false);
+  Label1->setText(ToQt(res::kGenerateReportStopping));
+  Label1->adjustSize();
+  repaint();
 }
 
 void TDialogGenerateReport::reject() { ButtonTerminateClick(); }

@@ -1,7 +1,8 @@
 #pragma once
 // The small modal dialog a report runs under: it shows the run's current step and progress, starts
 // the run as soon as it has been painted once (or half a second after it is up, should no painting
-// come), and stops the run on "Прервать", Esc or Enter.
+// come), and stops the run on "Прервать", Esc or Enter, showing at once that the stop is under
+// way.
 #include <QDialog>
 
 #include "app/common/QtProgress.h"
@@ -35,7 +36,8 @@ class TDialogGenerateReport : public QDialog {
 
   // Runs the report once, then closes the dialog.
   void Timer1Timer();
-  // Asks the running report to stop; the dialog closes when the run has returned.
+  // Asks the running report to stop and shows at once that it stops (the button off, the label
+  // saying so); the dialog closes when the run has returned.
   void ButtonTerminateClick();
   bool Running() const { return running_; }
 

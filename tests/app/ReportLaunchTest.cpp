@@ -16,7 +16,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -107,6 +109,27 @@ class TCapturingCalculatedReport : public reporttest::TTestCalculatedReport {
 std::unique_ptr<reports::TReport> MakeCalculated() {
   return std::make_unique<TCapturingCalculatedReport>();
 }
+
+// Whether each of some widgets has painted since the watch began.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(std::initializer_list<QWidget*> widgets) {
+    for (QWidget* w : widgets) {
+      painted_[w] = false;
+      w->installEventFilter(this);
+    }
+  }
+  bool AllPainted() const {
+    return std::all_of(painted_.begin(), painted_.end(), [](const auto& p) { return p.second; });
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted_[watched] = true;
+    return false;
+  }
+
+ private:
+  std::map<QObject*, bool> painted_;
+};
 
 class ReportLaunchTest : public ReportRunTest {
  protected:
@@ -353,6 +376,8 @@ TEST_F(ReportLaunchTest, APeriodOfMoreThanAHundredYearsIsRefused) {
   ExpectGlobalsRestored();
 }
 
+// "Прервать", Esc or Enter during the run: the dialog shows at once that the stop is under way,
+// the run stops at its next step with the partial window and the stopped sound.
 TEST_F(ReportLaunchTest, StoppingDuringTheRunGivesThePartialWindowAndTheStoppedSound) {
   struct Case {
     const char* name;
@@ -368,12 +393,27 @@ TEST_F(ReportLaunchTest, StoppingDuringTheRunGivesThePartialWindowAndTheStoppedS
     SCOPED_TRACE(c.name);
     sounds.clear();
     w->ParamsPanel()->ExpandPanel();
+    // The dialog as the press leaves it, before the run goes on: its next step may wait seconds
+    // for the server before the stop is honoured.
+    struct {
+      bool pressed = false, buttonOn = true, painted = false;
+      std::string label;
+    } atPress;
     gSetUp = [&](TLocalReport& r) {
       r.AfterEmployee = [&](TLocalReport&, int i) {
-        if (i == 0) c.press(ProgressDialog());
+        if (i != 0) return;
+        TDialogGenerateReport* d = ProgressDialog();
+        PaintWatch paints({d->ButtonTerminate, d->Label1});
+        c.press(d);
+        atPress = {true, d->ButtonTerminate->isEnabled(), paints.AllPainted(),
+                   d->Label1->text().toStdString()};
       };
     };
     RunReport();
+    ASSERT_TRUE(atPress.pressed);
+    EXPECT_FALSE(atPress.buttonOn);
+    EXPECT_EQ(atPress.label, "Отчёт прерывается...");
+    EXPECT_TRUE(atPress.painted) << "shown at the press, not when the run next lets it paint";
     EXPECT_EQ(sounds, std::vector<std::string>{SoundOf(psReportStopped)});
     TAbsractReportForm* form = OnlyWindow();
     ASSERT_NE(form, nullptr);
