@@ -57,6 +57,15 @@ int main(int argc, char** argv) {
     if (store.Load() == platform::SettingsStore::LoadResult::Unreadable) {
       // Writing over it would make the settings look whole and lose the user's own without a
       // word; the program's start says what became of them.
+      if (!store.DamagedCopy().empty()) {
+        // The program keeps a damaged file aside as soon as it starts, not when it saves.
+        std::fprintf(stderr,
+                     "wt-demosettings: the settings file %s is damaged; it is left as it is: the "
+                     "program keeps it as %s when it starts, says so and starts with the default "
+                     "settings, so it does not connect to %s by itself this time\n",
+                     store.File().c_str(), store.DamagedCopy().c_str(), server.c_str());
+        return 0;
+      }
       std::fprintf(stderr,
                    "wt-demosettings: %s\n"
                    "wt-demosettings: the settings file is left as it is, for the program to "

@@ -103,6 +103,8 @@ TEST_F(DemoSettings, ASettingsFileTheToolCannotReadIsLeftForTheProgramToTellOf) 
   EXPECT_TRUE(fs::is_directory(SettingsFile()));
   fs::remove(SettingsFile());
 
+  // It says what the program does with it: it keeps it aside as it starts.
+  const std::string copy = SettingsFile().string() + ".bad";
   std::ofstream(SettingsFile(), std::ios::binary) << damaged;
   run = RunToEnd(QStringLiteral(WT_DEMOSETTINGS_PROGRAM), arguments);
   EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -110,10 +112,13 @@ TEST_F(DemoSettings, ASettingsFileTheToolCannotReadIsLeftForTheProgramToTellOf) 
               run.err.contains(QStringLiteral("damaged")) &&
               run.err.contains(QStringLiteral("left as it is")))
       << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QString::fromStdString("keeps it as " + copy + " when it starts")))
+      << run.err.toStdString();
+  EXPECT_FALSE(run.err.contains(QStringLiteral("when the settings are saved")))
+      << run.err.toStdString();
   EXPECT_EQ(FileText(SettingsFile()), damaged);
-  EXPECT_FALSE(fs::exists(SettingsFile().string() + ".bad"));
+  EXPECT_FALSE(fs::exists(copy));
 
-  const std::string copy = SettingsFile().string() + ".bad";
   auto w = std::make_unique<TFormZentrixMain>();
   BoxRecorder boxes;
   w->show();
