@@ -342,8 +342,8 @@ void TConnectSequence::FlushClientErrors() {
 
 void TConnectSequence::QClientDisConnect() {
   // Still active: the link dropped by itself rather than being let go.
-  if (qclient_->Active()) emit LinkLost();
-  if (qclient_->Active() && params_.GetConnected()) {
+  const bool dropped = qclient_->Active();
+  if (dropped && params_.GetConnected()) {
     std::string reason;
     for (const std::string& text : clientErrors_)
       reason += (reason.empty() ? "" : std::string(res::kLinkReasonSeparator)) + text;
@@ -357,6 +357,8 @@ void TConnectSequence::QClientDisConnect() {
   }
   // Errors of a connection that never was the program's (a refused login) are told as they are.
   FlushClientErrors();
+  // Its sound after the lines that say why: a sound that cannot be played says so after them.
+  if (dropped) emit LinkLost();
   qclient_->SetActive(false);
   params_.SetConnected(false);
   panel_.CollapsePanel();

@@ -108,7 +108,7 @@ class TConnectSequence : public QObject {
   // another company; no login counts as an operator of its own): what was opened under the one
   // before is not for him.
   void OperatorChanged();
-  // The link dropped by itself, not let go by the program.
+  // The link dropped by itself, not let go by the program; told after the protocol's lines on it.
   void LinkLost();
   // The client is let go after a lost link or a disconnect: the program is disconnected.
   void Disconnected();

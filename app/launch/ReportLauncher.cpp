@@ -144,9 +144,10 @@ void TReportLauncher::ReportTerminated(QMdiSubWindow* window) {
 }
 
 void TReportLauncher::ReportError(const std::string& text, QMdiSubWindow* window) {
-  emit Failed(text, window);
+  // Why first: the frame's sound for the failure, should it fail to play, says so after it.
   protocol_.AddMessage(mkError, text);
   if (window) window->setWindowTitle(window->windowTitle() + ToQt(res::kReportFailedCaption));
+  emit Failed(text, window);
 }
 
 }  // namespace app

@@ -51,7 +51,7 @@ class TReportLauncher : public QObject {
 
  signals:
   // A run ended with its window (or none): whole, stopped by the user, or failing (the failure
-  // comes first, then how the run ended).
+  // comes first, after its line in the protocol, then how the run ended).
   void Ready(QMdiSubWindow* window);
   void Terminated(QMdiSubWindow* window);
   void Failed(const std::string& text, QMdiSubWindow* window);

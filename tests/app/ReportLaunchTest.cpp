@@ -465,6 +465,67 @@ TEST_F(ReportLaunchTest, AnErrorRunPlaysTheErrorThenTheReadySoundAndKeepsItsWind
   EXPECT_FALSE(ReportWindows().back()->windowTitle().contains(QStringLiteral("ошибка")));
 }
 
+// A sound player of a machine without a sound device: every sound fails.
+class SilentPlayer : public ISoundPlayer {
+ public:
+  bool PlayFile(const std::string&) override { return false; }
+  bool PlayThemeSound(const std::string&) override { return false; }
+};
+
+// A run that fails because the server died, on a machine that cannot play sounds: the protocol
+// says why before it says that the sounds are off, whether the program saw the link go before the
+// run or the run's query met the cut.
+TEST_F(ReportLaunchTest, ARunThatFailsWithTheServerTellsWhyBeforeTheSoundsAreOff) {
+  enum class How { CutDuringTheRun, StoppedBefore };
+  for (How how : {How::CutDuringTheRun, How::StoppedBefore}) {
+    SCOPED_TRACE(how == How::StoppedBefore ? "stopped before the run" : "cut during the run");
+    if (!w->ProgramParams().GetConnected()) {
+      // Connected again to the server, whole again, after the last case.
+      server.SetFaults({});
+      w->Connection().QClient().SetActive(true);
+      ASSERT_TRUE(WaitFor([&] { return w->Connection().QClient().Connected(); }));
+      w->ProgramParams().SetConnected(true);
+    }
+    w->SoundEvents().SetPlayer(std::make_unique<SilentPlayer>());
+    w->Launcher().ReportKinds = nullptr;  // the program's own kinds, which ask the server
+    w->Protocol().AddMessage(mkInformation, "до отчёта");
+    TFormProtocol* protocol = w->Protocol().ProtocolWindow();
+    ASSERT_NE(protocol, nullptr);
+    const int before = protocol->LineCount();
+    if (how == How::StoppedBefore) {
+      server.Stop();
+      ASSERT_TRUE(WaitFor([&] { return !w->ProgramParams().GetConnected(); }));
+    } else {
+      testserver::Faults cut;
+      cut.CloseAfterBytes = 0;
+      server.SetFaults(cut);
+    }
+    BoxRecorder boxes;
+    RunReport();
+    ASSERT_TRUE(WaitFor([&] { return !w->ProgramParams().GetConnected(); }));
+    ProcessPending();
+
+    std::vector<std::pair<uint8_t, std::string>> lines;  // the warnings and errors since
+    std::string shown;
+    for (int i = before; i < protocol->LineCount(); ++i) {
+      if (LineKind(protocol, i) == mkInformation) continue;
+      lines.emplace_back(LineKind(protocol, i), LineText(protocol, i));
+      shown += "\n" + LineText(protocol, i);
+    }
+    const auto soundsOff = std::find_if(lines.begin(), lines.end(), [](const auto& line) {
+      return line.second.starts_with("Не удалось воспроизвести звук");
+    });
+    ASSERT_NE(soundsOff, lines.end()) << shown;
+    EXPECT_NE(soundsOff, lines.begin()) << "the reason first:" << shown;
+    EXPECT_EQ(lines.front().first, mkError) << shown;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const auto& line) { return line.first == mkError; }),
+              2)
+        << "the lost link and the failed run:" << shown;
+    EXPECT_FALSE(boxes.boxes.empty());
+  }
+}
+
 TEST_F(ReportLaunchTest, AnExceptionThatLeavesTheRunIsShownAndTheDialogCloses) {
   BoxRecorder boxes;
   gSetUp = [](TLocalReport& r) {
