@@ -195,7 +195,11 @@ TEST(ExportReadBackTest, HtmlThroughPythonParser) {
 
 TEST(ExportReadBackTest, HtmlThroughBrowser) {
   const std::string browser = FindBrowser();
-  if (browser.empty()) GTEST_SKIP() << "no browser installed";
+  if (browser.empty()) {
+    std::string names;
+    for (const char* name : kBrowsers) names += std::string(names.empty() ? "" : ", ") + name;
+    GTEST_SKIP() << "no browser installed (none of " << names << " is on the PATH)";
+  }
   TempDir dir;
   const std::string page = AwkwardPage(dir);
   const std::string dom = dir.File("dom.html");

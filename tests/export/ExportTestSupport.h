@@ -102,9 +102,12 @@ inline ReadBack ReadExport(const std::string& mode, const std::string& path,
   return result;
 }
 
+// The browsers a page is loaded in, the first one found.
+inline constexpr const char* kBrowsers[] = {"chromium", "chromium-browser", "google-chrome"};
+
 // The browser on this machine, or "" when there is none.
 inline std::string FindBrowser() {
-  for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
+  for (const char* name : kBrowsers) {
     const std::string probe = std::string("command -v ") + name + " >/dev/null 2>&1";
     if (std::system(probe.c_str()) == 0) return name;
   }
