@@ -186,9 +186,10 @@ void ProcessDay(std::span<const TDayPass> passes, const TDayEmployee& employee,
 // Pairs the passes into presence intervals appended to intervals, starting in startZone at
 // minute 0 (greater than 0: inside that zone). Inconsistent passes are ignored with a warning
 // when messagesLevel is at most 1. continuousMinutes is the stay on the site: carried in only
-// when the day begins inside, reset by an exit to the outside, and at the end of a day that
-// ends inside grown by the minutes from the last arrival (midnight without one) to the end of
-// the day. Returns the zone in which the next day begins.
+// when the day begins inside, reset by an exit to the outside, begun again by a pass that opens
+// an interval when none is open (an arrival, also after time in a zone he has no rights to),
+// and at the end of a day that ends inside grown by the minutes from the last arrival
+// (midnight without one) to the end of the day. Returns the zone in which the next day begins.
 int32_t PairPasses(std::span<const TDayPass> passes, const model::TAccessZones* zones,
                    int32_t startZone, uint8_t messagesLevel, TTimeIntervalList& intervals,
                    int32_t& continuousMinutes, IDayMessages& messages);

@@ -159,7 +159,13 @@ int32_t PairPasses(std::span<const TDayPass> passes, const TAccessZones* zones, 
         }
       }
     } else if (IsOwnZone(zones, z) && (z != 0 || inside)) {
-      if (!inside) arrival = t;
+      // An interval opened when none is open begins a new stay: he was off his zones, gone
+      // home or somewhere he has no rights to (an exit from there is refused and leaves him
+      // inside the perimeter). A move between his own zones keeps the interval, and the stay.
+      if (z > 0) {
+        arrival = t;
+        continuousMinutes = 0;
+      }
       cur.StartZone = z;
       cur.StartMinute = t;
       inside = true;

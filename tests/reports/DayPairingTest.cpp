@@ -53,9 +53,11 @@ TEST(DayPairing, PassSequencesToIntervals) {
       {"half an hour in a foreign zone is no presence", {5}, -1,
        {Pass(5, 540), Pass(7, 720), Pass(5, 750), Pass(0, 1080)},
        {{540, 720, 5, 7}, {750, 1080, 5, 0}}, -1, 0, {}},
-      // ... nor an exit: the stay from before midnight goes on.
+      // ... and the stay from before midnight ends there: it begins again at the return.
       {"inside at midnight, half an hour in a foreign zone", {5}, 5, {Pass(7, 720), Pass(5, 750)},
-       {{0, 720, 5, 7}, {750, 1440, 5, 5}}, 5, 100 + 1440, {}},
+       {{0, 720, 5, 7}, {750, 1440, 5, 5}}, 5, 1440 - 750, {}},
+      {"a move between own zones keeps the stay from before midnight", {5, 6}, 5,
+       {Pass(6, 720)}, {{0, 720, 5, 6}, {720, 1440, 6, 6}}, 6, 100 + 1440, {}},
       {"entry into a foreign zone from outside is ignored", {5}, -1,
        {Pass(7, 540), Pass(5, 600), Pass(0, 1080)}, {{600, 1080, 5, 0}}, -1, 0,
        {WithoutRights("9:00:00", "Зона 7")}},
@@ -309,6 +311,40 @@ TEST(DayProcess, AReturnAfterAnExitStartsTheStayAgain) {
                 Format(res::kContinuousPresenceStopped, {9, "10:00"})}));
   EXPECT_EQ(strict.positionZone, 0);
   EXPECT_EQ(strict.continuousMinutes, 0);
+}
+
+// A stay ends when he leaves his zones, also through a zone he has no rights to, whose exit to
+// the street is refused: Monday in at 08:00, into the foreign zone 2 at 12:00, out at 12:10
+// (refused: the outside world is not his), back at 20:00; Tuesday out at 06:00, in 09:00-18:00.
+// The stay at Monday's end is the four hours from the return, as it is when he goes out
+// straight to the street; counted from 08:00 it would be 16:00, past the limit of 12 hours, and
+// Tuesday's exit at 06:00 would be refused, leaving 9:00 worked.
+TEST(DayProcess, AStayEndsAlsoThroughAZoneWithoutRights) {
+  struct Case {
+    const char* name;
+    std::vector<TDayPass> monday;
+    std::vector<std::string> mondayWarnings;
+  };
+  const Case cases[] = {
+      {"through zone 2", {Pass(5, 480), Pass(2, 720), Pass(0, 730), Pass(5, 1200)},
+       {WithoutRights("12:10:00", "Внешний мир")}},
+      {"straight out", {Pass(5, 480), Pass(0, 730), Pass(5, 1200)}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DayHarness h;
+    h.options.MaximumHoursAllowed = 12;
+    h.Run(c.monday);
+    EXPECT_EQ(h.Warnings(), c.mondayWarnings);
+    EXPECT_EQ(h.continuousMinutes, 240);  // 4:00, from 20:00
+    EXPECT_EQ(h.positionZone, 5);
+
+    h.Run({Pass(0, 360), Pass(5, 540), Pass(0, 1080)});
+    EXPECT_TRUE(h.Warnings().empty());
+    EXPECT_EQ(Spans(h.intervals), (std::vector<Span>{{0, 360, 5, 0}, {540, 1080, 5, 0}}));
+    EXPECT_EQ(h.day[dvPerfected], 900);  // 15:00
+    EXPECT_EQ(h.continuousMinutes, 0);
+  }
 }
 
 // A stay is time on the site, whatever the options make of the day's worked time: with overtime
