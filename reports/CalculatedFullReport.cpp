@@ -113,8 +113,10 @@ const std::vector<TDayReasonRecord>& TCalculatedFullReport::EmployeeReasonRecord
   const platform::TField* text = field(reason::kReason);
   const platform::TField* goodTime = field(reason::kGoodTime);
   const platform::TField* butNotCalc = optional(reason::kButNotCalc);
+  const platform::TField* id = optional(reason::kId);
   for (EmployeeReasons.First(); !EmployeeReasons.Eof(); EmployeeReasons.Next()) {
     TDayReasonRecord& r = reasons_.emplace_back();
+    if (id) r.Id = id->AsInteger();
     r.DateStart = dateStart->AsDateTime();
     r.DateEnd = dateEnd->AsDateTime();
     if (timeStart) r.TimeStart = timeStart->AsDateTime();
@@ -123,6 +125,7 @@ const std::vector<TDayReasonRecord>& TCalculatedFullReport::EmployeeReasonRecord
     r.GoodTime = goodTime->AsBoolean();
     if (butNotCalc) r.ButNotCalc = butNotCalc->AsInteger() != 0;
   }
+  OrderReasons(reasons_);
   return reasons_;
 }
 

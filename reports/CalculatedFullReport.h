@@ -47,7 +47,8 @@ class TCalculatedFullReport : public TCalculatedReport {
 
   // GetZoneName's text for the current employee's group, kept for the run.
   const std::string& ZoneNameOf(int32_t zone);
-  // The current employee's reasons, read from Reasons once per employee.
+  // The current employee's reasons in the order they are applied, read from Reasons once per
+  // employee.
   const std::vector<TDayReasonRecord>& EmployeeReasonRecords();
 
   TDateTime planDate_ = 0;  // the day and the employee WorkMinutes was found for

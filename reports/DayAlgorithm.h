@@ -132,6 +132,7 @@ struct TDayReasonRecord {
   std::string Reason;
   bool GoodTime = false;    // the absence is excused
   bool ButNotCalc = false;  // excused but not counted as worked time
+  int32_t Id = 0;           // the order it was entered in
 };
 
 // What the algorithm needs of the employee.
@@ -249,9 +250,14 @@ int32_t CalcMissed(std::unique_ptr<TTimeIntervalList>& absenceGaps, const TTimeI
 // ---------------------------------------------------------------------------------------------
 // Legitimate reasons
 
+// Puts the employee's reasons in the order they are applied: by DATESTART, and those of one
+// DATESTART in the order they were entered (by ID), whatever order the server returned them in.
+// The first covering reason fixes the day's state, so a tie must not be left to the server.
+void OrderReasons(std::vector<TDayReasonRecord>& reasons);
+
 // Applies the employee's reasons that cover date: joins their texts into dayReason, sets
 // dayLegitimate, builds the absence gaps of the working day and turns excused absence into
-// intervals. reasons are the employee's, in table order.
+// intervals. reasons are the employee's, in the order OrderReasons gives.
 void ApplyReasons(const TDayPlan& plan, int32_t absenesCalcMethod,
                   std::span<const TDayReasonRecord> reasons, TDateTime date,
                   TTimeIntervalList& intervals, std::unique_ptr<TTimeIntervalList>& absenceGaps,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "reports/DayAlgorithm.h"
 
@@ -31,6 +32,16 @@ void ReplaceByWorkingDay(const TDayPlan& plan, bool counted, TTimeIntervalList& 
   } else {
     intervals.Add(MakeInterval(0, 0, -1, -1, counted, true));
   }
+}
+
+// A day with passes has presence: an interval not made from a reason. The excused time of a
+// one-day reason applied before is none, or a several-day reason would count or not depending
+// on which of the two the server returned first.
+bool HasPresence(const TTimeIntervalList& intervals) {
+  for (const auto& interval : intervals) {
+    if (!interval->FromReason) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -101,6 +112,14 @@ void ApplyReasonToGaps(const TTimeInterval& reason, TTimeIntervalList& gaps,
   }
 }
 
+void OrderReasons(std::vector<TDayReasonRecord>& reasons) {
+  std::stable_sort(reasons.begin(), reasons.end(),
+                   [](const TDayReasonRecord& a, const TDayReasonRecord& b) {
+                     if (a.DateStart != b.DateStart) return a.DateStart < b.DateStart;
+                     return a.Id < b.Id;
+                   });
+}
+
 void ApplyReasons(const TDayPlan& plan, int32_t absenesCalcMethod,
                   std::span<const TDayReasonRecord> reasons, TDateTime date,
                   TTimeIntervalList& intervals, std::unique_ptr<TTimeIntervalList>& absenceGaps,
@@ -140,7 +159,7 @@ void ApplyReasons(const TDayPlan& plan, int32_t absenesCalcMethod,
         range.EndMinute = model::MinutesOfDay(reason.TimeEnd);
         ApplyReasonToGaps(range, *absenceGaps, intervals);
       }
-    } else if (intervals.Empty() || absenesCalcMethod == 0) {
+    } else if (!HasPresence(intervals) || absenesCalcMethod == 0) {
       ReplaceByWorkingDay(plan, !reason.ButNotCalc, intervals);
       absenceGaps.reset();
     }

@@ -32,6 +32,12 @@ class TDayRecordingReport : public TCalculatedFullReport {
     int32_t nextZone;
   };
   std::vector<DayRecord> Days;
+  bool ReverseReasons = false;  // the reasons come in the reverse of the server's order
+
+  void OpenData() override {
+    TCalculatedFullReport::OpenData();
+    if (ReverseReasons && Reasons) ReverseRows(*Reasons);
+  }
 
   std::string GetCaption() const override { return "Дни"; }
   std::shared_ptr<client::TQMemTable> CreateTable() override {
@@ -99,8 +105,9 @@ class FullReportDay : public testing::Test {
     server->Exec("INSERT INTO REASON (" + columns + ") VALUES " + rows);
   }
 
-  std::unique_ptr<TDayRecordingReport> Run(bool filterPath = false) {
+  std::unique_ptr<TDayRecordingReport> Run(bool filterPath = false, bool reverseReasons = false) {
     auto r = std::make_unique<TDayRecordingReport>();
+    r->ReverseReasons = reverseReasons;
     h.Wire(*r);
     r->QDBCommand = &server->Command();
     r->Params = &params;
@@ -222,5 +229,85 @@ TEST_F(FullReportDay, EveryEmployeeKeepsHisOwnScheduleForTheSameDate) {
     // Петров is away for the whole of every day: minutes 600 to 1080, both planned.
     for (size_t d = petrovDays; d < petrovDays + 4; ++d)
       EXPECT_EQ(report->Days[d].values, (Values{.missed = 481}.Array())) << d;
+  }
+}
+
+// Reasons of one date decide the day whatever order the server returns them in: those of one
+// DATESTART are taken in the order they were entered (by ID), and a day is a day with passes
+// only with presence, not with the excused time of a reason applied before.
+class FullReportDayReasons : public FullReportDay {
+ protected:
+  void SetUp() override {
+    FullReportDay::SetUp();
+    // Петров (8) keeps the same 09:00-18:00.
+    server->Exec("INSERT INTO PLIST (ID, SECTION) VALUES (8, 1)");
+    h.Domain.Employees.Clear();
+    h.Domain.Employees.Add(MakeEmployee(8, "Петров П. П.", 1));
+  }
+
+  // Петров's days, fed his reasons as the server returns them and the other way round.
+  std::vector<std::vector<TDayRecordingReport::DayRecord>> BothOrders() {
+    std::vector<std::vector<TDayRecordingReport::DayRecord>> runs;
+    for (bool reverse : {false, true}) runs.push_back(Run(false, reverse)->Days);
+    return runs;
+  }
+};
+
+// No passes on Tuesday; a sick leave Tuesday-Thursday and a doctor's visit Tuesday 10:00-11:00,
+// both excused, the visit entered first. Taken as a day with passes after the visit, the leave
+// was ignored: 1:00 worked, 1:00 late, 7:00 early, 8:00 absent. It is the whole working day.
+TEST_F(FullReportDayReasons, ALeaveAfterAVisitOfTheSameDayStillCoversADayWithoutPasses) {
+  AddReasons("ID, " + std::string(kReasonColumns), R"(
+ (1, 8, 'Врач', '2026-03-10', '2026-03-10', '10:00:00.000', '11:00:00.000', '', 'True', 0, 'op'),
+ (2, 8, 'Больничный', '2026-03-10', '2026-03-12', '00:00:00.000', '00:00:00.000', '', 'True', 0,
+  'op'))");
+  for (const auto& days : BothOrders()) {
+    ASSERT_EQ(days.size(), 4u);
+    EXPECT_EQ(days[1].intervals, (std::vector<Span>{{540, 1080, -1, -1, true, true}}));
+    EXPECT_EQ(days[1].values, (Values{.perfected = 540}.Array()));
+    EXPECT_EQ(days[1].reason, "Врач,Больничный");
+    EXPECT_EQ(days[1].legitimate, 3);
+    for (size_t d = 2; d < 4; ++d) EXPECT_EQ(days[d].values, (Values{.perfected = 540}.Array()));
+  }
+}
+
+// In 09:00, out 12:00 on Monday; "Прогул" (not excused) and "Отгул" (excused, not counted), both
+// 12:00-18:00. The first entered fixes the day: "Прогул" first leaves the reason state 1 and
+// the six hours of "Отгул" count as worked (9:00); "Отгул" first drops the day (0:00, state 4).
+TEST_F(FullReportDayReasons, TwoReasonsOfOneDayAreTakenInTheOrderTheyWereEntered) {
+  server->Exec(R"(INSERT INTO pLogData VALUES
+ ('2026-03-09 09:00:00.000', 8, 1, 5, 32, 1, 0, NULL),
+ ('2026-03-09 12:00:00.000', 8, 1, 0, 32, 2, 0, NULL))");
+  const char* const truant =
+      "8, 'Прогул', '2026-03-09', '2026-03-09', '12:00:00.000', '18:00:00.000', '', 'False', 0, 'op'";
+  const char* const dayOff =
+      "8, 'Отгул', '2026-03-09', '2026-03-09', '12:00:00.000', '18:00:00.000', '', 'True', 1, 'op'";
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* second;
+    std::vector<Span> intervals;
+    int perfected;
+    int legitimate;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"\"Прогул\" entered first", truant, dayOff,
+       {{540, 720, 5, 0}, {720, 1080, -1, -1, true, true}}, 540, 1, "Прогул,Отгул"},
+      {"\"Отгул\" entered first", dayOff, truant, {{540, 1080, -1, -1, false, true}}, 0, 4,
+       "Отгул,Прогул"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->Exec("DELETE FROM REASON");
+    AddReasons("ID, " + std::string(kReasonColumns), std::string("(1, ") + c.first + "), (2, " +
+                                                         c.second + ")");
+    for (const auto& days : BothOrders()) {
+      ASSERT_EQ(days.size(), 4u);
+      EXPECT_EQ(days[0].intervals, c.intervals);
+      EXPECT_EQ(days[0].values, (Values{.perfected = c.perfected}.Array()));
+      EXPECT_EQ(days[0].legitimate, c.legitimate);
+      EXPECT_EQ(days[0].reason, c.reason);
+    }
   }
 }

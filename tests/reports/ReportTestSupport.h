@@ -173,6 +173,27 @@ inline std::vector<std::string> TableRows(platform::TDataSet& table) {
   return rows;
 }
 
+// Turns the order of a loaded table's rows round: the same rows, values and nulls, last first.
+// A report fed its reasons so sees the rows of one date in the other order a server may store
+// them in.
+inline void ReverseRows(platform::TDataSet& table) {
+  std::vector<std::vector<platform::Variant>> rows;
+  for (table.First(); !table.Eof(); table.Next()) {
+    std::vector<platform::Variant>& row = rows.emplace_back();
+    for (int i = 0; i < table.FieldCount(); ++i) row.push_back(table.Fields(i).Value());
+  }
+  while (!table.IsEmpty()) {
+    table.First();
+    table.Delete();
+  }
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    table.Append();
+    for (int i = 0; i < table.FieldCount(); ++i) table.Fields(i).SetValue((*row)[static_cast<size_t>(i)]);
+    table.Post();
+  }
+  table.First();
+}
+
 inline std::shared_ptr<model::TEmployee> MakeEmployee(int32_t id, std::string fio,
                                                       int32_t schedule = -1) {
   auto e = std::make_shared<model::TEmployee>();
