@@ -120,6 +120,14 @@ void TCalculatedReportWithPositions::LoadPositions() {
         DoMessage(kMessageWarning, Format(res::kOverDayPositionWarning,
                                           {employee->FIO, platform::DateToStr(DateFrom)}));
       }
+      if (position.Zone > 0) {
+        std::vector<TDayPass> before;
+        const platform::TField& zoneField = query.FieldByName(std::string(col::kAccessZoneIndex));
+        const platform::TField& timeField = query.FieldByName(std::string(col::kTimeVal));
+        for (passes.First(); !passes.Eof(); passes.Next())
+          before.push_back({zoneField.AsInteger(), timeField.AsDateTime()});
+        InsideAtStart(*employee, position, before);
+      }
     }
 
     if (model::IProgressBar* bar = ProgressBar()) bar->StepIt();
@@ -159,6 +167,7 @@ std::string TCalculatedReport::BuildReasonsSQL() const {
 }
 
 void TCalculatedReport::OpenData() {
+  stayAtStart_.clear();
   TCalculatedReportWithPositions::OpenData();
   if (!Terminated) LoadReasons();
 }
@@ -168,6 +177,7 @@ void TCalculatedReport::CloseData() {
   reasonIndex_.Clear();
   positionsIndexed_ = nullptr;
   positionOf_.clear();
+  stayAtStart_.clear();
   Reasons.reset();
   TCalculatedReportWithPositions::CloseData();
 }
@@ -201,6 +211,23 @@ void TCalculatedReport::SelectEmployeeReasons(int32_t employeeId) {
   }
   if (!reasonIndex_.Built()) BuildEmployeeIndex(*Reasons, col::kEmployeeId, reasonIndex_);
   EmployeeReasons.SelectRows(*Reasons, reasonIndex_.Rows(EmployeeKey(employeeId)));
+}
+
+void TCalculatedReport::InsideAtStart(const model::TEmployee& employee,
+                                      model::TEmployeePosition& position,
+                                      std::span<const TDayPass> passes) {
+  if (LimitsOverMidnight(OverDayForbidMode) && employee.OverDayForbidden) {
+    position.Zone = 0;
+    return;
+  }
+  const auto group = employee.AccessGroup(Domain->AccessGroups);
+  int32_t stay = 0;
+  if (StayIntoPeriod(passes, group ? &group->Zones : nullptr, DateFrom,
+                     Params->MaximumHoursAllowed, stay)) {
+    stayAtStart_.try_emplace(employee.ID, stay);
+  } else {
+    position.Zone = 0;
+  }
 }
 
 void TCalculatedReport::ApplyFreeWorkPlan() {
@@ -237,7 +264,8 @@ void TCalculatedReport::ProcessEmployee() {
   Totals = {};
 
   BeginEmployee();
-  ContinuousMinutes = 0;
+  const auto stay = stayAtStart_.find(Employee->ID);
+  ContinuousMinutes = stay == stayAtStart_.end() ? 0 : stay->second;
   do {
     if (Terminated) break;
     if (MessageAllowed(kMessageInfo)) {

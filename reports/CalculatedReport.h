@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -44,6 +45,13 @@ class TCalculatedReportWithPositions : public TReport {
   virtual void BeginEmployee() = 0;
   virtual void EndDay() = 0;
   virtual void EndEmployee() = 0;
+
+  // The positions step found the employee inside when the period starts (the position's Zone
+  // above 0); passes are his passes before the period, in time order. A kind settles here what
+  // its day loop would have carried into the period from the day before.
+  virtual void InsideAtStart(const model::TEmployee& /*employee*/,
+                             model::TEmployeePosition& /*position*/,
+                             std::span<const TDayPass> /*passes*/) {}
 
   // The current employee's access group; null when it is not among the loaded groups.
   const model::TAccessGroup* EmployeeGroup() const;
@@ -102,6 +110,12 @@ class TCalculatedReport : public TCalculatedReportWithPositions {
   void ProcessEmployee() override;
 
  protected:
+  // The full day algorithm's state at the start of the period: under the over-midnight ban he
+  // begins outside, as the ban's end of the day before left him; otherwise his stay goes on from
+  // his last arrival, unless it has passed the limit already.
+  void InsideAtStart(const model::TEmployee& employee, model::TEmployeePosition& position,
+                     std::span<const TDayPass> passes) override;
+
   // The day algorithm. On entry of ProcessDay the day's passes are selected (DayPasses, PassEvents
   // on the first of them), Day is all 0 and DayReason empty.
   virtual void ProcessDay(int32_t positionIndex) = 0;
@@ -118,6 +132,8 @@ class TCalculatedReport : public TCalculatedReportWithPositions {
   // finds it; by a map of the positions seen so far, not a search of the list per employee.
   int32_t PositionIndexOf(int32_t employeeId);
 
+  // The stay carried into the period, by employee, for those inside at its start.
+  std::unordered_map<int32_t, int32_t> stayAtStart_;
   TRowIndex reasonIndex_;
   const model::TEmployeePositionList* positionsIndexed_ = nullptr;
   int32_t positionsSeen_ = 0;

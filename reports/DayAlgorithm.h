@@ -195,6 +195,20 @@ int32_t PairPasses(std::span<const TDayPass> passes, const model::TAccessZones* 
                    int32_t startZone, uint8_t messagesLevel, TTimeIntervalList& intervals,
                    int32_t& continuousMinutes, IDayMessages& messages);
 
+// Whether the mode limits the day of an employee who may not stay over midnight.
+inline bool LimitsOverMidnight(TOverDayForbidMode mode) {
+  return mode == odPlannedDay || mode == odFirstLastPass || mode == odFirstLastPassInPlan;
+}
+
+// The stay with which one who is inside when a period starts begins it, as the day loop would
+// have left it at the end of the day before: his passes before the period (in time order, with
+// their dates) are paired day by day from the day of the first, outside before it, and the limit
+// of continuous presence applies at the end of every day. False when the limit has sent him
+// outside (continuousMinutes is then 0).
+bool StayIntoPeriod(std::span<const TDayPass> passes, const model::TAccessZones* zones,
+                    TDateTime periodStart, int32_t maximumHoursAllowed,
+                    int32_t& continuousMinutes);
+
 // Applies the over-midnight prohibition of the mode to the intervals of an employee at
 // positionZone; true when the start or the end of the day was limited (the next day then begins
 // outside).

@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -70,6 +72,18 @@ std::vector<std::pair<int32_t, int32_t>> PlannedBlocks(const TWorkMinutes& minut
   }
   return blocks;
 }
+
+// A day replayed only for its state says nothing.
+class TQuietDay : public IDayMessages {
+ public:
+  void DayMessage(TDayMessageKind, const std::string&) override {}
+  const std::string& ZoneName(int32_t) override { return name_; }
+
+ private:
+  std::string name_;
+};
+
+int32_t CalendarDay(TDateTime value) { return platform::DateTimeToTimeStamp(value).Date; }
 
 TTimeInterval& First(TTimeIntervalList& intervals) { return intervals.Items(0); }
 TTimeInterval& Last(TTimeIntervalList& intervals) { return intervals.Items(intervals.Count() - 1); }
@@ -192,6 +206,30 @@ int32_t PairPasses(std::span<const TDayPass> passes, const TAccessZones* zones, 
     continuousMinutes += kMinutesPerDay - arrival;
   }
   return cur.StartZone;
+}
+
+bool StayIntoPeriod(std::span<const TDayPass> passes, const TAccessZones* zones,
+                    TDateTime periodStart, int32_t maximumHoursAllowed,
+                    int32_t& continuousMinutes) {
+  continuousMinutes = 0;
+  int32_t zone = -1;
+  TQuietDay quiet;
+  TTimeIntervalList intervals;
+  const int32_t firstDay = CalendarDay(periodStart);
+  size_t next = 0;
+  for (int32_t day = passes.empty() ? firstDay : CalendarDay(passes.front().TimeVal);
+       day < firstDay; ++day) {
+    size_t end = next;
+    while (end < passes.size() && CalendarDay(passes[end].TimeVal) == day) ++end;
+    intervals.Clear();
+    zone = PairPasses(passes.subspan(next, end - next), zones, zone, 2, intervals,
+                      continuousMinutes, quiet);
+    next = end;
+    // As the day loop ends a day: outside, the stay is over; past the limit, he is sent out.
+    if (zone <= 0) continuousMinutes = 0;
+    LimitContinuousPresence(maximumHoursAllowed, {}, zone, continuousMinutes, quiet);
+  }
+  return zone > 0;
 }
 
 bool LimitDay(TOverDayForbidMode mode, const TDayPlan& plan, int32_t positionZone,
@@ -322,7 +360,7 @@ void ProcessDay(std::span<const TDayPass> passes, const TDayEmployee& employee,
 
   if (options.MessagesLevel == 0) TraceIntervals(intervals, res::kDayIntervalCount, messages);
 
-  if (options.OverDayForbidMode != odIgnore && employee.OverDayForbidden &&
+  if (LimitsOverMidnight(options.OverDayForbidMode) && employee.OverDayForbidden &&
       LimitDay(options.OverDayForbidMode, plan, positionZone, intervals, messages)) {
     positionZone = 0;
   }

@@ -49,6 +49,10 @@ class TAboutEmployeeSimpleReport : public TAboutEmployeeFullReport {
   // Late arrival and morning overtime from the first entry.
   void CalcDayWithIntervals(int32_t positionIndex, model::TTimeIntervalList& intervals) override;
   void ApplyReasons(int32_t /*positionIndex*/, model::TTimeIntervalList& /*intervals*/) override {}
+  // Its day loop never moves the position, so the one found before the period stands for every
+  // day: nothing of the full algorithm's days before is carried in.
+  void InsideAtStart(const model::TEmployee& /*employee*/, model::TEmployeePosition& /*position*/,
+                     std::span<const TDayPass> /*passes*/) override {}
   void EndDay() override;
 };
 

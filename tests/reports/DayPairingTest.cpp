@@ -109,6 +109,45 @@ TEST(DayPairing, EmployeeWithoutLoadedGroupHasNoZones) {
                                                       WithoutRights("18:00:00", "Внешний мир")}));
 }
 
+// The stay with which a period starts, replayed from the passes before it as the day loop would
+// have counted it: the period starts on Thursday 7 March 2024, the limit is 24 hours.
+TEST(DayPairing, TheStayCarriedIntoThePeriod) {
+  const TDateTime monday = platform::EncodeDate(2024, 3, 4);
+  const auto at = [&](int day, int zone, int minute) {
+    TDayPass pass = Pass(zone, minute);
+    pass.TimeVal += monday + day;
+    return pass;
+  };
+  struct Case {
+    const char* name;
+    std::vector<TDayPass> passes;
+    bool inside;
+    int stay;
+  };
+  const Case cases[] = {
+      {"in on Wednesday at 20:00", {at(2, 5, 1200)}, true, 240},
+      {"in on Tuesday at 08:00: 16:00 + 24:00 is past the limit at Wednesday's end",
+       {at(1, 5, 480)}, false, 0},
+      {"in on Tuesday at 08:00, out and back on Wednesday at 12:00", {at(1, 5, 480), at(2, 0, 700),
+       at(2, 5, 720)}, true, 720},
+      // The limit sent him out at Tuesday's end; a pass into another zone of his then opens a
+      // new stay, as it would in the day loop.
+      {"in on Monday at 08:00, into zone 6 on Wednesday at 10:00", {at(0, 5, 480), at(2, 6, 600)},
+       true, 840},
+      {"a move between his zones keeps the stay", {at(2, 5, 120), at(2, 6, 600)}, true,
+       1440 - 120},
+  };
+  model::TAccessZones zones;
+  zones.Add().Index = 5;
+  zones.Add().Index = 6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t stay = -1;
+    EXPECT_EQ(StayIntoPeriod(c.passes, &zones, monday + 3, 24, stay), c.inside);
+    EXPECT_EQ(stay, c.stay);
+  }
+}
+
 TEST(DayLimits, OverMidnightProhibition) {
   struct Case {
     const char* name;

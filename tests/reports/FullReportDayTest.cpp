@@ -111,13 +111,14 @@ class FullReportDay : public testing::Test {
     h.Wire(*r);
     r->QDBCommand = &server->Command();
     r->Params = &params;
-    r->SetPeriod(EncodeDate(2026, 3, 9), EncodeDate(2026, 3, 12));
+    r->SetPeriod(from, to);
     r->ReportEmployees = h.Domain.Employees;
     r->TardinessThreshold = 0;
     r->OvertimeThreshold = 0;
     r->CalcTardiness = true;
     r->SoftAbsencesMethod = saNone;
     r->MessagesLevel = 1;
+    r->OverDayForbidMode = overDayForbidMode;
     r->UseFilterPath = filterPath;
     r->Execute();
     return r;
@@ -126,6 +127,9 @@ class FullReportDay : public testing::Test {
   std::unique_ptr<testserver::Loopback> server;
   Harness h;
   model::TProgramParamsUrv params;
+  platform::TDateTime from = EncodeDate(2026, 3, 9);  // the period, Monday to Thursday
+  platform::TDateTime to = EncodeDate(2026, 3, 12);
+  TOverDayForbidMode overDayForbidMode = odIgnore;
 };
 
 const char* const kReasonColumns =
@@ -308,6 +312,96 @@ TEST_F(FullReportDayReasons, TwoReasonsOfOneDayAreTakenInTheOrderTheyWereEntered
       EXPECT_EQ(days[0].values, (Values{.perfected = c.perfected}.Array()));
       EXPECT_EQ(days[0].legitimate, c.legitimate);
       EXPECT_EQ(days[0].reason, c.reason);
+    }
+  }
+}
+
+// The day loop's state carries into the period: where it starts does not change a day. Петров (8)
+// is inside when the period starts, his last pass one day before it.
+class FullReportDayStart : public FullReportDay {
+ protected:
+  void SetUp() override {
+    FullReportDay::SetUp();
+    params.SetBackDays(3);
+    server->Exec("INSERT INTO PLIST (ID, SECTION) VALUES (8, 1)");
+    petrov = MakeEmployee(8, "Петров П. П.", 1);
+    h.Domain.Employees.Clear();
+    h.Domain.Employees.Add(petrov);
+  }
+
+  // Петров's day `day` from a period that starts on `first` and ends on `to`.
+  TDayRecordingReport::DayRecord DayFrom(platform::TDateTime first, platform::TDateTime day) {
+    from = first;
+    const auto report = Run();
+    const size_t index = static_cast<size_t>(day - first);
+    if (report->Days.size() <= index) {
+      ADD_FAILURE() << "no such day";
+      return {};
+    }
+    return report->Days[index];
+  }
+
+  std::shared_ptr<model::TEmployee> petrov;
+};
+
+// Under the over-midnight ban: in on Sunday at 08:00 with no exit; Monday in 08:39, out 13:07, in
+// 13:58, out 18:16. From Friday, the ban ends Sunday with him outside, and Monday is 8:46 worked.
+// From Monday he was placed inside: his entry at 08:39 was refused as one into the zone he was in,
+// and Monday lost its morning (4:18 worked and 4:58 late by the first and last pass, 8:25 by the
+// working day).
+TEST_F(FullReportDayStart, UnderTheOverMidnightBanThePeriodStartsOutside) {
+  server->Exec(R"(INSERT INTO pLogData VALUES
+ ('2026-03-08 08:00:00.000', 8, 1, 5, 32, 1, 0, NULL),
+ ('2026-03-09 08:39:00.000', 8, 1, 5, 32, 1, 0, NULL),
+ ('2026-03-09 13:07:00.000', 8, 1, 0, 32, 2, 0, NULL),
+ ('2026-03-09 13:58:00.000', 8, 1, 5, 32, 1, 0, NULL),
+ ('2026-03-09 18:16:00.000', 8, 1, 0, 32, 2, 0, NULL))");
+  petrov->OverDayForbidden = true;
+  to = EncodeDate(2026, 3, 9);
+  for (const TOverDayForbidMode mode : {odPlannedDay, odFirstLastPass, odFirstLastPassInPlan}) {
+    for (const platform::TDateTime first : {EncodeDate(2026, 3, 6), EncodeDate(2026, 3, 9)}) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + " from " + platform::DateToStr(first));
+      overDayForbidMode = mode;
+      const auto monday = DayFrom(first, EncodeDate(2026, 3, 9));
+      EXPECT_EQ(monday.intervals, (std::vector<Span>{{519, 787, 5, 0}, {838, 1096, 5, 0}}));
+      // 268 + 258 worked; 21 before 09:00, 16 after 18:00, 51 away at lunch.
+      EXPECT_EQ(monday.values,
+                (Values{.perfected = 526, .overtime = 16, .missed = 51, .matutinal = 21}.Array()));
+    }
+  }
+}
+
+// Under a limit of 24 hours the stay counts from his last arrival, also from before the period:
+// from Tuesday it starts with Monday's hours, not at 0, and trips where it trips from Monday.
+TEST_F(FullReportDayStart, TheStayCountsFromTheLastArrivalBeforeThePeriod) {
+  params.MaximumHoursAllowed = 24;
+  to = EncodeDate(2026, 3, 11);
+  const platform::TDateTime wednesday = EncodeDate(2026, 3, 11);
+  struct Case {
+    const char* name;
+    const char* passes;
+    Values wednesday;
+  };
+  const Case cases[] = {
+      // In Monday 08:00, no exit: 16:00 + 24:00 passes the limit at Tuesday's end, so Wednesday
+      // finds him outside (9:01 absent); counted from 0 on Tuesday, it showed 24:00 worked.
+      {"in on Monday at 08:00 for good", "('2026-03-09 08:00:00.000', 8, 1, 5, 32, 1, 0, NULL)",
+       {.missed = 541}},
+      // In Monday 20:00, out Wednesday 06:00, then 09:00-18:00: 4:00 + 24:00 passes the limit, the
+      // exit at 06:00 finds him outside and Wednesday is 9:00; from Tuesday it showed 15:00.
+      {"in on Monday at 20:00, out on Wednesday at 06:00", R"(
+ ('2026-03-09 20:00:00.000', 8, 1, 5, 32, 1, 0, NULL),
+ ('2026-03-11 06:00:00.000', 8, 1, 0, 32, 2, 0, NULL),
+ ('2026-03-11 09:00:00.000', 8, 1, 5, 32, 1, 0, NULL),
+ ('2026-03-11 18:00:00.000', 8, 1, 0, 32, 2, 0, NULL))",
+       {.perfected = 540}},
+  };
+  for (const Case& c : cases) {
+    server->Exec("DELETE FROM pLogData WHERE HozOrgan = 8");
+    server->Exec(std::string("INSERT INTO pLogData VALUES ") + c.passes);
+    for (const platform::TDateTime first : {EncodeDate(2026, 3, 9), EncodeDate(2026, 3, 10)}) {
+      SCOPED_TRACE(std::string(c.name) + ", from " + platform::DateToStr(first));
+      EXPECT_EQ(DayFrom(first, wednesday).values, c.wednesday.Array());
     }
   }
 }

@@ -121,6 +121,9 @@ class ReportData : public testing::Test {
 }  // namespace
 
 TEST_F(ReportData, PositionsComeFromTheLastPassBeforeThePeriod) {
+  // Ivanov's stay since 08:00 on the 9th (16:00 at the start) is within the limit: he starts
+  // where his last pass put him.
+  params.MaximumHoursAllowed = 24;
   auto report = MakeReport();
   report->Execute();
   ASSERT_EQ(h.log.back(), "Cursor default");
@@ -188,6 +191,7 @@ TEST_F(ReportData, ARefusedPassBeforeThePeriodPlacesNobody) {
 
 TEST_F(ReportData, OneBackDaySearchesTheDayBeforeOnly) {
   params.SetBackDays(1);
+  params.MaximumHoursAllowed = 24;  // Ivanov's stay of 16:00 leaves him inside
   auto report = MakeReport();
   report->Execute();
   // "Start" and "Finish" are both 9 March 00:00:01.001.
@@ -226,13 +230,14 @@ TEST_F(ReportData, TheDayLoopGivesEveryEmployeeDayItsPassesAndReasons) {
                                       "Отпуск Командировка ", "Врач ", "Врач ", "Врач ", "", "", "",
                                       "", "", ""}));
   EXPECT_EQ(report->Hooks.front(), "Begin 5");
-  // No zone has a time window, so no day has planned work: Ivanov was in the warehouse at
-  // midnight and left at 9:00, then was in the office from 12:30 on (540 + 690 minutes, all of it
-  // overtime). His stay of 11:30 at midnight is over the limit of continuous presence, which is
-  // 0 hours here: the 11th finds him outside, and so does his exit on the 12th.
+  // No zone has a time window, so no day has planned work. The limit of continuous presence is
+  // 0 hours here: Ivanov's stay since 08:00 on the 9th would have sent him outside at the end of
+  // that day, so the period finds him outside and his exit at 9:00 is refused; he is in the
+  // office from 12:30 on (690 minutes, all of it overtime). His stay of 11:30 at midnight is over
+  // the limit again: the 11th finds him outside, and so does his exit on the 12th.
   EXPECT_EQ(std::vector<std::string>(report->Hooks.begin(), report->Hooks.begin() + 5),
             (std::vector<std::string>{"Begin 5", "Day 5 10.03.2026", "Day 5 11.03.2026",
-                                      "Day 5 12.03.2026", "End 5 1230"}));
+                                      "Day 5 12.03.2026", "End 5 690"}));
 
   // At level 0 every day opens with two traces; the zone name comes from the employee's group.
   std::vector<std::string> traces;
@@ -244,8 +249,8 @@ TEST_F(ReportData, TheDayLoopGivesEveryEmployeeDayItsPassesAndReasons) {
   EXPECT_EQ(h.Messages.front().Text, "=== Проверочный отчёт === 13.03.2026 8:00:00 ===");
   EXPECT_EQ(traces[0],
             "= Сотрудник \"Иванов И. И.\", число \"10.03.2026\" ================================");
-  EXPECT_EQ(traces[1], "В 00:00 находился в зоне \"Склад\"");
-  EXPECT_EQ(traces[3], "В 00:00 находился в зоне \"Внешний мир\"");  // sent out by the limit
+  EXPECT_EQ(traces[1], "В 00:00 находился в зоне \"Внешний мир\"");  // sent out by the limit
+  EXPECT_EQ(traces[3], "В 00:00 находился в зоне \"Внешний мир\"");  // and again
   EXPECT_EQ(traces[13], "В 00:00 находился в зоне \"Внешний мир\"");  // Sidorov, zone -1
   EXPECT_EQ(h.Bar.Position, 0);
 }
@@ -269,15 +274,15 @@ TEST_F(ReportData, TracesAreNotBuiltAboveLevelZero) {
   report->MessagesLevel = 1;
   report->Execute();
   // Only the opening line is sent whatever the level; the warnings stay: three of the positions
-  // and ten of the days (work on a date without planned work 3 times, the limit of continuous
-  // presence, which is 0 hours here, after each of those days with two warnings, an exit while
+  // and eleven of the days (work on a date without planned work 3 times, the limit of continuous
+  // presence, which is 0 hours here, after each of those days with two warnings, two exits while
   // outside).
   EXPECT_EQ(std::count_if(h.Messages.begin(), h.Messages.end(),
                           [](const Message& m) { return m.Kind == 0; }),
             1);
   EXPECT_EQ(std::count_if(h.Messages.begin(), h.Messages.end(),
                           [](const Message& m) { return m.Kind == 1; }),
-            13);
+            14);
 }
 
 TEST_F(ReportData, TheFreeWorkPlanRuleClearsViolationsAndMayFoldOvertimeIn) {
@@ -319,7 +324,7 @@ TEST_F(ReportData, AStopInTheDayLoopStillEndsTheEmployee) {
   };
   report->Execute();
   EXPECT_EQ(report->Hooks, (std::vector<std::string>{"Begin 5", "Day 5 10.03.2026",
-                                                     "Day 5 11.03.2026", "End 5 1230"}));
+                                                     "Day 5 11.03.2026", "End 5 690"}));
   EXPECT_EQ(report->Table->RecordCount(), 2);
   EXPECT_NE(std::find(h.log.begin(), h.log.end(), "OnTerminated window"), h.log.end());
 }
