@@ -163,10 +163,13 @@ void TConnectSequence::LoadDepartments() {
   }
   client::OpenQuery(*rows);
   std::vector<TDepartmentItem> departments;
-  for (rows->First(); !rows->Eof(); rows->Next())
-    departments.push_back(
-        {rows->FieldByName("NAME").AsString(),
-         {rows->FieldByName("ID").AsInteger(), rows->FieldByName("GROUPID").AsInteger()}});
+  const platform::TField& group = rows->FieldByName("GROUPID");
+  for (rows->First(); !rows->Eof(); rows->Next()) {
+    // A department without a group has none (-1), not group 0, which may exist with zones.
+    departments.push_back({rows->FieldByName("NAME").AsString(),
+                           {rows->FieldByName("ID").AsInteger(),
+                            group.IsNull() ? -1 : group.AsInteger()}});
+  }
   panel_.FillDepartments(departments);
 }
 

@@ -25,6 +25,7 @@
 #include "app/protocol/ProtocolRouter.h"
 #include "common/DemoDomain.h"
 #include "platform/TextFormat.h"
+#include "resources/AppStrings.h"
 #include "resources/ClientStrings.h"
 #include "tests/app/ConnectTestSupport.h"
 #include "tests/app/WindowProbes.h"
@@ -281,20 +282,49 @@ TEST_F(ConnectSequence, AWindowWithoutACalendarIsKeptAndSaysSo) {
 
 // An employee with no schedule of their own in a department without one is left out, and the
 // protocol says so in one sentence: a short name's final period ends it, with none added.
+// (The demo's own Дмитриева Е. Е., in a department whose group is -1, is named so too: the
+// employee moved here bears a name the demo does not hold.)
 TEST_F(ConnectSequence, AnEmployeeWithoutAScheduleIsNamedInOneSentence) {
   auto server = OpenServer();
   server->Exec("INSERT INTO PDIVISION (ID, NAME, GROUPID) VALUES (900, 'Без графика', NULL)");
-  server->Exec("UPDATE PLIST SET NAME = 'Дмитриева', FIRSTNAME = 'Елена', MIDNAME = 'Егоровна', "
+  server->Exec("UPDATE PLIST SET NAME = 'Ершова', FIRSTNAME = 'Елена', MIDNAME = 'Егоровна', "
                "SCHEDULE = NULL, SECTION = 900 WHERE ID = (SELECT MIN(ID) FROM PLIST)");
   Connect(*server);
   ASSERT_TRUE(w->ProgramParams().GetConnected());
   const auto texts = ProtocolTexts();
   EXPECT_EQ(std::count(texts.begin(), texts.end(),
-                       "Невозможно получить расписание для Дмитриева Е. Е. Сотрудник игнорируется"),
+                       "Невозможно получить расписание для Ершова Е. Е. Сотрудник игнорируется"),
             1)
       << testing::PrintToString(texts);
   for (int i = 0; i < Domain().Employees.Count(); ++i)
-    EXPECT_NE(Domain().Employees.Items(i).FIO, "Дмитриева Е. Е.");
+    EXPECT_NE(Domain().Employees.Items(i).FIO, "Ершова Е. Е.");
+}
+
+// A department whose GROUPID is NULL has no group, also where an access group 0 with zones
+// exists: its employee without a schedule is left out with the first message, and the one with
+// SCHEDULE 0 (his department's group, which is none) with the second; neither is listed under
+// group 0.
+TEST_F(ConnectSequence, ADepartmentWithoutAGroupIsNotGroupZero) {
+  auto server = OpenServer();
+  server->Exec("INSERT INTO Groups (ID, NAME) VALUES (0, 'Нулевая')");
+  server->Exec("INSERT INTO GrAccess (GroupID, TimeID, Type, DoorID) VALUES (0, 1, 1, 101)");
+  server->Exec("INSERT INTO PDIVISION (ID, NAME, GROUPID) VALUES (900, 'Без графика', NULL)");
+  server->Exec("UPDATE PLIST SET NAME = 'Ершова', FIRSTNAME = 'Елена', MIDNAME = 'Егоровна', "
+               "SCHEDULE = NULL, SECTION = 900 WHERE ID = (SELECT MIN(ID) FROM PLIST)");
+  server->Exec("UPDATE PLIST SET NAME = 'Ершов', FIRSTNAME = 'Олег', MIDNAME = 'Ильич', "
+               "SCHEDULE = 0, SECTION = 900 WHERE ID = (SELECT MAX(ID) FROM PLIST)");
+  Connect(*server);
+  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  ASSERT_GE(Domain().AccessGroups.IndexOfID(0), 0);
+  EXPECT_FALSE(Domain().AccessGroups.Items(Domain().AccessGroups.IndexOfID(0)).Zones.Empty());
+  const auto texts = ProtocolTexts();
+  for (const std::string& text : {platform::Format(res::kEmployeeWithoutSchedule, {"Ершова Е. Е"}),
+                                   platform::Format(res::kEmployeeBadSchedule, {"Ершов О. И."})})
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 1) << testing::PrintToString(texts);
+  for (int i = 0; i < Domain().Employees.Count(); ++i) {
+    EXPECT_NE(Domain().Employees.Items(i).Section, 900) << Domain().Employees.Items(i).FIO;
+    EXPECT_NE(Domain().Employees.Items(i).Schedule, 0) << Domain().Employees.Items(i).FIO;
+  }
 }
 
 TEST_F(ConnectSequence, AFailingStageShowsItsBoxAndLeavesTheClientDeactivated) {
