@@ -7,13 +7,20 @@
 //   - the filters and the index give the same rows and the same messages;
 //   - the time sheet's sum is the worked time of kind 0 for every employee, and the violators
 //     are exactly kind 0's employees who are late beyond the threshold, early or absent, with
-//     the same cells.
+//     the same cells;
+//   - a day is the same day whatever the period it is reported in: every calculated kind gives
+//     each day the same values, reason and intervals over the period as over the same period
+//     started 1 and 2 days later (kind 7 over its one day), and over the period as over its weeks
+//     run one by one, the positions reaching back to the same first day; and the same again with
+//     the reason rows handed to the report in reverse order.
 // A failing seed names itself. CI runs the seeds 1-40; tools/report-seeds runs others.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -52,6 +59,10 @@ std::vector<uint32_t> Seeds() {
   std::vector<uint32_t> seeds;
   for (uint32_t k = 0; k < count; ++k) seeds.push_back(first + k);
   return seeds;
+}
+
+int32_t DayNumber(platform::TDateTime date) {
+  return static_cast<int32_t>(platform::DateOf(date));
 }
 
 // "h:mm" as minutes; false for anything else, a negative value or "-" among them.
@@ -94,11 +105,23 @@ constexpr std::string_view kDayValueNames[kDayValueCount] = {
 // out of the day), the day's values and the employee's totals (none below 0). What it finds goes
 // into the faults it was given. The simple kind's one interval is the first entry alone, with no
 // end: its intervals are not presence and are not looked at.
+// What the watch keeps of a run: its faults, and every day the day loop handed the kind, by
+// employee and day.
+struct TWatch {
+  std::vector<std::string> faults;
+  std::map<std::pair<int32_t, int32_t>, std::string> days;  // (employee, day number) -> the day
+  bool reverseReasons = false;  // the reason rows come in the reverse of the server's order
+};
+
 template <class Kind>
 class TWatched : public Kind {
  public:
-  TWatched(std::vector<std::string>& faults, bool presence)
-      : faults_(faults), presence_(presence) {}
+  TWatched(TWatch& watch, bool presence) : watch_(watch), faults_(watch.faults), presence_(presence) {}
+
+  void OpenData() override {
+    Kind::OpenData();
+    if (watch_.reverseReasons && this->Reasons) ReverseRows(*this->Reasons);
+  }
 
  protected:
   // Before the short breaks are merged, which may hide intervals out of order.
@@ -109,11 +132,16 @@ class TWatched : public Kind {
   void EndDay() override {
     const model::TTimeIntervalList& intervals = *this->DayIntervals;
     LookAtOrder(intervals, "written");
+    std::string day;
     for (int i = 0; i < kDayValueCount; ++i) {
       if (this->Day[i] < 0)
         Fault(std::string(kDayValueNames[i]) + " " + std::to_string(this->Day[i]) +
               Spans(intervals));
+      day += std::string(kDayValueNames[i]) + "=" + std::to_string(this->Day[i]) + " ";
     }
+    day += "reason=\"" + this->DayReason + "\" state=" + std::to_string(this->DayLegitimate);
+    if (presence_) day += " intervals:" + Spans(intervals);
+    watch_.days.emplace(std::make_pair(this->Employee->ID, DayNumber(this->CurrentDate)), day);
     Kind::EndDay();
   }
   void EndEmployee() override {
@@ -149,13 +177,14 @@ class TWatched : public Kind {
                       platform::DateToStr(this->CurrentDate) + ": " + what);
   }
 
+  TWatch& watch_;
   std::vector<std::string>& faults_;
   const bool presence_;
 };
 
 template <class Kind>
-std::unique_ptr<TReport> Watched(int kind, std::vector<std::string>& faults, bool presence = true) {
-  auto report = std::make_unique<TWatched<Kind>>(faults, presence);
+std::unique_ptr<TReport> Watched(int kind, TWatch& watch, bool presence = true) {
+  auto report = std::make_unique<TWatched<Kind>>(watch, presence);
   // The class the program makes for the kind, so that what is watched is what runs.
   const auto made = TReport::CreateByKind(static_cast<uint8_t>(kind));
   const TReport* program = made.get();
@@ -164,31 +193,32 @@ std::unique_ptr<TReport> Watched(int kind, std::vector<std::string>& faults, boo
 }
 
 // The kind's report, watched when it is a calculated kind.
-std::unique_ptr<TReport> CreateWatched(int kind, std::vector<std::string>& faults) {
+std::unique_ptr<TReport> CreateWatched(int kind, TWatch& watch) {
   switch (kind) {
     case 0:
-      return Watched<TPerfectedTimeFullReport>(kind, faults);
+      return Watched<TPerfectedTimeFullReport>(kind, watch);
     case 1:
-      return Watched<TListOfViolatorsFullReport>(kind, faults);
+      return Watched<TListOfViolatorsFullReport>(kind, watch);
     case 2:
-      return Watched<TAboutEmployeeFullReport>(kind, faults);
+      return Watched<TAboutEmployeeFullReport>(kind, watch);
     case 3:
-      return Watched<TStandardFormFullReportReport>(kind, faults);
+      return Watched<TStandardFormFullReportReport>(kind, watch);
     case 4:
-      return Watched<TAboutEmployeeSimpleReport>(kind, faults, false);
+      return Watched<TAboutEmployeeSimpleReport>(kind, watch, false);
     case 6:
-      return Watched<TRunDownAndTardinessEmployees>(kind, faults);
+      return Watched<TRunDownAndTardinessEmployees>(kind, watch);
     case 7:
-      return Watched<TRemainedOnWork>(kind, faults);
+      return Watched<TRemainedOnWork>(kind, watch);
     default:
       return TReport::CreateByKind(static_cast<uint8_t>(kind));
   }
 }
 
-// One run's table, cell by cell, and its messages.
-struct TKindRun {
+bool IsCalculated(int kind) { return kind != 5; }
+
+// One run's table, cell by cell, and its messages, and what the watch saw of its days.
+struct TKindRun : TWatch {
   bool ready = false;
-  std::vector<std::string> faults;  // what the watch over the days found
   std::vector<std::string> columns;
   std::vector<std::vector<std::string>> rows;
   std::vector<Message> messages;
@@ -243,18 +273,35 @@ class ReportInvariants : public testing::TestWithParam<uint32_t> {
     }
   }
 
+  // How a kind is run: over which days, with the positions reaching how far back, and the
+  // reason rows in which order.
+  struct TRunSpec {
+    platform::TDateTime from = 0;
+    platform::TDateTime to = 0;
+    int32_t backDays = 0;
+    bool reverseReasons = false;
+  };
+
   // The kind over the period (the one day for kind 7), as the launch makes it.
   TKindRun Execute(int kind, bool filterPath) {
+    TRunSpec spec;
+    spec.from = kind == 7 ? organisation_.OneDay : organisation_.From;
+    spec.to = kind == 7 ? organisation_.OneDay : organisation_.To;
+    spec.backDays = organisation_.Settings.BackDays;
+    return Execute(kind, filterPath, spec);
+  }
+
+  TKindRun Execute(int kind, bool filterPath, const TRunSpec& spec) {
     TKindRun run;
-    auto report = CreateWatched(kind, run.faults);
+    run.reverseReasons = spec.reverseReasons;
+    auto report = CreateWatched(kind, run);
     h_.Messages.clear();
     h_.log.clear();
     h_.Wire(*report);
     report->QDBCommand = &server_.Command();
+    params_.SetBackDays(spec.backDays);
     report->Params = &params_;
-    const platform::TDateTime from = kind == 7 ? organisation_.OneDay : organisation_.From;
-    const platform::TDateTime to = kind == 7 ? organisation_.OneDay : organisation_.To;
-    reports::SetReportFromParams(*report, params_, panel_, from, to);
+    reports::SetReportFromParams(*report, params_, panel_, spec.from, spec.to);
     report->ReportEmployees = employees_;
     report->WholeSelection = organisation_.Selection.Whole;
     if (organisation_.Selection.Whole) report->DepartmentId = organisation_.Selection.Department;
@@ -304,6 +351,51 @@ class ReportInvariants : public testing::TestWithParam<uint32_t> {
     }
   }
 
+  // The passes that place an employee before a period but are never paired within one: entries
+  // and exits through a door that is not in the door list (the positions statement does not
+  // join the doors). By employee, the day numbers they fall on.
+  std::map<int32_t, std::vector<int32_t>> PassesForPositionsOnly() {
+    std::map<int32_t, std::vector<int32_t>> days;
+    testcommon::detail::ForEachRow(
+        server_.Engine().Handle(),
+        R"(SELECT HozOrgan, substr(TimeVal, 1, 10) FROM pLogData WHERE Event = 32 AND
+ AccessZoneIndex <> -1 AND Mode IN (1, 2) AND DoorIndex NOT IN (SELECT "Index" FROM Doors))",
+        [&](sqlite3_stmt* row) {
+          int y = 0, m = 0, d = 0;
+          std::sscanf(testcommon::detail::Text(row, 1).c_str(), "%d-%d-%d", &y, &m, &d);
+          days[sqlite3_column_int(row, 0)].push_back(DayNumber(platform::EncodeDate(y, m, d)));
+        });
+    return days;
+  }
+
+  // Every day `other` reports from `first` on is the day `base` reported. An employee is left
+  // out when a pass only the positions see falls between the two starts.
+  void ExpectSameDays(const TKindRun& base, const TKindRun& other, platform::TDateTime baseFrom,
+                      platform::TDateTime first, const std::string& what) {
+    if (!positionsOnly_) positionsOnly_ = PassesForPositionsOnly();
+    const auto& positionsOnly = *positionsOnly_;
+    int shown = 0;
+    for (const auto& [key, day] : other.days) {
+      if (key.second < DayNumber(first)) continue;
+      const auto only = positionsOnly.find(key.first);
+      if (only != positionsOnly.end() &&
+          std::any_of(only->second.begin(), only->second.end(), [&](int32_t d) {
+            return d >= DayNumber(baseFrom) && d < DayNumber(first);
+          }))
+        continue;
+      const auto same = base.days.find(key);
+      const std::string expected = same == base.days.end() ? "(no such day)" : same->second;
+      if (day != expected && shown++ < 5) {
+        ADD_FAILURE() << what << ": employee " << key.first << ", "
+                      << platform::DateToStr(key.second) << "\n  from "
+                      << platform::DateToStr(baseFrom) << ": " << expected << "\n  from "
+                      << platform::DateToStr(first) << ": " << day;
+      }
+    }
+    if (shown > 5) ADD_FAILURE() << what << ": " << shown - 5 << " days more differ";
+  }
+
+  std::optional<std::map<int32_t, std::vector<int32_t>>> positionsOnly_;
   randomorg::TOrganisation organisation_;
   testserver::Loopback server_;
   Harness h_;
@@ -358,6 +450,63 @@ TEST_P(ReportInvariants, EveryKindOnAGeneratedOrganisation) {
                      list.Cell(row, col::kRundown) + "|" + list.Cell(row, col::kMissed));
   }
   EXPECT_EQ(listed, violators);
+}
+
+TEST_P(ReportInvariants, ADayIsTheSameDayWhateverThePeriodAndTheRowOrder) {
+  SCOPED_TRACE("seed " + std::to_string(GetParam()) + "; again with: tools/report-seeds " +
+               std::to_string(GetParam()));
+  SCOPED_TRACE(organisation_.Settings.Text());
+  ASSERT_FALSE(h_.Domain.Employees.Empty());
+  const platform::TDateTime from = organisation_.From, to = organisation_.To;
+  const int32_t back = organisation_.Settings.BackDays;
+  // A later start reaches back as far as the period's own start does.
+  const auto startingOn = [&](platform::TDateTime first, platform::TDateTime last) {
+    return TRunSpec{first, last, back + static_cast<int32_t>(first - from), false};
+  };
+  std::map<int, TKindRun> base;
+  for (int kind = 0; kind < kKinds; ++kind) {
+    if (IsCalculated(kind) && kind != 7) base.emplace(kind, Execute(kind, false));
+  }
+
+  for (auto& [kind, period] : base) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    ASSERT_TRUE(period.ready);
+
+    // The reason rows handed over last first: the same table, the same days.
+    TRunSpec turned = startingOn(from, to);
+    turned.reverseReasons = true;
+    const TKindRun reversed = Execute(kind, false, turned);
+    EXPECT_EQ(reversed.Lines(), period.Lines());
+    ExpectSameDays(period, reversed, from, from, "the reasons in reverse order");
+
+    // Kind 4 never moves the position: by its rules, each of its days depends on where the
+    // period starts.
+    if (kind == 4) continue;
+    for (int later = 1; later <= 2 && from + later <= to; ++later) {
+      const TKindRun run = Execute(kind, false, startingOn(from + later, to));
+      ASSERT_TRUE(run.ready);
+      ExpectSameDays(period, run, from, from + later,
+                     "started " + std::to_string(later) + " days later");
+    }
+    if (to - from >= 7) {
+      for (platform::TDateTime week = from; week <= to; week += 7) {
+        const TKindRun run = Execute(kind, false, startingOn(week, std::min(week + 6, to)));
+        ASSERT_TRUE(run.ready);
+        ExpectSameDays(period, run, from, week, "the week from " + platform::DateToStr(week));
+      }
+    }
+  }
+
+  // Kind 7 reports one day: that day as kind 2 reports it over the period, and with the reason
+  // rows reversed.
+  for (bool reverse : {false, true}) {
+    TRunSpec day = startingOn(organisation_.OneDay, organisation_.OneDay);
+    day.reverseReasons = reverse;
+    const TKindRun run = Execute(7, false, day);
+    ASSERT_TRUE(run.ready);
+    ExpectSameDays(base.at(2), run, from, organisation_.OneDay,
+                   reverse ? "kind 7, the reasons in reverse order" : "kind 7");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ReportInvariants, testing::ValuesIn(Seeds()),
