@@ -11,8 +11,11 @@
 //   - a day is the same day whatever the period it is reported in: every calculated kind gives
 //     each day the same values, reason and intervals over the period as over the same period
 //     started 1 and 2 days later (kind 7 over its one day), and over the period as over its weeks
-//     run one by one, the positions reaching back to the same first day; and the same again with
-//     the reason rows handed to the report in reverse order.
+//     run one by one, the positions reaching back to the same first day (an employee is left
+//     out where the Parts make the later start differ: a pass only the positions statement sees
+//     falls between the starts, or he is under the over-midnight ban and a reason that may
+//     replace his presence covers the day before the later start); and the same again with the
+//     reason rows handed to the report in reverse order.
 // A failing seed names itself. CI runs the seeds 1-40; tools/report-seeds runs others.
 #include <gtest/gtest.h>
 
@@ -40,6 +43,7 @@
 #include "reports/RunDownReports.h"
 #include "reports/StandardFormReport.h"
 #include "reports/SummaryReports.h"
+#include "resources/ServerDatabase.h"
 
 using namespace reports;
 using namespace reporttest;
@@ -368,21 +372,61 @@ class ReportInvariants : public testing::TestWithParam<uint32_t> {
     return days;
   }
 
-  // Every day `other` reports from `first` on is the day `base` reported. An employee is left
-  // out when a pass only the positions see falls between the two starts.
+  // The reasons of the employees under the over-midnight ban that may replace the day's presence
+  // (excused and not counted, or excused over several days where such a reason counts as a full
+  // day), as first and last day numbers. The ban acts only on presence that reaches midnight, so
+  // it leaves him inside after such a day; a period that starts after it does not load the
+  // reason and starts him outside.
+  std::map<int32_t, std::vector<std::pair<int32_t, int32_t>>> ExcusedReasonsUnderTheBan() {
+    std::map<int32_t, std::vector<std::pair<int32_t, int32_t>>> reasons;
+    const int mode = organisation_.Settings.OverDayForbidMode;
+    if (mode < 1 || mode > 3) return reasons;
+    const auto day = [](const std::string& text) {
+      int y = 0, m = 0, d = 0;
+      std::sscanf(text.c_str(), "%d-%d-%d", &y, &m, &d);
+      return DayNumber(platform::EncodeDate(y, m, d));
+    };
+    testcommon::detail::ForEachRow(
+        server_.Engine().Handle(),
+        ("SELECT R.EMPLOYEEID, R.DATESTART, R.DATEEND FROM REASON R JOIN PLIST P ON "
+         "P.ID = R.EMPLOYEEID WHERE R.GOODTIME = 'True' AND (P.SPACK & " +
+         std::to_string(res::serverdb::kSpackOverDayForbidden) + ") <> 0 AND (R.BUTNOTCALC <> 0" +
+         (organisation_.Settings.AbsenesCalcMethod == 0 ? " OR R.DATESTART <> R.DATEEND)" : ")"))
+            .c_str(),
+        [&](sqlite3_stmt* row) {
+          reasons[sqlite3_column_int(row, 0)].emplace_back(
+              day(testcommon::detail::Text(row, 1)), day(testcommon::detail::Text(row, 2)));
+        });
+    return reasons;
+  }
+
+  // Whether the employee's days from `first` on may differ from those of a period that starts
+  // on `baseFrom` by what the Parts require: a pass only the positions see falls between the two
+  // starts, or he is under the over-midnight ban and an excused reason covers the day before
+  // `first`.
+  bool LeftOut(int32_t employee, platform::TDateTime baseFrom, platform::TDateTime first) {
+    if (!positionsOnly_) positionsOnly_ = PassesForPositionsOnly();
+    if (!excusedUnderBan_) excusedUnderBan_ = ExcusedReasonsUnderTheBan();
+    const auto only = positionsOnly_->find(employee);
+    if (only != positionsOnly_->end() &&
+        std::any_of(only->second.begin(), only->second.end(), [&](int32_t d) {
+          return d >= DayNumber(baseFrom) && d < DayNumber(first);
+        }))
+      return true;
+    const auto excused = excusedUnderBan_->find(employee);
+    return first > baseFrom && excused != excusedUnderBan_->end() &&
+           std::any_of(excused->second.begin(), excused->second.end(), [&](const auto& r) {
+             return r.first < DayNumber(first) && DayNumber(first) - 1 <= r.second;
+           });
+  }
+
+  // Every day `other` reports from `first` on is the day `base` reported, but for the employees
+  // left out.
   void ExpectSameDays(const TKindRun& base, const TKindRun& other, platform::TDateTime baseFrom,
                       platform::TDateTime first, const std::string& what) {
-    if (!positionsOnly_) positionsOnly_ = PassesForPositionsOnly();
-    const auto& positionsOnly = *positionsOnly_;
     int shown = 0;
     for (const auto& [key, day] : other.days) {
-      if (key.second < DayNumber(first)) continue;
-      const auto only = positionsOnly.find(key.first);
-      if (only != positionsOnly.end() &&
-          std::any_of(only->second.begin(), only->second.end(), [&](int32_t d) {
-            return d >= DayNumber(baseFrom) && d < DayNumber(first);
-          }))
-        continue;
+      if (key.second < DayNumber(first) || LeftOut(key.first, baseFrom, first)) continue;
       const auto same = base.days.find(key);
       const std::string expected = same == base.days.end() ? "(no such day)" : same->second;
       if (day != expected && shown++ < 5) {
@@ -396,6 +440,7 @@ class ReportInvariants : public testing::TestWithParam<uint32_t> {
   }
 
   std::optional<std::map<int32_t, std::vector<int32_t>>> positionsOnly_;
+  std::optional<std::map<int32_t, std::vector<std::pair<int32_t, int32_t>>>> excusedUnderBan_;
   randomorg::TOrganisation organisation_;
   testserver::Loopback server_;
   Harness h_;
