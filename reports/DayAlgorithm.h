@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/DataInterface.h"
+#include "platform/DateTime.h"
 
 namespace reports {
 
@@ -26,6 +27,9 @@ using model::TTimeIntervalList;
 using model::TWorkMinutes;
 
 inline constexpr int32_t kMinutesPerDay = 1440;
+
+// The calendar day of a date-time, as a number: only the date counts.
+inline int32_t CalendarDay(TDateTime value) { return platform::DateTimeToTimeStamp(value).Date; }
 
 // Indexes of the day values and their totals; each stands for the result column of that name.
 enum TDayValue : int {

@@ -83,8 +83,6 @@ class TQuietDay : public IDayMessages {
   std::string name_;
 };
 
-int32_t CalendarDay(TDateTime value) { return platform::DateTimeToTimeStamp(value).Date; }
-
 TTimeInterval& First(TTimeIntervalList& intervals) { return intervals.Items(0); }
 TTimeInterval& Last(TTimeIntervalList& intervals) { return intervals.Items(intervals.Count() - 1); }
 void DeleteLast(TTimeIntervalList& intervals) { intervals.Delete(intervals.Count() - 1); }

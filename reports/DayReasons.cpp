@@ -11,8 +11,6 @@ namespace reports {
 
 namespace {
 
-int32_t CalendarDay(TDateTime value) { return platform::DateTimeToTimeStamp(value).Date; }
-
 // A gap of no length excuses nothing and is absent for no time: it is not kept.
 void AddGap(TTimeIntervalList& gaps, int32_t start, int32_t end) {
   if (end > start) gaps.Add(MakeInterval(start, end, -1, -1, false, false));
@@ -34,9 +32,9 @@ void ReplaceByWorkingDay(const TDayPlan& plan, bool counted, TTimeIntervalList& 
   }
 }
 
-// A day with passes has presence: an interval not made from a reason. The excused time of a
-// one-day reason applied before is none, or a several-day reason would count or not depending
-// on which of the two the server returned first.
+// A day with passes is one with presence: an interval not made from a reason. The excused time
+// a one-day reason of the same day has put in already is no presence; taken as presence, it
+// would make a several-day reason count or not by which of the two comes first.
 bool HasPresence(const TTimeIntervalList& intervals) {
   for (const auto& interval : intervals) {
     if (!interval->FromReason) return true;
