@@ -7,9 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include "platform/AtomicFile.h"
 
 namespace exporting {
 
@@ -107,10 +108,11 @@ bool AddRecentlyUsed(const QString& path, const QString& listFile) {
                            application.attribute(QStringLiteral("count")).toInt() + 1);
 
   QDir().mkpath(QFileInfo(listFile).absolutePath());
-  QSaveFile out(listFile);
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  out.write(doc.toByteArray(2));
-  return out.commit();
+  const QByteArray bytes = doc.toByteArray(2);
+  platform::TAtomicFile out;
+  return out.Open(listFile.toStdString()) &&
+         out.Write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))) &&
+         out.Commit();
 }
 
 }  // namespace exporting

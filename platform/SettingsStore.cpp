@@ -1,5 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/AtomicFile.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -512,46 +514,20 @@ bool SettingsStore::Save() {
   // Texts that are not valid UTF-8 are written with replacement characters rather than refused.
   const std::string text = disk.Doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 
-  std::string tempName = (folder / (file_.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(tempName.data());  // creates the file with mode 0600
-  if (fd < 0) return Fail("Cannot create a temporary settings file in " + folder.string() + ": " +
-                          ErrnoText(errno));
-  const fs::path temp(tempName);
-  auto abandon = [&](std::string message) {
-    if (fd >= 0) ::close(fd);
-    fs::remove(temp, ec);
-    return Fail(std::move(message));
-  };
-
-  ::fchmod(fd, 0600);
-  size_t written = 0;
-  while (written < text.size()) {
-    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return abandon("Cannot write the settings file " + temp.string() + ": " + ErrnoText(errno));
-    }
-    written += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0)
-    return abandon("Cannot flush the settings file " + temp.string() + ": " + ErrnoText(errno));
-  if (::close(fd) != 0) {
-    fd = -1;
-    return abandon("Cannot close the settings file " + temp.string() + ": " + ErrnoText(errno));
-  }
-  fd = -1;
-
-  if (beforeRename_ && !beforeRename_(temp)) return abandon("Saving the settings was interrupted");
-
-  if (::rename(temp.c_str(), file_.c_str()) != 0)
-    return abandon("Cannot replace the settings file " + file_.string() + ": " + ErrnoText(errno));
-
-  // Make the rename itself durable.
-  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+  // The settings file's name itself is replaced, whatever stands there.
+  const Descriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folderFd.fd < 0)
+    return Fail("Cannot open the settings folder " + folder.string() + ": " + ErrnoText(errno));
+  TAtomicFile out;
+  if (!out.OpenAt(folderFd.fd, file_.filename().string(), 0600))
+    return Fail("Cannot create a temporary settings file in " + folder.string() + ": " +
+                out.Error());
+  if (!out.Write(text))
+    return Fail("Cannot write the settings file " + file_.string() + ": " + out.Error());
+  if (beforeRename_ && !beforeRename_(folder / out.NewFile().filename()))
+    return Fail("Saving the settings was interrupted");
+  if (!out.Commit())
+    return Fail("Cannot replace the settings file " + file_.string() + ": " + out.Error());
   // The store now holds what the file holds, other copies' values included.
   values_.clear();
   foreign_.clear();

@@ -124,8 +124,8 @@ class SettingsStore : public ISettingsReader {
   // LastError() on failure; the file is then untouched and the changes stay to be saved.
   bool Save();
 
-  // Test hook: called with the temporary file after it is written and flushed, just before the
-  // rename. Returning false abandons the save there, as a crash at that point would.
+  // Test hook: called with the temporary file once it is written in full, just before it is
+  // flushed and renamed. Returning false abandons the save there, as a crash at that point would.
   void SetBeforeRenameHookForTests(std::function<bool(const std::filesystem::path&)> hook) {
     beforeRename_ = std::move(hook);
   }

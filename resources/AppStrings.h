@@ -390,6 +390,9 @@ inline constexpr Text kHelpContents = "index.htm";
 inline constexpr Text kHelpVersionHistory = "VersionHistory.htm";
 inline constexpr Text kHelpWindowDialog = "WindowDialog.htm";
 inline constexpr Text kHelpEmployeeInfo = "EmployeeInfo.htm";
+// The help's pages cannot be written for the browser: the file or folder, then the system's
+// reason.
+inline constexpr Text kHelpWriteFailed = "Невозможно отобразить справку: не удалось записать \"%s\":\n%s";
 // No program took the page (no browser, no xdg-open): the page's file, which the user can open.
 inline constexpr Text kHelpViewerMissing =
     "Не удалось открыть справку: не найдена программа для просмотра страниц.\nСтраница справки: %s";

@@ -4,13 +4,15 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 
 #include "app/common/MessageBox.h"
 #include "app/common/TestSeams.h"
 #include "model/WindowHelpers.h"
+#include "platform/AtomicFile.h"
 #include "platform/TextFormat.h"
 #include "qttext/QtText.h"
 #include "resources/AppStrings.h"
@@ -29,23 +31,30 @@ TPageOpener& Opener() {
 }
 
 // Writes every page (and picture) of the help into the folder, replacing pages that differ, so
-// links between the pages work in the browser.
-bool WritePages(const QString& folder) {
-  if (!QDir().mkpath(folder)) return false;
+// links between the pages work in the browser. Empty when done, else what could not be written
+// and why.
+std::string WritePages(const QString& folder) {
+  const auto failed = [](const QString& file, const std::string& reason) {
+    return platform::Format(res::kHelpWriteFailed,
+                            {qttext::FromQt(QDir::toNativeSeparators(file)), reason});
+  };
+  if (!QDir().mkpath(folder)) return failed(folder, std::strerror(errno));
   QDirIterator it(kPages, QDir::Files);
   while (it.hasNext()) {
     const QString source = it.next();
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return false;
+    if (!in.open(QIODevice::ReadOnly)) return failed(source, qttext::FromQt(in.errorString()));
     const QByteArray data = in.readAll();
     const QString target = folder + QLatin1Char('/') + it.fileName();
     QFile existing(target);
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == data) continue;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-      return false;
+    platform::TAtomicFile out;
+    if (!out.Open(qttext::FromQt(target)) ||
+        !out.Write(std::string_view(data.constData(), static_cast<size_t>(data.size()))) ||
+        !out.Commit())
+      return failed(target, out.Error());
   }
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -65,8 +74,8 @@ void ShowHelp(int command, const std::string& topic, QWidget* parent) {
     return;
   }
   const QString folder = HelpFolder();
-  if (!WritePages(folder)) {
-    ShowErrorBox(parent, model::HelpFileNotFoundText(page));
+  if (const std::string failure = WritePages(folder); !failure.empty()) {
+    ShowErrorBox(parent, failure);
     return;
   }
   const QString file = folder + QLatin1Char('/') + name;

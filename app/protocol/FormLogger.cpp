@@ -6,13 +6,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "app/common/Images.h"
 #include "app/common/MessageBox.h"
 #include "app/protocol/ProtocolModel.h"
 #include "app/protocol/UniformListView.h"
+#include "platform/AtomicFile.h"
 #include "platform/Cp1251.h"
 #include "platform/TextFormat.h"
 #include "qttext/QtText.h"
@@ -105,30 +105,26 @@ void TFormProtocol::SaveLogPopUpMenuItemClick() {
 
 bool TFormProtocol::SaveLog(const QString& fileName) {
   const TProtocolLines& lines = model_->Lines();
-  QSaveFile file(fileName);
+  platform::TAtomicFile file;
   // Written a piece at a time: a report's log can hold millions of lines.
   constexpr size_t kPiece = 1 << 20;
   std::string bytes;
-  const auto write = [&file, &bytes] {
-    const bool ok = file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
-                    static_cast<qint64>(bytes.size());
-    bytes.clear();
-    return ok;
-  };
-  bool written = file.open(QIODevice::WriteOnly);
+  bool written = file.Open(FromQt(fileName));
   for (size_t i = 0; written && i < lines.Count(); ++i) {
     const res::Text format = res::kProtocolLineFormats[std::min<size_t>(
         lines.Kind(i), res::kProtocolLineFormats.size() - 1)];
     bytes += platform::Utf8ToCp1251(platform::Format(format, {lines.Text(i)}));
     bytes += "\r\n";
-    if (bytes.size() >= kPiece) written = write();
+    if (bytes.size() >= kPiece) {
+      written = file.Write(bytes);
+      bytes.clear();
+    }
   }
-  written = written && write() && file.commit();
+  written = written && file.Write(bytes) && file.Commit();
   if (!written) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
+    file.Discard();
     ShowErrorBox(this, platform::Format(res::kProtocolSaveFailed,
-                                        {FromQt(fileName), FromQt(reason)}));
+                                        {FromQt(fileName), file.Error()}));
   }
   return written;
 }

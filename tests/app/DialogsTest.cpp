@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -14,7 +15,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -31,6 +34,7 @@
 #include "app/mainwindow/MainActions.h"
 #include "app/paramspanel/ParamsPanel.h"
 #include "app/reasons/DialogReasonUnit.h"
+#include "common/FileSizeLimit.h"
 #include "model/WindowHelpers.h"
 #include "platform/TextFormat.h"
 #include "qttext/QtText.h"
@@ -347,6 +351,38 @@ TEST(Help, APageNoProgramTakesIsNamedInTheBox) {
             "Страница справки: " + file.toStdString());
   EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
   EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
+}
+
+// A page that cannot be written whole (a full disk, here a file-size limit) is not opened: the box
+// names the page's file and the system's reason, and the page written before keeps its bytes.
+TEST(Help, APageThatCannotBeWrittenNamesItsReasonAndKeepsTheEarlierPage) {
+  {
+    OpenedUrls first;  // the pages as a first opening writes them
+    ShowHelp(kHelpShowTopic, "Reason.htm");
+  }
+  const QString file = HelpFolder() + QStringLiteral("/Reason.htm");
+  {
+    QFile earlier(file);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    earlier.write("an earlier page");
+  }
+  OpenedUrls opened;
+  BoxRecorder boxes;
+  {
+    const testcommon::FileSizeLimit limit(10);
+    ShowHelp(kHelpShowTopic, "Reason.htm");
+  }
+  EXPECT_TRUE(opened.urls.empty());
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Text,
+            platform::Format(res::kHelpWriteFailed, {file.toStdString(), std::strerror(EFBIG)}));
+  EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
+  QFile page(file);
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+  EXPECT_EQ(page.readAll(), QByteArray("an earlier page"));
+  EXPECT_EQ(QDir(HelpFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QDir(QStringLiteral(":/help")).entryList(QDir::Files))
+      << "nothing half-written beside the pages";
 }
 
 // F1 and every "Справка" and "Помощь" of the windows go through the one opener: without a

@@ -14,6 +14,8 @@
 #include <QTextDocument>
 #include <QToolTip>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,7 +27,9 @@
 #include "app/protocol/ProtocolModel.h"
 #include "app/protocol/ProtocolRouter.h"
 #include "app/protocol/UniformListView.h"
+#include "common/FileSizeLimit.h"
 #include "platform/Cp1251.h"
+#include "platform/TextFormat.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/WindowProbes.h"
 
@@ -328,6 +332,30 @@ TEST_F(ProtocolWindow, AFailedSaveSaysSoAndLeavesNoFile) {
                                               file.string() + "\":\r\n"))
       << boxes.boxes[0].Text;
   EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// Saved over an earlier log on a full disk (here a file-size limit): the box names the file and
+// the system's reason, and the earlier log keeps every byte.
+TEST_F(ProtocolWindow, ASaveOnAFullDiskNamesTheReasonAndKeepsTheEarlierFile) {
+  for (int i = 0; i < 100; ++i) w->Protocol().AddMessage(mkError, "Сбой номер " + std::to_string(i));
+  const auto file = platform::SettingsStore::DefaultConfigRoot() / "saved" / "Protocol.txt";
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << "the earlier log";
+  BoxRecorder boxes;
+  bool saved = true;
+  {
+    const testcommon::FileSizeLimit limit(100);
+    saved = w->Protocol().ProtocolWindow()->SaveLog(QString::fromStdString(file.string()));
+  }
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].Text, platform::Format(res::kProtocolSaveFailed,
+                                                  {file.string(), std::strerror(EFBIG)}));
+  EXPECT_EQ(FileBytes(file), "the earlier log");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "nothing half-written beside it";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "ExportTestSupport.h"
+#include "common/FileSizeLimit.h"
 #include "export/DialogExportFilter.h"
 #include "export/ExportHost.h"
 #include "export/RecentDocuments.h"
@@ -278,6 +279,31 @@ TEST(RecentDocumentsTest, KeepsOtherProgramsEntriesAndLeavesADamagedListAlone) {
   QFile in(list);
   ASSERT_TRUE(in.open(QIODevice::ReadOnly));
   EXPECT_EQ(in.readAll(), damaged);
+}
+
+// A full disk while the list is written (here a file-size limit): nothing is recorded and the
+// desktop's list keeps every byte it had.
+TEST(RecentDocumentsTest, AListThatCannotBeWrittenWholeKeepsItsBytes) {
+  TempDir dir;
+  const QString list = QString::fromStdString(dir.File("recently-used.xbel"));
+  for (int i = 0; i < 20; ++i)
+    ASSERT_TRUE(exporting::AddRecentlyUsed(
+        QString::fromStdString(dir.File("report " + std::to_string(i) + ".txt")), list));
+  QFile in(list);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  const QByteArray before = in.readAll();
+  in.close();
+  ASSERT_GT(before.size(), 4096);
+  {
+    const testcommon::FileSizeLimit limit(4096);
+    EXPECT_FALSE(exporting::AddRecentlyUsed(QString::fromStdString(dir.File("new.txt")), list));
+  }
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  EXPECT_EQ(in.readAll(), before);
+  EXPECT_EQ(QDir(QString::fromStdString(dir.Path().string()))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                .size(),
+            1);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -13,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/FileSizeLimit.h"
 #include "platform/SettingsStore.h"
 #include "tests/common/ChildProcess.h"
 
@@ -429,6 +432,30 @@ TEST_F(SettingsStoreTest, ASaveThatCannotWriteReportsAndKeepsTheFileAndTheChange
       },
       Privileges::DropRoot);
   EXPECT_EQ(report, "");
+}
+
+// A full disk (here a file-size limit smaller than the new file): the save says why, the file
+// keeps every byte it had and the change waits for a later save.
+TEST_F(SettingsStoreTest, ASaveOnAFullDiskKeepsTheFileAndTheChange) {
+  SettingsStore store(file_);
+  store.Load();
+  store.WriteText("Сервер:Имя", "old");
+  ASSERT_TRUE(store.Save());
+  const std::string before = ReadAll(file_);
+  store.WriteText("Сервер:Имя", std::string(4096, 'x'));
+  {
+    const testcommon::FileSizeLimit limit(1024);
+    EXPECT_FALSE(store.Save());
+  }
+  EXPECT_TRUE(Contains(store.LastError(), std::strerror(EFBIG))) << store.LastError();
+  EXPECT_EQ(ReadAll(file_), before);
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(file_.parent_path())) ++entries;
+  EXPECT_EQ(entries, 2u) << "the file and its lock, nothing half-written beside them";
+  ASSERT_TRUE(store.Save()) << store.LastError();
+  SettingsStore again(file_);
+  again.Load();
+  EXPECT_EQ(again.ReadText("Сервер:Имя"), std::string(4096, 'x'));
 }
 
 TEST_F(SettingsStoreTest, ASaveWritesOnlyItsOwnChangesOverWhatTheFileHoldsNow) {

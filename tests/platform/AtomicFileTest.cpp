@@ -1,0 +1,192 @@
+// A file written whole or not at all: a full disk (here a file-size limit) is seen at the write
+// that meets it, and the old file keeps its bytes; only a complete file takes the name.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/FileSizeLimit.h"
+#include "common/TempDir.h"
+#include "platform/AtomicFile.h"
+
+namespace fs = std::filesystem;
+using platform::TAtomicFile;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+size_t Entries(const fs::path& folder) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++n;
+  return n;
+}
+
+mode_t Mode(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 07777;
+}
+
+// Small and larger texts, each past the limit, by one write or by many: every one is refused
+// with the system's reason, the old file keeps its bytes and nothing new stays beside it.
+TEST(AtomicFile, AWriteThatMeetsAFullDiskFailsAndTheOldFileKeepsItsBytes) {
+  struct Case {
+    size_t size;
+    size_t pieces;
+    rlim_t limit;
+  };
+  for (const Case c : {Case{100, 1, 10}, Case{10'000, 1, 4096}, Case{10'000, 100, 4096},
+                       Case{100'000, 10, 65536}}) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes in " + std::to_string(c.pieces));
+    testcommon::TempDir dir;
+    const fs::path file = dir.Path() / "report.txt";
+    WriteAll(file, "the user's old bytes");
+    TAtomicFile out;
+    bool written = out.Open(file);
+    ASSERT_TRUE(written) << out.Error();
+    {
+      const testcommon::FileSizeLimit limit(c.limit);
+      const std::string piece(c.size / c.pieces, 'x');
+      for (size_t i = 0; i < c.pieces; ++i) written = out.Write(piece) && written;
+      written = out.Commit() && written;
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(out.ErrorCode(), EFBIG);
+    EXPECT_EQ(out.Error(), std::strerror(EFBIG));
+    EXPECT_EQ(ReadAll(file), "the user's old bytes");
+    EXPECT_EQ(Entries(dir.Path()), 1u) << "the new file is gone";
+  }
+}
+
+TEST(AtomicFile, ACompleteFileTakesTheNameAndKeepsTheOldFilesPermissions) {
+  testcommon::TempDir dir;
+  const fs::path file = dir.Path() / "report.txt";
+  WriteAll(file, "old");
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  {
+    TAtomicFile out;
+    ASSERT_TRUE(out.Open(file));
+    ASSERT_TRUE(out.Write("new "));
+    EXPECT_EQ(ReadAll(file), "old") << "the old file stands until the new one is complete";
+    EXPECT_EQ(out.NewFile().parent_path(), dir.Path());
+    ASSERT_TRUE(out.Write("bytes"));
+    ASSERT_TRUE(out.Commit()) << out.Error();
+  }
+  EXPECT_EQ(ReadAll(file), "new bytes");
+  EXPECT_EQ(Mode(file), 0640u);
+  EXPECT_EQ(Entries(dir.Path()), 1u);
+
+  // A new name gets the umask's permissions; a given mode is kept exactly.
+  const mode_t mask = ::umask(022);
+  {
+    TAtomicFile out;
+    ASSERT_TRUE(out.Open(dir.Path() / "new.txt"));
+    ASSERT_TRUE(out.Commit());
+    TAtomicFile settings;
+    ASSERT_TRUE(settings.Open(file, 0600));
+    ASSERT_TRUE(settings.Write("kept"));
+    ASSERT_TRUE(settings.Commit());
+  }
+  ::umask(mask);
+  EXPECT_EQ(Mode(dir.Path() / "new.txt"), 0644u);
+  EXPECT_EQ(Mode(file), 0600u);
+
+  // Given up, or never committed: the new file goes, the old one stays.
+  {
+    TAtomicFile out;
+    ASSERT_TRUE(out.Open(file));
+    ASSERT_TRUE(out.Write("half"));
+    TAtomicFile dropped;
+    ASSERT_TRUE(dropped.Open(file));
+    ASSERT_TRUE(dropped.Write("half"));
+    dropped.Discard();
+  }
+  EXPECT_EQ(ReadAll(file), "kept");
+  EXPECT_EQ(Entries(dir.Path()), 2u);
+}
+
+// A file the user named through a link is the file the link leads to; a name opened inside a
+// folder is never followed: a link standing there is replaced itself.
+TEST(AtomicFile, ANamedFileFollowsItsLinkAndANameInAFolderNeverDoes) {
+  testcommon::TempDir dir;
+  const fs::path target = dir.Path() / "target.txt", link = dir.Path() / "link.txt";
+  WriteAll(target, "old");
+  fs::create_symlink(target, link);
+  {
+    TAtomicFile out;
+    ASSERT_TRUE(out.Open(link));
+    ASSERT_TRUE(out.Write("through the link"));
+    ASSERT_TRUE(out.Commit()) << out.Error();
+  }
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadAll(target), "through the link");
+
+  const int folder = ::open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  {
+    TAtomicFile out;
+    ASSERT_TRUE(out.OpenAt(folder, "link.txt"));
+    ASSERT_TRUE(out.Write("in the folder"));
+    ASSERT_TRUE(out.Commit()) << out.Error();
+  }
+  ::close(folder);
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(ReadAll(link), "in the folder");
+  EXPECT_EQ(ReadAll(target), "through the link");
+}
+
+// A pipe the user named has nothing to lose and no folder of its own: it is written in place.
+TEST(AtomicFile, APipeIsWrittenInPlace) {
+  testcommon::TempDir dir;
+  const fs::path fifo = dir.Path() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  {
+    TAtomicFile out;
+    ASSERT_TRUE(out.Open(fifo)) << out.Error();
+    ASSERT_TRUE(out.Write("bytes"));
+    ASSERT_TRUE(out.Commit()) << out.Error();
+  }
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 5);
+  EXPECT_STREQ(got, "bytes");
+  ::close(reader);
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A file its user may not write is not replaced behind his back (root may write any file, so
+// this holds for an ordinary user).
+TEST(AtomicFile, AFileItsUserMayNotWriteIsRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file; run as an ordinary user";
+  testcommon::TempDir dir;
+  const fs::path file = dir.Path() / "read-only.txt";
+  WriteAll(file, "old");
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  TAtomicFile out;
+  EXPECT_FALSE(out.Open(file));
+  EXPECT_EQ(out.ErrorCode(), EACCES);
+  EXPECT_EQ(ReadAll(file), "old");
+  EXPECT_EQ(Entries(dir.Path()), 1u);
+}
+
+}  // namespace
