@@ -139,18 +139,11 @@ void TPlainExportFilter::WriteTable(platform::TDataSet& dataSet,
 // ---------------------------------------------------------------------------------------------
 // Output files
 
-TExportFile::~TExportFile() {
-  if (file_) std::fclose(file_);
-}
-
 void TExportFile::Create(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file)
-    throw std::runtime_error(Format(res::kExportFileCreateFailed, {path, std::strerror(errno)}));
-  // The buffer is our own, so every failed write shows at once.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  file_ = file;
   path_ = path;
+  if (!file_.Open(path))
+    throw std::runtime_error(Format(res::kExportFileCreateFailed, {path, file_.Error()}));
+  open_ = true;
   buffer_.clear();
   buffer_.reserve(kFlushSize + 4096);
 }
@@ -173,30 +166,26 @@ void TExportFile::WriteText(std::string_view text, const TEscapes* escapes) {
 }
 
 void TExportFile::Flush() {
-  if (!file_ || buffer_.empty()) return;
-  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) WriteFailed(errno);
+  if (!open_ || buffer_.empty()) return;
+  if (!file_.Write(buffer_)) WriteFailed();
   buffer_.clear();
 }
 
 void TExportFile::Close() {
-  if (!file_) return;
+  if (!open_) return;
   Flush();
-  std::FILE* file = file_;
-  file_ = nullptr;
-  if (std::fclose(file) != 0) WriteFailed(errno);
+  open_ = false;
+  if (!file_.Commit()) WriteFailed();
 }
 
 void TExportFile::Discard() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  open_ = false;
   buffer_.clear();
-  struct stat st {};
-  if (!path_.empty() && ::lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    ::unlink(path_.c_str());
+  file_.Discard();
 }
 
-void TExportFile::WriteFailed(int error) {
-  throw std::runtime_error(Format(res::kExportFileWriteFailed, {path_, std::strerror(error)}));
+void TExportFile::WriteFailed() {
+  throw std::runtime_error(Format(res::kExportFileWriteFailed, {path_, file_.Error()}));
 }
 
 TSplitPattern::TSplitPattern(std::string_view pattern) {

@@ -6,7 +6,6 @@
 // chooser, the save dialog, message boxes, opening a file, the recent-documents list) goes through
 // IExportHost, so the writing core is free of windows and runs in tests and benchmarks as it is.
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -14,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "reports/ReportContract.h"
 #include "resources/ExportStrings.h"
 
@@ -116,28 +116,29 @@ struct TEscapes {
 };
 
 // An output file written through a buffer of our own: values are encoded as code page 1251 and
-// escaped straight into it, so a cell costs no allocation. A failed create or write throws with
-// the file's name and the system's reason; Discard closes the file and removes it when it is a
-// regular file (a device or a pipe the user named is left alone).
+// escaped straight into it, so a cell costs no allocation. The bytes go to a new file beside the
+// chosen one, which takes its name only once complete (platform::TAtomicFile): a file the user
+// had keeps its bytes until then. A failed create or write throws with the file's name and the
+// system's reason; Discard removes the new file and nothing else.
 class TExportFile {
  public:
   TExportFile() = default;
-  ~TExportFile();
   TExportFile(const TExportFile&) = delete;
   TExportFile& operator=(const TExportFile&) = delete;
 
-  void Create(const std::string& path);  // creates or truncates
+  void Create(const std::string& path);
   // Encodes UTF-8 text as code page 1251 (a character without a 1251 form becomes '?'); with
   // escapes, the listed characters are written as their replacements.
   void WriteText(std::string_view text, const TEscapes* escapes = nullptr);
-  void Close();    // writes what is buffered, closes, and throws when any of it failed
-  void Discard();  // after a failure: closes without a word and removes the file
+  void Close();    // writes what is buffered and puts the file in place; throws on a failure
+  void Discard();  // after a failure: gives the new file up without a word
 
  private:
   static constexpr size_t kFlushSize = 1 << 16;
   void Flush();
-  [[noreturn]] void WriteFailed(int error);
-  std::FILE* file_ = nullptr;
+  [[noreturn]] void WriteFailed();
+  platform::TAtomicFile file_;
+  bool open_ = false;
   std::string path_;
   std::string buffer_;
 };

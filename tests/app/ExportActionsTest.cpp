@@ -12,7 +12,9 @@
 #include <QTest>
 #include <QToolTip>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,12 +32,14 @@
 #include "app/reportwindow/FormAbstractReportFormUnit.h"
 #include "common/FakeExportHost.h"
 #include "common/FakeReportData.h"
+#include "common/FileSizeLimit.h"
 #include "common/MemTableRows.h"
 #include "export/ExportHost.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
 #include "resources/AppStrings.h"
+#include "resources/ExportStrings.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace app {
@@ -123,6 +127,55 @@ TEST_F(ExportActionsTest, TextAndHtmlExportTheActiveReportWithTheTitles) {
   EXPECT_NE(page.find("<p bgcolor=\"#FFFFCC\">По отделу Склад</p>"), std::string::npos) << page;
   EXPECT_NE(page.find(">Иванов</td>"), std::string::npos) << page;
   EXPECT_TRUE(host.Boxes.empty());
+}
+
+// The user picks his earlier report and confirms the overwrite, and the disk fills (here a
+// file-size limit) during the export, at the first buffer of a large table or at the last bytes
+// of a small one: the box names the file and the reason, and the earlier report keeps every
+// byte; nothing half-written stays beside it.
+TEST_F(ExportActionsTest, AnExportThatFailsOverAnEarlierReportKeepsItWhole) {
+  const std::string earlier = "the earlier report, kept by the user";
+  std::vector<testcommon::Row> rows;
+  for (int i = 0; i < 5000; ++i)
+    rows.push_back({platform::Variant::Integer(i),
+                    platform::Variant::String("Сотрудник " + std::to_string(i))});
+  auto* large = new FakeReportChild;
+  testcommon::LoadRows(*large->Table,
+                       {{"ID", platform::ftInteger}, {"NAME", platform::ftString, 40}}, rows);
+  w->Children().Add(large);
+  large->show();
+  struct Case {
+    const char* name;
+    QAction* action;
+    FakeReportChild* child;
+  };
+  for (const Case& c : {Case{"report.txt", w->Actions().ActionExportToText, report},
+                        Case{"Report.htm", w->Actions().ActionExportToHTML, report},
+                        Case{"large.txt", w->Actions().ActionExportToText, large},
+                        Case{"large.htm", w->Actions().ActionExportToHTML, large}}) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path file = dir / c.name;
+    std::ofstream(file, std::ios::binary) << earlier;
+    w->MdiArea()->setActiveSubWindow(c.child);
+    w->UpdateActions();
+    host.SaveAs = file.string();
+    host.Boxes.clear();
+    {
+      const testcommon::FileSizeLimit limit(earlier.size() + 10);
+      c.action->trigger();
+    }
+    ASSERT_EQ(host.Boxes.size(), 1u);
+    EXPECT_NE(host.Boxes[0].Text.find(platform::Format(
+                  res::kExportFileWriteFailed, {file.string(), std::strerror(EFBIG)})),
+              std::string::npos)
+        << host.Boxes[0].Text;
+    EXPECT_EQ(Read(file), earlier);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                            std::filesystem::directory_iterator()),
+              1);
+    std::filesystem::remove(file);
+  }
+  EXPECT_TRUE(host.Recent.empty());
 }
 
 TEST_F(ExportActionsTest, ExcelHandsTheWorkbookToTheDefaultApplication) {
