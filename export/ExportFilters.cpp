@@ -17,6 +17,7 @@
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
+#include "platform/OwnFolder.h"
 #include "platform/TextFormat.h"
 #include "resources/AppStrings.h"
 
@@ -585,52 +586,10 @@ struct TDescriptor {
   int fd;
 };
 
-int OpenFolderNoLink(int parent, const char* name) {
-  return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-// The folder `name` inside `parent` as a folder of this user with mode 0700 (see
-// OwnWorkbookFolder), or -1. Opened without following a link, so what is checked is what is used.
-int OpenOwnFolder(int parent, const char* name) {
-  int fd = OpenFolderNoLink(parent, name);
-  if (fd < 0 && (errno == ENOENT || errno == ELOOP || errno == ENOTDIR)) {
-    struct stat st {};
-    if (::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      // A link goes, never what it points to; anything else in the folder's place stays.
-      if (!S_ISLNK(st.st_mode) || ::unlinkat(parent, name, 0) != 0) return -1;
-    } else if (errno != ENOENT) {
-      return -1;
-    }
-    if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST) return -1;
-    fd = OpenFolderNoLink(parent, name);
-  }
-  if (fd < 0) return -1;
-  TDescriptor folder(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return -1;
-  if ((st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) return -1;
-  folder.fd = -1;
-  return fd;
-}
-
-// The workbook folder under the cache folder, opened as OpenOwnFolder opens each part; -1 when it
-// is not to be used.
+// The workbook folder under the cache folder (see OwnWorkbookFolder), or -1.
 int OpenWorkbookFolder(const std::filesystem::path& cache) {
-  if (cache.empty()) return -1;
-  std::error_code ec;
-  std::filesystem::create_directories(cache, ec);
-  // The cache folder itself is the user's choice, a link to elsewhere included.
-  TDescriptor parent(::open(cache.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (parent.fd < 0) return -1;
-  for (const char* name : kWorkbookFolderNames) {
-    const int child = OpenOwnFolder(parent.fd, name);
-    if (child < 0) return -1;
-    ::close(parent.fd);
-    parent.fd = child;
-  }
-  const int fd = parent.fd;
-  parent.fd = -1;
-  return fd;
+  std::string why;
+  return platform::OpenOwnFolder(cache, {kWorkbookFolderNames[0], kWorkbookFolderNames[1]}, why);
 }
 
 }  // namespace

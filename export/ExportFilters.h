@@ -272,11 +272,9 @@ class TExportToExcel : public TPlainExportFilter {
 };
 
 // The program's own folder for the workbooks it hands to the spreadsheet application:
-// <cache>/worktime/workbooks. Each of the two is used only when it is a real folder (not a link)
-// of this user with mode 0700: a missing one is made so; a link in its place is removed (the link
-// itself, never what it points to) and the folder made afresh; a folder of this user with wider
-// permissions is narrowed to 0700. Anything else (a file, another user's folder) is left as it
-// is and there is no folder: the path is then empty.
+// <cache>/worktime/workbooks, each of the two used only as a folder of the program's own
+// (platform::OpenOwnFolder). Empty when there is none: the workbooks then go to the temporary
+// folder.
 inline constexpr const char* kWorkbookFolderNames[] = {"worktime", "workbooks"};
 std::filesystem::path OwnWorkbookFolder(const std::filesystem::path& cache);
 

@@ -390,6 +390,9 @@ inline constexpr Text kHelpContents = "index.htm";
 inline constexpr Text kHelpVersionHistory = "VersionHistory.htm";
 inline constexpr Text kHelpWindowDialog = "WindowDialog.htm";
 inline constexpr Text kHelpEmployeeInfo = "EmployeeInfo.htm";
+// Why a folder of the program's own (for the help's pages, for the workbooks) is not used.
+inline constexpr Text kOwnFolderNotAFolder = "на этом месте находится не папка";
+inline constexpr Text kOwnFolderOtherOwner = "папка принадлежит другому пользователю";
 // The help's pages cannot be written for the browser: the file or folder, then the system's
 // reason.
 inline constexpr Text kHelpWriteFailed = "Невозможно отобразить справку: не удалось записать \"%s\":\n%s";

@@ -1,18 +1,20 @@
 #include "app/common/Help.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QStandardPaths>
 #include <QUrl>
-#include <cerrno>
-#include <cstring>
 
 #include "app/common/MessageBox.h"
 #include "app/common/TestSeams.h"
 #include "model/WindowHelpers.h"
 #include "platform/AtomicFile.h"
+#include "platform/OwnFolder.h"
 #include "platform/TextFormat.h"
 #include "qttext/QtText.h"
 #include "resources/AppStrings.h"
@@ -30,38 +32,57 @@ TPageOpener& Opener() {
   return opener;
 }
 
-// Writes every page (and picture) of the help into the folder, replacing pages that differ, so
-// links between the pages work in the browser. Empty when done, else what could not be written
-// and why.
-std::string WritePages(const QString& folder) {
-  const auto failed = [](const QString& file, const std::string& reason) {
-    return platform::Format(res::kHelpWriteFailed,
-                            {qttext::FromQt(QDir::toNativeSeparators(file)), reason});
-  };
-  if (!QDir().mkpath(folder)) return failed(folder, std::strerror(errno));
+std::string WriteFailed(const QString& file, const std::string& reason) {
+  return platform::Format(res::kHelpWriteFailed,
+                          {qttext::FromQt(QDir::toNativeSeparators(file)), reason});
+}
+
+// Whether the folder holds exactly these bytes under the name, read without following a link.
+bool Holds(int folder, const QString& name, const QByteArray& data) {
+  const int fd = ::openat(folder, QFile::encodeName(name).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  QFile existing;
+  const bool same = existing.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) &&
+                    existing.size() == data.size() && existing.readAll() == data;
+  if (!existing.isOpen()) ::close(fd);
+  return same;
+}
+
+// Writes every page (and picture) of the help into the open folder, replacing pages that differ,
+// so links between the pages work in the browser. A link standing at a page's name is replaced,
+// never written through. Empty when done, else what could not be written and why.
+std::string WritePages(int folder, const QString& folderPath) {
   QDirIterator it(kPages, QDir::Files);
   while (it.hasNext()) {
     const QString source = it.next();
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return failed(source, qttext::FromQt(in.errorString()));
+    if (!in.open(QIODevice::ReadOnly)) return WriteFailed(source, qttext::FromQt(in.errorString()));
     const QByteArray data = in.readAll();
-    const QString target = folder + QLatin1Char('/') + it.fileName();
-    QFile existing(target);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == data) continue;
+    if (Holds(folder, it.fileName(), data)) continue;
     platform::TAtomicFile out;
-    if (!out.Open(qttext::FromQt(target)) ||
+    if (!out.OpenAt(folder, qttext::FromQt(it.fileName())) ||
         !out.Write(std::string_view(data.constData(), static_cast<size_t>(data.size()))) ||
         !out.Commit())
-      return failed(target, out.Error());
+      return WriteFailed(folderPath + QLatin1Char('/') + it.fileName(), out.Error());
   }
   return {};
 }
 
 }  // namespace
 
+namespace {
+
+QString CacheFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+}
+
+}  // namespace
+
 QString HelpFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-         QStringLiteral("/worktime/help");
+  QString folder = CacheFolder();
+  for (const char* name : kHelpFolderNames) folder += QLatin1Char('/') + QLatin1String(name);
+  return folder;
 }
 
 void ShowHelp(int command, const std::string& topic, QWidget* parent) {
@@ -73,8 +94,19 @@ void ShowHelp(int command, const std::string& topic, QWidget* parent) {
     ShowErrorBox(parent, model::HelpFileNotFoundText(page));
     return;
   }
+  // The program's own folder, as the workbooks' folder is: a link in its place or another
+  // user's folder is never written through.
   const QString folder = HelpFolder();
-  if (const std::string failure = WritePages(folder); !failure.empty()) {
+  std::string why;
+  const int folderFd = platform::OpenOwnFolder(qttext::FromQt(CacheFolder()),
+                                               {kHelpFolderNames[0], kHelpFolderNames[1]}, why);
+  if (folderFd < 0) {
+    ShowErrorBox(parent, WriteFailed(folder, why));
+    return;
+  }
+  const std::string failure = WritePages(folderFd, folder);
+  ::close(folderFd);
+  if (!failure.empty()) {
     ShowErrorBox(parent, failure);
     return;
   }

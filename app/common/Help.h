@@ -12,11 +12,14 @@ inline constexpr int kHelpShowTopic = 0;     // show the topic page
 inline constexpr int kHelpShowContents = 1;  // show the contents; the topic is empty
 
 // Opens the topic (or the contents). A page the program does not ship gives the error box
-// naming the page; nothing is opened then. A page no program takes gives the error box naming
-// the page's file.
+// naming the page; nothing is opened then. Pages that cannot be written (the help folder is not
+// the program's own, a full disk) give the error box naming the file or folder and the reason. A
+// page no program takes gives the error box naming the page's file.
 void ShowHelp(int command, const std::string& topic, QWidget* parent = nullptr);
 
-// The folder the pages are written to for the browser.
+// The folder the pages are written to for the browser: <cache>/worktime/help, each of the two
+// used only as a folder of the program's own (platform::OpenOwnFolder).
+inline constexpr const char* kHelpFolderNames[] = {"worktime", "help"};
 QString HelpFolder();
 
 }  // namespace app

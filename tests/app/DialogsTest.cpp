@@ -1,6 +1,7 @@
 // The small dialogs: the about box and its version texts, the splash, the window list with its
 // close buttons, the employee card, and help pages, also on a desktop where no program takes them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -12,13 +13,17 @@
 #include <QMdiArea>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 
 #include "app/common/AppGlobals.h"
@@ -35,6 +40,7 @@
 #include "app/paramspanel/ParamsPanel.h"
 #include "app/reasons/DialogReasonUnit.h"
 #include "common/FileSizeLimit.h"
+#include "common/TempDir.h"
 #include "model/WindowHelpers.h"
 #include "platform/TextFormat.h"
 #include "qttext/QtText.h"
@@ -383,6 +389,105 @@ TEST(Help, APageThatCannotBeWrittenNamesItsReasonAndKeepsTheEarlierPage) {
   EXPECT_EQ(QDir(HelpFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QDir(QStringLiteral(":/help")).entryList(QDir::Files))
       << "nothing half-written beside the pages";
+}
+
+// The help folder is the program's own, as the workbooks' folder is: a link at the folder or at a
+// page is replaced, never written through, so the user's files it led to keep their bytes.
+TEST(Help, PagesAreNeverWrittenThroughALink) {
+  namespace fs = std::filesystem;
+  const fs::path help = HelpFolder().toStdString();
+  const testcommon::TempDir documents;
+  const fs::path ownIndex = documents.Path() / "index.htm", ownFile = documents.Path() / "notes.txt";
+  std::ofstream(ownIndex) << "the user's own index";
+  std::ofstream(ownFile) << "the user's own notes";
+  fs::remove_all(help);
+  fs::create_directories(help.parent_path());
+  fs::create_directory_symlink(documents.Path(), help);
+  {
+    OpenedUrls opened;
+    BoxRecorder boxes;
+    ShowHelp(kHelpShowContents, "");
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(opened.urls.size(), 1u);
+  }
+  EXPECT_FALSE(fs::is_symlink(help));
+  EXPECT_EQ(fs::status(help).permissions(), fs::perms::owner_all);
+  EXPECT_TRUE(fs::exists(help / "Reason.htm"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(documents.Path()), fs::directory_iterator()), 2);
+
+  fs::remove(help / "Reason.htm");
+  fs::create_symlink(ownFile, help / "Reason.htm");
+  {
+    OpenedUrls opened;
+    ShowHelp(kHelpShowTopic, "Reason.htm");
+    ASSERT_EQ(opened.urls.size(), 1u);
+  }
+  EXPECT_FALSE(fs::is_symlink(help / "Reason.htm"));
+  QFile page(QString::fromStdString((help / "Reason.htm").string())),
+      shipped(QStringLiteral(":/help/Reason.htm"));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly) && shipped.open(QIODevice::ReadOnly));
+  EXPECT_EQ(page.readAll(), shipped.readAll());
+  std::ifstream in(ownFile);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own notes");
+  std::ifstream index(ownIndex);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(index), {}), "the user's own index");
+}
+
+// A help folder the program cannot use gives its reason in the box, never "not found"; nothing
+// opens. Another user's folder is made only by root; a folder the user may not write stops only
+// an ordinary user.
+TEST(Help, AFolderThatCannotBeUsedGivesItsReason) {
+  namespace fs = std::filesystem;
+  const fs::path cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                             .toStdString();
+  const fs::path help = HelpFolder().toStdString();
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* name;
+    bool runs;
+    std::function<void()> make;
+    std::string reason;
+    QString named;
+  };
+  const std::vector<Case> cases = {
+      {"a file in the folder's place", true,
+       [&] {
+         fs::create_directories(help.parent_path());
+         std::ofstream(help) << "a file";
+       },
+       std::string(res::kOwnFolderNotAFolder), HelpFolder()},
+      {"another user's folder", root,
+       [&] {
+         fs::create_directories(help);
+         ASSERT_EQ(::chown(help.c_str(), 65534, 65534), 0);
+       },
+       std::string(res::kOwnFolderOtherOwner), HelpFolder()},
+      {"a cache folder the user may not write", !root,
+       [&] {
+         fs::create_directories(cache);
+         fs::permissions(cache, fs::perms::owner_read | fs::perms::owner_exec);
+       },
+       std::strerror(EACCES), HelpFolder()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.runs) {
+      std::cout << "[  SKIPPED ] " << c.name << ": " << (root ? "root" : "an ordinary user")
+                << " cannot make it\n";
+      continue;
+    }
+    fs::remove_all(cache / "worktime");
+    c.make();
+    OpenedUrls opened;
+    BoxRecorder boxes;
+    ShowHelp(kHelpShowTopic, "Reason.htm");
+    fs::permissions(cache, fs::perms::owner_all);
+    EXPECT_TRUE(opened.urls.empty());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].Text,
+              platform::Format(res::kHelpWriteFailed, {c.named.toStdString(), c.reason}));
+    fs::remove_all(cache / "worktime");
+  }
 }
 
 // F1 and every "Справка" and "Помощь" of the windows go through the one opener: without a

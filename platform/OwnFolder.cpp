@@ -1,0 +1,89 @@
+#include "platform/OwnFolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "resources/AppStrings.h"
+
+namespace platform {
+
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+struct TDescriptor {
+  explicit TDescriptor(int f = -1) : fd(f) {}
+  ~TDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  TDescriptor(const TDescriptor&) = delete;
+  TDescriptor& operator=(const TDescriptor&) = delete;
+  int Release() {
+    const int f = fd;
+    fd = -1;
+    return f;
+  }
+  int fd;
+};
+
+int OpenFolderNoLink(int parent, const char* name) {
+  return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+int Refuse(std::string& why, std::string_view reason) {
+  why = reason;
+  return -1;
+}
+
+int SystemFailure(std::string& why) { return Refuse(why, std::strerror(errno)); }
+
+// The folder `name` inside `parent` when it is the program's own (see OpenOwnFolder), else -1.
+// Opened without following a link, so what is checked is what is used.
+int OpenOwnChild(int parent, const char* name, std::string& why) {
+  int fd = OpenFolderNoLink(parent, name);
+  if (fd < 0 && (errno == ENOENT || errno == ELOOP || errno == ENOTDIR)) {
+    struct stat st {};
+    if (::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      // A link goes, never what it points to; anything else in the folder's place stays.
+      if (!S_ISLNK(st.st_mode)) return Refuse(why, res::kOwnFolderNotAFolder);
+      if (::unlinkat(parent, name, 0) != 0) return SystemFailure(why);
+    } else if (errno != ENOENT) {
+      return SystemFailure(why);
+    }
+    if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST) return SystemFailure(why);
+    fd = OpenFolderNoLink(parent, name);
+  }
+  if (fd < 0) return SystemFailure(why);
+  TDescriptor folder(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return SystemFailure(why);
+  if (!S_ISDIR(st.st_mode)) return Refuse(why, res::kOwnFolderNotAFolder);
+  if (st.st_uid != ::geteuid()) return Refuse(why, res::kOwnFolderOtherOwner);
+  if ((st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) return SystemFailure(why);
+  return folder.Release();
+}
+
+}  // namespace
+
+int OpenOwnFolder(const std::filesystem::path& base, std::initializer_list<const char*> names,
+                  std::string& why) {
+  why.clear();
+  if (base.empty()) return Refuse(why, std::strerror(ENOENT));
+  std::error_code ec;
+  std::filesystem::create_directories(base, ec);
+  // The base folder itself is the user's choice, a link to elsewhere included.
+  TDescriptor parent(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (parent.fd < 0) return SystemFailure(why);
+  for (const char* name : names) {
+    const int child = OpenOwnChild(parent.fd, name, why);
+    if (child < 0) return -1;
+    ::close(parent.fd);
+    parent.fd = child;
+  }
+  return parent.Release();
+}
+
+}  // namespace platform
