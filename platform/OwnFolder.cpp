@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "resources/AppStrings.h"
@@ -31,6 +33,27 @@ struct TDescriptor {
 
 int OpenFolderNoLink(int parent, const char* name) {
   return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The mount a folder belongs to: its device, and the mount's own number where the system tells it
+// (a bind mount of a folder of the same file system differs only there).
+struct TMountId {
+  dev_t Device = 0;
+  uint64_t Mount = 0;
+  bool operator==(const TMountId&) const = default;
+};
+
+bool MountOf(int fd, TMountId& id) {
+  struct statx st {};
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &st) == 0) {
+    id.Device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    id.Mount = (st.stx_mask & STATX_MNT_ID) ? st.stx_mnt_id : 0;
+    return true;
+  }
+  struct stat plain {};
+  if (::fstat(fd, &plain) != 0) return false;
+  id.Device = plain.st_dev;
+  return true;
 }
 
 int Refuse(std::string& why, std::string_view reason) {
@@ -62,6 +85,11 @@ int OpenOwnChild(int parent, const char* name, std::string& why) {
   if (::fstat(fd, &st) != 0) return SystemFailure(why);
   if (!S_ISDIR(st.st_mode)) return Refuse(why, res::kOwnFolderNotAFolder);
   if (st.st_uid != ::geteuid()) return Refuse(why, res::kOwnFolderOtherOwner);
+  // A folder mounted there belongs to whoever mounted it, not to this program: it is neither
+  // narrowed nor cleared.
+  TMountId mine, above;
+  if (!MountOf(fd, mine) || !MountOf(parent, above)) return SystemFailure(why);
+  if (!(mine == above)) return Refuse(why, res::kOwnFolderMounted);
   if ((st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) return SystemFailure(why);
   return folder.Release();
 }

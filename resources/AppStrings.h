@@ -393,6 +393,7 @@ inline constexpr Text kHelpEmployeeInfo = "EmployeeInfo.htm";
 // Why a folder of the program's own (for the help's pages, for the workbooks) is not used.
 inline constexpr Text kOwnFolderNotAFolder = "на этом месте находится не папка";
 inline constexpr Text kOwnFolderOtherOwner = "папка принадлежит другому пользователю";
+inline constexpr Text kOwnFolderMounted = "к папке подключена другая файловая система";
 // The help's pages cannot be written for the browser: the file or folder, then the system's
 // reason.
 inline constexpr Text kHelpWriteFailed = "Невозможно отобразить справку: не удалось записать \"%s\":\n%s";

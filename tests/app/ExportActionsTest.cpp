@@ -2,6 +2,8 @@
 // table with the three titles; another kind of child exports nothing; the desktop's export host
 // shows its boxes as the program's message boxes.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <sstream>
 
@@ -230,8 +233,10 @@ TEST_F(ExportActionsTest, AStartRemovesTheWorkbooksOfEarlierDaysOnly) {
 
 // The program's folder, or the folder above it, may be something else than a folder of the user's:
 // a link to a folder of old workbooks that are not the program's to remove, a file, a folder with
-// wider permissions. Neither the start's clean-up nor an export reaches through a link; a link
-// gives way to a folder of the user's own, mode 0700, that the next workbook goes to.
+// wider permissions, a folder mounted there. Neither the start's clean-up
+// nor an export reaches through a link or into a folder that is not the program's; a link gives
+// way to a folder of the user's own, mode 0700, that the next workbook goes to. Only root can mount
+// a folder: as an ordinary user that row says it is skipped.
 TEST_F(ExportActionsTest, TheWorkbookFolderIsUsedOnlyWhenItIsARealFolderOfTheUsersOwn) {
   namespace fs = std::filesystem;
   const fs::path cache = exporting::CacheFolder().toStdString();
@@ -250,7 +255,11 @@ TEST_F(ExportActionsTest, TheWorkbookFolderIsUsedOnlyWhenItIsARealFolderOfTheUse
     std::vector<fs::path> kept;     // old workbooks that must survive the start
     std::vector<fs::path> removed;  // old workbooks of the program's own folder
     bool folder;                    // afterwards the program has a folder of its own
+    std::function<std::string()> skip = [] { return std::string(); };  // why it cannot be made
+    std::function<void()> undo = [] {};
   };
+  const bool root = ::geteuid() == 0;
+  const fs::path mounted = dir / "mounted";
   const std::vector<Case> cases = {
       {"the folder above a link to a folder with a folder of workbooks",
        [&] {
@@ -280,10 +289,47 @@ TEST_F(ExportActionsTest, TheWorkbookFolderIsUsedOnlyWhenItIsARealFolderOfTheUse
          std::ofstream(worktime) << "notes";
        },
        {worktime}, {}, false},
+      {"a folder mounted in the folder's place",
+       [&] {
+         oldWorkbook(mounted / "report-a1b2c3.xlsx");
+         fs::permissions(mounted, fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+         fs::create_directories(workbooks);
+         fs::permissions(worktime, fs::perms::owner_all);
+         fs::permissions(workbooks, fs::perms::owner_all);
+         ASSERT_EQ(::mount(mounted.c_str(), workbooks.c_str(), nullptr, MS_BIND, nullptr), 0)
+             << std::strerror(errno);
+       },
+       {mounted / "report-a1b2c3.xlsx"}, {}, false,
+       [&]() -> std::string {
+         if (!root) return "only root can mount a folder";
+         // Where the system refuses even root a mount (a container without the capability).
+         const fs::path probe = dir / "probe";
+         fs::create_directories(probe);
+         if (::mount(probe.c_str(), probe.c_str(), nullptr, MS_BIND, nullptr) != 0)
+           return std::string("the system refuses a bind mount: ") + std::strerror(errno);
+         ::umount2(probe.c_str(), MNT_DETACH);
+         return {};
+       },
+       [&] {
+         EXPECT_EQ(fs::status(workbooks).permissions(),
+                   fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                       fs::perms::others_read | fs::perms::others_exec)
+             << "the mounted folder keeps its permissions";
+         ::umount2(workbooks.c_str(), MNT_DETACH);
+       }},
   };
   w.reset();
+  // However a row ends, no mount outlives the test.
+  const std::unique_ptr<const char, void (*)(const char*)> unmount(
+      workbooks.c_str(), [](const char* path) { ::umount2(path, MNT_DETACH); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (const std::string why = c.skip(); !why.empty()) {
+      std::cout << "[  SKIPPED ] " << c.name << ": " << why << "\n";
+      continue;
+    }
     fs::remove_all(worktime);
     fs::remove_all(elsewhere);
     c.make();
@@ -318,6 +364,7 @@ TEST_F(ExportActionsTest, TheWorkbookFolderIsUsedOnlyWhenItIsARealFolderOfTheUse
             << "a workbook through the link: " << entry.path();
       }
     }
+    c.undo();
   }
   fs::remove_all(worktime);
 }
