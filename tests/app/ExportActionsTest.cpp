@@ -233,10 +233,10 @@ TEST_F(ExportActionsTest, AStartRemovesTheWorkbooksOfEarlierDaysOnly) {
 
 // The program's folder, or the folder above it, may be something else than a folder of the user's:
 // a link to a folder of old workbooks that are not the program's to remove, a file, a folder with
-// wider permissions, a folder mounted there. Neither the start's clean-up
+// wider permissions, another user's folder, a folder mounted there. Neither the start's clean-up
 // nor an export reaches through a link or into a folder that is not the program's; a link gives
-// way to a folder of the user's own, mode 0700, that the next workbook goes to. Only root can mount
-// a folder: as an ordinary user that row says it is skipped.
+// way to a folder of the user's own, mode 0700, that the next workbook goes to. Only root can give
+// a folder to another user or mount one: as an ordinary user those rows say they are skipped.
 TEST_F(ExportActionsTest, TheWorkbookFolderIsUsedOnlyWhenItIsARealFolderOfTheUsersOwn) {
   namespace fs = std::filesystem;
   const fs::path cache = exporting::CacheFolder().toStdString();
@@ -289,6 +289,14 @@ TEST_F(ExportActionsTest, TheWorkbookFolderIsUsedOnlyWhenItIsARealFolderOfTheUse
          std::ofstream(worktime) << "notes";
        },
        {worktime}, {}, false},
+      {"another user's folder",
+       [&] {
+         oldWorkbook(workbooks / "report-a1b2c3.xlsx");
+         fs::permissions(worktime, fs::perms::owner_all);
+         ASSERT_EQ(::chown(workbooks.c_str(), 65534, 65534), 0);
+       },
+       {workbooks / "report-a1b2c3.xlsx"}, {}, false,
+       [&] { return root ? std::string() : std::string("only root can give a folder away"); }},
       {"a folder mounted in the folder's place",
        [&] {
          oldWorkbook(mounted / "report-a1b2c3.xlsx");
