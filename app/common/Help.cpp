@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QDesktopServices>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QPointer>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -69,12 +71,46 @@ std::string WritePages(int folder, const QString& folderPath) {
   return {};
 }
 
-}  // namespace
-
-namespace {
-
 QString CacheFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+}
+
+void ViewerMissing(QWidget* parent, const QString& file) {
+  ShowErrorBox(parent, platform::Format(res::kHelpViewerMissing,
+                                        {qttext::FromQt(QDir::toNativeSeparators(file))}));
+}
+
+// Hands the page to xdg-open, the desktop's opener, and says so when nothing opened it: xdg-open
+// ends with a status other than 0 when it found no program for the page (QDesktopServices only
+// tells that xdg-open started). It may run as long as the browser it started, so its end is
+// awaited without blocking; its complaints still reach the terminal.
+void OpenWithDesktop(const QUrl& url, const QString& file, QWidget* parent) {
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (opener.isEmpty()) {
+    ViewerMissing(parent, file);
+    return;
+  }
+  auto* process = new QProcess(QCoreApplication::instance());
+  process->setProgram(opener);
+  process->setArguments({url.toString(QUrl::FullyEncoded)});
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  const QPointer<QWidget> owner(parent);
+  QObject::connect(process, &QProcess::finished, process,
+                   [process, owner, file](int code, QProcess::ExitStatus status) {
+                     process->deleteLater();
+                     // A program that ends stops the opener it still waits for: that is no
+                     // failure to tell.
+                     if (QCoreApplication::closingDown()) return;
+                     if (status != QProcess::NormalExit || code != 0) ViewerMissing(owner, file);
+                   });
+  QObject::connect(process, &QProcess::errorOccurred, process,
+                   [process, owner, file](QProcess::ProcessError error) {
+                     if (error != QProcess::FailedToStart) return;
+                     process->deleteLater();
+                     ViewerMissing(owner, file);
+                   });
+  process->start();
 }
 
 }  // namespace
@@ -112,11 +148,11 @@ void ShowHelp(int command, const std::string& topic, QWidget* parent) {
   }
   const QString file = folder + QLatin1Char('/') + name;
   const QUrl url = QUrl::fromLocalFile(file);
-  const bool opened = Opener() ? Opener()(url) : QDesktopServices::openUrl(url);
-  if (!opened) {
-    ShowErrorBox(parent, platform::Format(res::kHelpViewerMissing,
-                                          {qttext::FromQt(QDir::toNativeSeparators(file))}));
+  if (!Opener()) {
+    OpenWithDesktop(url, file, parent);
+    return;
   }
+  if (!Opener()(url)) ViewerMissing(parent, file);
 }
 
 void SetPageOpener(TPageOpener opener) { Opener() = std::move(opener); }

@@ -14,7 +14,9 @@ inline constexpr int kHelpShowContents = 1;  // show the contents; the topic is 
 // Opens the topic (or the contents). A page the program does not ship gives the error box
 // naming the page; nothing is opened then. Pages that cannot be written (the help folder is not
 // the program's own, a full disk) give the error box naming the file or folder and the reason. A
-// page no program takes gives the error box naming the page's file.
+// page no program takes (xdg-open missing, or ending with a failure because it found no browser)
+// gives the error box naming the page's file; xdg-open's end is awaited without blocking, so that
+// box may come after ShowHelp has returned.
 void ShowHelp(int command, const std::string& topic, QWidget* parent = nullptr);
 
 // The folder the pages are written to for the browser: <cache>/worktime/help, each of the two

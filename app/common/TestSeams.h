@@ -14,7 +14,7 @@ class QWidget;
 namespace app {
 
 // What hands a help page's file to a program that shows it; false when none took it. An empty
-// one sets the desktop's opener (QDesktopServices::openUrl) again.
+// one sets the desktop's opener (xdg-open, whose status tells when nothing opened the page) again.
 using TPageOpener = std::function<bool(const QUrl& page)>;
 void SetPageOpener(TPageOpener opener);
 

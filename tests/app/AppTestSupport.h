@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -81,15 +80,19 @@ class BoxRecorder {
   TBoxHandler previous_;
 };
 
-// Catches the files the program hands to the desktop (help pages) instead of opening them.
-class OpenedUrls : public QObject {
-  Q_OBJECT
+// Catches the help pages the program hands to the desktop instead of opening them.
+class OpenedUrls {
  public:
-  OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-  ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+  OpenedUrls() {
+    SetPageOpener([this](const QUrl& page) {
+      urls.push_back(page);
+      return true;
+    });
+  }
+  ~OpenedUrls() { SetPageOpener(nullptr); }
+  OpenedUrls(const OpenedUrls&) = delete;
+  OpenedUrls& operator=(const OpenedUrls&) = delete;
   std::vector<QUrl> urls;
- public slots:
-  void Open(const QUrl& url) { urls.push_back(url); }
 };
 
 // A desktop where no program takes a page (no browser, no xdg-open): the help's opener fails,

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -22,9 +23,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/common/AppGlobals.h"
 #include "app/common/Help.h"
@@ -357,6 +360,74 @@ TEST(Help, APageNoProgramTakesIsNamedInTheBox) {
             "Страница справки: " + file.toStdString());
   EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
   EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
+}
+
+// The desktop's opener with xdg-open's exit status: a stand-in first on PATH records the page it
+// is given and ends with the status asked for (3: "a required tool could not be found", as when
+// no program shows web pages); none at all is a PATH without one.
+class StandInXdgOpen {
+ public:
+  explicit StandInXdgOpen(std::optional<int> status) : path_(qgetenv("PATH")) {
+    if (status) {
+      const std::filesystem::path script = dir_.Path() / "xdg-open";
+      std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << dir_.File("calls")
+                            << "'\nexit " << *status << "\n";
+      std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    }
+    qputenv("PATH", QByteArray::fromStdString(dir_.Path().string()) +
+                        (status ? ":" + path_ : QByteArray()));
+  }
+  ~StandInXdgOpen() { qputenv("PATH", path_); }
+  StandInXdgOpen(const StandInXdgOpen&) = delete;
+  StandInXdgOpen& operator=(const StandInXdgOpen&) = delete;
+
+  std::string Calls() const {
+    std::ifstream in(dir_.File("calls"));
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  testcommon::TempDir dir_;
+  QByteArray path_;
+};
+
+// No opener was ever started, or every one has ended and been heard.
+bool OpenersEnded() {
+  const QList<QProcess*> processes = qApp->findChildren<QProcess*>();
+  return std::all_of(processes.begin(), processes.end(),
+                     [](QProcess* p) { return p->state() == QProcess::NotRunning; });
+}
+
+// xdg-open starts whether or not anything can show a page: its exit status tells. A status of 0
+// opens the page without a word; any other, or no xdg-open at all, gives the box that names the
+// page's file, which the user can open by hand.
+TEST(Help, XdgOpensStatusTellsWhetherThePageOpened) {
+  const QString file = HelpFolder() + QStringLiteral("/Reason.htm");
+  const std::string url = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded).toStdString();
+  const std::string box = platform::Format(res::kHelpViewerMissing, {file.toStdString()});
+  struct Case {
+    const char* name;
+    std::optional<int> status;
+    bool opened;
+  };
+  for (const Case& c : {Case{"no program shows web pages", 3, false},
+                        Case{"a browser took the page", 0, true},
+                        Case{"no xdg-open", std::nullopt, false}}) {
+    SCOPED_TRACE(c.name);
+    const StandInXdgOpen xdgOpen(c.status);
+    BoxRecorder boxes;
+    ShowHelp(kHelpShowTopic, "Reason.htm");
+    ASSERT_TRUE(WaitFor([&] { return OpenersEnded() && (c.opened || !boxes.boxes.empty()); }));
+    ProcessPending();
+    EXPECT_EQ(xdgOpen.Calls(), c.status ? url + "\n" : "");
+    if (c.opened) {
+      EXPECT_TRUE(boxes.boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.boxes.size(), 1u);
+      EXPECT_EQ(boxes.boxes[0].Text, box);
+      EXPECT_TRUE(QFile::exists(file)) << "the named file is there to be opened";
+    }
+  }
 }
 
 // A page that cannot be written whole (a full disk, here a file-size limit) is not opened: the box
