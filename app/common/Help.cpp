@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <utility>
 
 #include "app/common/MessageBox.h"
 #include "app/common/TestSeams.h"
@@ -155,6 +156,6 @@ void ShowHelp(int command, const std::string& topic, QWidget* parent) {
   if (!Opener()(url)) ViewerMissing(parent, file);
 }
 
-void SetPageOpener(TPageOpener opener) { Opener() = std::move(opener); }
+TPageOpener SetPageOpener(TPageOpener opener) { return std::exchange(Opener(), std::move(opener)); }
 
 }  // namespace app

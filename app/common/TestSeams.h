@@ -15,8 +15,9 @@ namespace app {
 
 // What hands a help page's file to a program that shows it; false when none took it. An empty
 // one sets the desktop's opener (xdg-open, whose status tells when nothing opened the page) again.
+// Returns the opener it replaces.
 using TPageOpener = std::function<bool(const QUrl& page)>;
-void SetPageOpener(TPageOpener opener);
+TPageOpener SetPageOpener(TPageOpener opener);
 
 // Replaces the server chooser's browse command and returns the previous one.
 THostBrowseCommand SetHostBrowseCommand(THostBrowseCommand command);

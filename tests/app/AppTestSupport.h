@@ -84,15 +84,18 @@ class BoxRecorder {
 class OpenedUrls {
  public:
   OpenedUrls() {
-    SetPageOpener([this](const QUrl& page) {
+    previous_ = SetPageOpener([this](const QUrl& page) {
       urls.push_back(page);
       return true;
     });
   }
-  ~OpenedUrls() { SetPageOpener(nullptr); }
+  ~OpenedUrls() { SetPageOpener(previous_); }
   OpenedUrls(const OpenedUrls&) = delete;
   OpenedUrls& operator=(const OpenedUrls&) = delete;
   std::vector<QUrl> urls;
+
+ private:
+  TPageOpener previous_;
 };
 
 // A desktop where no program takes a page (no browser, no xdg-open): the help's opener fails,
@@ -100,15 +103,18 @@ class OpenedUrls {
 class FailingPageOpener {
  public:
   FailingPageOpener() {
-    SetPageOpener([this](const QUrl& page) {
+    previous_ = SetPageOpener([this](const QUrl& page) {
       pages.push_back(page);
       return false;
     });
   }
-  ~FailingPageOpener() { SetPageOpener(nullptr); }
+  ~FailingPageOpener() { SetPageOpener(previous_); }
   FailingPageOpener(const FailingPageOpener&) = delete;
   FailingPageOpener& operator=(const FailingPageOpener&) = delete;
   std::vector<QUrl> pages;
+
+ private:
+  TPageOpener previous_;
 };
 
 // A typed character as the keyboard sends it: the key of the upper-case letter plus the text.

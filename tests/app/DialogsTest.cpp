@@ -367,7 +367,8 @@ TEST(Help, APageNoProgramTakesIsNamedInTheBox) {
 // no program shows web pages); none at all is a PATH without one.
 class StandInXdgOpen {
  public:
-  explicit StandInXdgOpen(std::optional<int> status) : path_(qgetenv("PATH")) {
+  explicit StandInXdgOpen(std::optional<int> status)
+      : path_(qgetenv("PATH")), opener_(SetPageOpener(nullptr)) {
     if (status) {
       const std::filesystem::path script = dir_.Path() / "xdg-open";
       std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << dir_.File("calls")
@@ -377,7 +378,10 @@ class StandInXdgOpen {
     qputenv("PATH", QByteArray::fromStdString(dir_.Path().string()) +
                         (status ? ":" + path_ : QByteArray()));
   }
-  ~StandInXdgOpen() { qputenv("PATH", path_); }
+  ~StandInXdgOpen() {
+    qputenv("PATH", path_);
+    SetPageOpener(opener_);
+  }
   StandInXdgOpen(const StandInXdgOpen&) = delete;
   StandInXdgOpen& operator=(const StandInXdgOpen&) = delete;
 
@@ -389,6 +393,7 @@ class StandInXdgOpen {
  private:
   testcommon::TempDir dir_;
   QByteArray path_;
+  TPageOpener opener_;  // the tests' own, put back
 };
 
 // No opener was ever started, or every one has ended and been heard.

@@ -52,9 +52,13 @@ std::vector<std::string> Flaws(const QWidget& w) {
   return flaws;
 }
 
+// Each test starts from no settings, as the program's first start does, whatever the tests before
+// it saved: saved settings would show the version history at the main window's first showing.
+using WindowsLook = CleanSettingsTest;
+
 // The checks see what a user would: a label cut short and two controls laid over each other,
 // but not the parts a composite control lays out itself.
-TEST(WindowsLook, TheChecksFindACutLabelAndControlsLaidOverEachOther) {
+TEST_F(WindowsLook, TheChecksFindACutLabelAndControlsLaidOverEachOther) {
   QWidget w;
   w.resize(300, 100);
   auto* whole = new QLabel(QStringLiteral("Переработка"), &w);
@@ -75,7 +79,7 @@ TEST(WindowsLook, TheChecksFindACutLabelAndControlsLaidOverEachOther) {
             std::vector<std::string>{"overlap: QLabel \"Переработка\" and QPushButton \"Ok\""});
 }
 
-TEST(WindowsLook, TheMainWindowAboutBoxAndEmployeeCardShowTheirTextsWhole) {
+TEST_F(WindowsLook, TheMainWindowAboutBoxAndEmployeeCardShowTheirTextsWhole) {
   FillDemoDomain();
   {
     TFormZentrixMain w;
@@ -147,7 +151,7 @@ TEST_F(WindowTitles, NoTitleCarriesTheProgramsNameTwice) {
 
 // Every dialog is at least as wide as its title in the bold title font with room for the title
 // bar's icon and three buttons, so that a window manager shows the whole title.
-TEST(WindowsLook, EveryDialogIsWideEnoughForItsTitle) {
+TEST_F(WindowsLook, EveryDialogIsWideEnoughForItsTitle) {
   FillDemoDomain();
   testserver::Loopback server;  // the login dialog reads the credentials as it shows
   const std::vector<std::pair<const char*, std::function<std::unique_ptr<QWidget>()>>> dialogs = {

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "app/common/MessageBox.h"
+#include "app/common/TestSeams.h"
 #include "app/mainwindow/Startup.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +19,9 @@ int main(int argc, char** argv) {
   qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
   QApplication application(argc, argv);
   app::InitResources();
+  // A help page no test expects never reaches a browser: it is refused, so its box fails the test
+  // that opened it, at once.
+  app::SetPageOpener([](const QUrl&) { return false; });
   // A box that no test answers would wait for a person: the test fails instead.
   app::SetMessageBoxHandler([](QWidget*, const app::TBoxRequest& box) {
     ADD_FAILURE() << "a message box nobody answered: " << box.Caption << ": " << box.Text;
