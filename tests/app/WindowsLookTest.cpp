@@ -171,16 +171,19 @@ TEST_F(WindowsLook, EveryDialogIsWideEnoughForItsTitle) {
       {"receive data", [] { return std::make_unique<TDialogReciveReazons>(nullptr); }},
       {"export columns", [] { return std::make_unique<exporting::TDialogExport>(); }},
   };
+  // The rule's own allowance, worked out here from the bold title font: the title, then the
+  // icon and three buttons, each a line of that font and 8 pixels square, and 16 pixels of margins.
   QFont bold = QFontDatabase::systemFont(QFontDatabase::TitleFont);
   bold.setBold(true);
+  const QFontMetrics metrics(bold);
   for (const auto& [name, make] : dialogs) {
     SCOPED_TRACE(name);
     const std::unique_ptr<QWidget> dialog = make();
     dialog->show();
     ProcessPending();
     ASSERT_FALSE(dialog->windowTitle().isEmpty());
-    EXPECT_GE(dialog->width(),
-              QFontMetrics(bold).horizontalAdvance(dialog->windowTitle()) + 4 * 20);
+    EXPECT_GE(dialog->width(), metrics.horizontalAdvance(dialog->windowTitle()) +
+                                   4 * (metrics.height() + 8) + 16);
     dialog->hide();
   }
   ClearDemoDomain();
