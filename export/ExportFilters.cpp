@@ -7,6 +7,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -491,8 +492,59 @@ void TExportToExcel::CheckWritten(int error) {
   if (error != LXW_NO_ERROR) WorkbookFailed(FPath, lxw_strerror(static_cast<lxw_error>(error)));
 }
 
+namespace {
+
+// Whether text holds the workbook format's escape of one character, "_xHHHH_", at pos.
+bool EscapeAt(std::string_view text, size_t pos) {
+  if (pos + 7 > text.size() || text[pos] != '_' || (text[pos + 1] != 'x' && text[pos + 1] != 'X') ||
+      text[pos + 6] != '_')
+    return false;
+  for (size_t i = pos + 2; i < pos + 6; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+  return true;
+}
+
+}  // namespace
+
+bool SheetText(std::string_view text, std::string& out) {
+  out.clear();
+  size_t units = 0;        // UTF-16 units written, as the sheet counts characters
+  size_t fitting = 0;      // bytes of out that leave room for the mark of a cut
+  for (size_t pos = 0; pos < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte == '_' && EscapeAt(text, pos)) {
+      // The escape's own underscore, escaped: the sheet shows the seven characters as they are.
+      out += "_x005F_";
+      units += 7;
+      ++pos;
+    } else if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F) {
+      // A control character would vanish (a NUL would end the text): its picture shows instead.
+      platform::AppendUtf8(out, byte == 0x7F ? U'\u2421' : U'\u2400' + byte);
+      ++units;
+      ++pos;
+    } else if (byte < 0x80) {
+      out += static_cast<char>(byte);
+      ++units;
+      ++pos;
+    } else {
+      const char32_t code = platform::Utf8Next(text, pos);
+      platform::AppendUtf8(out, code);
+      units += code > 0xFFFF ? 2 : 1;
+    }
+    if (units <= kSheetCellChars - 1) fitting = out.size();
+  }
+  if (units <= kSheetCellChars) return true;
+  out.resize(fitting);
+  platform::AppendUtf8(out, U'\u2026');
+  return false;
+}
+
 void TExportToExcel::PutCell(int32_t row, int32_t col, std::string_view text) {
-  FValue.assign(text);
+  if (!SheetText(text, FValue)) {
+    char cell[LXW_MAX_CELL_NAME_LENGTH];
+    lxw_rowcol_to_cell(cell, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(col - 1));
+    Host().ProtocolWarning(Format(res::kExcelCellCut, {std::string_view(cell), kSheetCellChars}));
+  }
   CheckWritten(worksheet_write_string(FSheet, static_cast<lxw_row_t>(row - 1),
                                       static_cast<lxw_col_t>(col - 1), FValue.c_str(), nullptr));
 }

@@ -46,6 +46,9 @@ class IExportHost {
   virtual bool OpenDocument(const std::string& path) = 0;
   // Adds an exported file to the desktop's recent documents, when the desktop keeps such a list.
   virtual void AddRecentDocument(const std::string& path) = 0;
+  // A warning line for the protocol: something the user should know that does not stop the
+  // export.
+  virtual void ProtocolWarning(const std::string& text) = 0;
 };
 
 // The unexpected-error box of the desktop: the operation, the window and the description.
@@ -219,13 +222,25 @@ struct TTypedCell {
 };
 TTypedCell ReadAsTyped(std::string_view text);
 
+// The characters a worksheet cell holds.
+inline constexpr size_t kSheetCellChars = 32767;
+
+// A text as a workbook cell is to hold it so that a spreadsheet shows the window's text: the
+// format's escape of a character ("_x000D_") is itself escaped, so that it shows as it is; a
+// control character, which would show as nothing (a NUL would end the text), becomes its picture
+// (U+2400 and on; a tab, line feed and carriage return stay); invalid UTF-8 becomes U+FFFD. A text
+// longer than a cell holds (counted as the sheet counts, in UTF-16 units) is cut and ends with
+// "…"; false then.
+bool SheetText(std::string_view text, std::string& out);
+
 // A new workbook: titles in column 1 from row 1, then the header row and the data. Titles and
 // headers are text; each data value goes in as ReadAsTyped takes it, numbers in the general
 // format, dates as dd.mm.yyyy, durations as [h]:mm, so that the spreadsheet can total them and
 // shows every cell as the window does; columns of dates and long numbers widen for them. It is
 // written to a file of its own in Folder and opened with the desktop's default application for
 // spreadsheets, which takes it over. A table the sheet cannot hold is refused before its first row
-// is written.
+// is written; a text longer than a cell holds is cut (SheetText) and one protocol line names the
+// cell.
 class TExportToExcel : public TPlainExportFilter {
  public:
   // The rows of a worksheet.

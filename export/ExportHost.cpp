@@ -82,6 +82,10 @@ bool TQtExportHost::OpenDocument(const std::string& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
+void TQtExportHost::ProtocolWarning(const std::string& text) {
+  qWarning("%s", text.c_str());
+}
+
 void TQtExportHost::AddRecentDocument(const std::string& path) {
   // The list is a convenience: a desktop without one, or a list that cannot be written, changes
   // nothing about the export.

@@ -37,6 +37,8 @@ class TQtExportHost : public IExportHost {
   void ShowErrorBox(const std::string& text, const std::string& caption) override;
   bool OpenDocument(const std::string& path) override;
   void AddRecentDocument(const std::string& path) override;
+  // Without a protocol of its own, on the standard error stream.
+  void ProtocolWarning(const std::string& text) override;
 
  protected:
   QWidget* Owner() const { return owner_; }

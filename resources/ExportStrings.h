@@ -91,6 +91,9 @@ inline constexpr Text kExportFileCreateFailed = "Не удалось созда�
 inline constexpr Text kExportFileWriteFailed = "Не удалось записать файл \"%s\": %s";
 inline constexpr Text kExportWorkbookFailed = "Ошибка книги \"%s\": %s";
 inline constexpr Text kExportOpenFailed = "Не удалось открыть файл \"%s\" в программе по умолчанию";
+// A text cut to fit its cell: the cell (as "C12"), then the characters a cell holds.
+inline constexpr Text kExcelCellCut =
+    "Текст ячейки %s длиннее %d символов: в книге Microsoft Excel он обрезан";
 // The rows the export needs (titles and header included), then the rows of a sheet.
 inline constexpr Text kExcelTooManyRows =
     "Отчёт не поместится на лист Microsoft Excel: вместе с заголовками в нём %d строк, а лист "

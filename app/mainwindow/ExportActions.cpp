@@ -15,6 +15,10 @@ void TAppExportHost::ShowErrorBox(const std::string& text, const std::string& ca
   MessageBox(Owner(), {text, caption, TBoxIcon::Error});
 }
 
+void TAppExportHost::ProtocolWarning(const std::string& text) {
+  if (protocol_) protocol_->AddMessage(mkWarning, text);
+}
+
 namespace {
 
 TExportHostFactory& Factory() {
@@ -22,17 +26,17 @@ TExportHostFactory& Factory() {
   return factory;
 }
 
-std::unique_ptr<exporting::IExportHost> MakeHost(QWidget* owner) {
+std::unique_ptr<exporting::IExportHost> MakeHost(QWidget* owner, IProtocolInterface* protocol) {
   if (Factory()) return Factory()(owner);
-  return std::make_unique<TAppExportHost>(owner);
+  return std::make_unique<TAppExportHost>(owner, protocol);
 }
 
 // One export of the child window, when it is a report window.
 template <class Filter>
-void ExportChild(QMdiSubWindow* child, QWidget* owner) {
+void ExportChild(QMdiSubWindow* child, QWidget* owner, IProtocolInterface* protocol) {
   auto* source = dynamic_cast<reports::IDataInterface*>(child);
   if (!source) return;
-  const std::unique_ptr<exporting::IExportHost> host = MakeHost(owner);
+  const std::unique_ptr<exporting::IExportHost> host = MakeHost(owner, protocol);
   Filter filter(*host);
   if constexpr (std::is_same_v<Filter, exporting::TExportToExcel>) {
     // Workbooks go to the program's own folder, which a later start clears of old ones; without
@@ -51,14 +55,15 @@ TExportHostFactory SetExportHostFactory(TExportHostFactory factory) {
   return previous;
 }
 
-void ExportChildWindow(TExportFormat format, QMdiSubWindow* child, QWidget* owner) {
+void ExportChildWindow(TExportFormat format, QMdiSubWindow* child, QWidget* owner,
+                       IProtocolInterface* protocol) {
   switch (format) {
     case TExportFormat::Text:
-      return ExportChild<exporting::TExportToText>(child, owner);
+      return ExportChild<exporting::TExportToText>(child, owner, protocol);
     case TExportFormat::Html:
-      return ExportChild<exporting::TExportToHTML>(child, owner);
+      return ExportChild<exporting::TExportToHTML>(child, owner, protocol);
     case TExportFormat::Workbook:
-      return ExportChild<exporting::TExportToExcel>(child, owner);
+      return ExportChild<exporting::TExportToExcel>(child, owner, protocol);
   }
 }
 

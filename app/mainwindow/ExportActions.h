@@ -4,6 +4,7 @@
 // come from an export host, which tests replace (TestSeams.h).
 #include <string>
 
+#include "app/common/AppGlobals.h"
 #include "export/ExportHost.h"
 
 class QMdiSubWindow;
@@ -16,15 +17,21 @@ enum class TExportFormat { Text, Html, Workbook };
 
 // Exports the child window's table in the format when the window is a report window (one that
 // offers its table to the filters); another window, or none, exports nothing. The export's
-// dialogs stand over the owner.
-void ExportChildWindow(TExportFormat format, QMdiSubWindow* child, QWidget* owner);
+// dialogs stand over the owner; its warnings go to the protocol.
+void ExportChildWindow(TExportFormat format, QMdiSubWindow* child, QWidget* owner,
+                       IProtocolInterface* protocol);
 
 // The desktop's export host: the real chooser and save dialog, boxes through the program's
-// message boxes.
+// message boxes, warnings in the protocol.
 class TAppExportHost : public exporting::TQtExportHost {
  public:
-  using TQtExportHost::TQtExportHost;
+  TAppExportHost(QWidget* owner, IProtocolInterface* protocol)
+      : TQtExportHost(owner), protocol_(protocol) {}
   void ShowErrorBox(const std::string& text, const std::string& caption) override;
+  void ProtocolWarning(const std::string& text) override;
+
+ private:
+  IProtocolInterface* protocol_;
 };
 
 }  // namespace app

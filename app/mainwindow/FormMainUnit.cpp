@@ -117,7 +117,7 @@ void TFormZentrixMain::ConnectActions() {
                                        std::pair{a.ActionExportToHTML, TExportFormat::Html},
                                        std::pair{a.ActionExportToExcel, TExportFormat::Workbook}})
     connect(action, &QAction::triggered, this, [this, format = format] {
-      ExportChildWindow(format, mdiArea_->currentSubWindow(), this);
+      ExportChildWindow(format, mdiArea_->currentSubWindow(), this, protocol_.get());
     });
 }
 

@@ -104,6 +104,7 @@ class ExportActionsTest : public CleanSettingsTest {
     void ShowErrorBox(const std::string& t, const std::string& c) override { h.ShowErrorBox(t, c); }
     bool OpenDocument(const std::string& p) override { return h.OpenDocument(p); }
     void AddRecentDocument(const std::string& p) override { h.AddRecentDocument(p); }
+    void ProtocolWarning(const std::string& t) override { h.ProtocolWarning(t); }
     testcommon::FakeExportHost& h;
   };
 
@@ -484,7 +485,7 @@ TEST_F(ExportActionsTest, AChildWithoutATableExportsNothing) {
   EXPECT_FALSE(w->Actions().ActionExportToText->isEnabled());
   // Even when called directly, the handlers leave such a window alone.
   for (TExportFormat format : {TExportFormat::Text, TExportFormat::Html, TExportFormat::Workbook})
-    ExportChildWindow(format, w->MdiArea()->currentSubWindow(), w.get());
+    ExportChildWindow(format, w->MdiArea()->currentSubWindow(), w.get(), nullptr);
   EXPECT_EQ(host.ChooserRuns, 0);
   EXPECT_TRUE(owners.empty());
 }
@@ -532,14 +533,19 @@ TEST_F(ExportActionsTest, TheReportWindowExportsTheChosenEmployeesRows) {
   EXPECT_FALSE(table->ControlsDisabled());
 }
 
-TEST(AppExportHostTest, BoxesAreTheProgramsErrorBoxes) {
+TEST(AppExportHostTest, BoxesAreTheProgramsErrorBoxesAndWarningsGoToTheProtocol) {
   BoxRecorder boxes;
-  TAppExportHost host(nullptr);
+  RecordingProtocol protocol;
+  TAppExportHost host(nullptr, &protocol);
   host.ShowErrorBox("текст", "Экспорт");
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text, "текст");
   EXPECT_EQ(boxes.boxes[0].Caption, "Экспорт");
   EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
+  host.ProtocolWarning("ячейка обрезана");
+  ASSERT_EQ(protocol.Lines.size(), 1u);
+  EXPECT_EQ(protocol.Lines[0].Kind, mkWarning);
+  EXPECT_EQ(protocol.Lines[0].Text, "ячейка обрезана");
 }
 
 }  // namespace

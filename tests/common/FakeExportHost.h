@@ -40,6 +40,7 @@ class FakeExportHost : public exporting::IExportHost {
     return OpenSucceeds;
   }
   void AddRecentDocument(const std::string& path) override { Recent.push_back(path); }
+  void ProtocolWarning(const std::string& text) override { Warnings.push_back(text); }
 
   bool CancelChooser = false;
   std::optional<std::vector<TExportColumn>> Columns;  // unset: all visible fields as they are
@@ -50,6 +51,7 @@ class FakeExportHost : public exporting::IExportHost {
   std::vector<Box> Boxes;
   std::vector<std::string> Opened;
   std::vector<std::string> Recent;
+  std::vector<std::string> Warnings;
 };
 
 }  // namespace testcommon

@@ -11,6 +11,7 @@
 #include "platform/TextFormat.h"
 #include "reports/LaunchSettings.h"
 #include "resources/AppStrings.h"
+#include "resources/ExportStrings.h"
 
 namespace exporttest {
 namespace {
@@ -345,6 +346,69 @@ TEST(ExportReadBackTest, WorkbookTypesItsCellsAndTotalsAsTheWindow) {
   const ReadBack calc = ReadExport("calc", host.Opened[0], "C");
   EXPECT_EQ(calc.Rows, shown);
   EXPECT_EQ(calc.Sum, total);
+}
+
+// What a workbook cell holds for a text, worked out by hand: the format's escape of a character
+// escaped in turn, control characters as their pictures, invalid UTF-8 as U+FFFD, and a text past
+// the 32,767 UTF-16 units of a cell cut with "…", never inside an escape or a character.
+TEST(SheetTextTest, EscapesTheEscapeShowsControlCharactersAndCutsWhatACellCannotHold) {
+  using exporting::kSheetCellChars;
+  const std::string x(kSheetCellChars - 1, 'x');
+  struct Case {
+    std::string text;
+    std::string held;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"A_x000D_B", "A_x005F_x000D_B", true},
+      {"_X00aF_ and _x12G4_ and _x000D", "_x005F_X00aF_ and _x12G4_ and _x000D", true},
+      {std::string("A\0B", 3), "A\u2400B", true},
+      {"\x01\x1F\x7F", "\u2401\u241F\u2421", true},
+      {"a\tb\nc\rd", "a\tb\nc\rd", true},
+      {"\xFF\xD0", "\uFFFD\uFFFD", true},
+      {x + "y", x + "y", true},
+      {x + "yz", x + "\u2026", false},
+      {x + "\U0001F600", x + "\u2026", false},  // two units: past the cell by one
+      {std::string(kSheetCellChars - 7, 'x') + "_x000D_",
+       std::string(kSheetCellChars - 7, 'x') + "\u2026", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    std::string held;
+    EXPECT_EQ(exporting::SheetText(c.text, held), c.whole);
+    EXPECT_TRUE(held == c.held) << held.substr(0, 80);
+  }
+}
+
+// Through a spreadsheet: LibreOffice shows "_x000D_" as it is written and a control character's
+// picture (the table itself keeps no NUL: a text field ends at one), and the export goes on past a text too long for a cell, which one protocol line names by its cell.
+TEST(ExportReadBackTest, WorkbookShowsEscapesAndControlsAndCutsAnOverlongText) {
+  FakeReportData window;
+  const std::string longText(40000, 'w');
+  testcommon::LoadRows(*window.Table, {{"NAME", platform::ftString, 50000}},
+                       {{S("A_x000D_B")},
+                        {S("A\x01" "B")},
+                        {Variant::String(longText)},
+                        {S("после")}});
+  window.Info = {platform::EncodeDate(2026, 11, 1), platform::EncodeDate(2026, 11, 30), "", ""};
+  FakeExportHost host;
+  TempDir dir;
+  ExportTitledWorkbook(window, host, dir);
+  EXPECT_TRUE(host.Boxes.empty());
+  ASSERT_EQ(host.Opened.size(), 1u);
+  // Titles in rows 1 to 3, the header in row 4: the long text is in A7.
+  EXPECT_EQ(host.Warnings,
+            std::vector<std::string>{platform::Format(res::kExcelCellCut, {"A7", 32767})});
+  if (!HaveCalc()) GTEST_SKIP() << "no LibreOffice installed";
+  const ReadBack calc = ReadExport("calc", host.Opened[0]);
+  const std::vector<std::vector<std::string>> shown = {
+      {"NAME"},
+      {"A_x000D_B"},
+      {"A\u2401B"},
+      {std::string(exporting::kSheetCellChars - 1, 'w') + "\u2026"},
+      {"после"},
+  };
+  EXPECT_TRUE(calc.Rows == shown);
 }
 
 // ---------------------------------------------------------------------------------------------
