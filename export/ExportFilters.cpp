@@ -621,6 +621,8 @@ void TExportToExcel::EndExport() {
     ::unlink(FPath.c_str());
     WorkbookFailed(FPath, lxw_strerror(error));
   }
+  // In the program's own folder, which a later start clears of the workbooks nobody saved.
+  if (!Folder.empty()) RecordWrittenWorkbook(FPath);
   if (!Host().OpenDocument(FPath))
     throw std::runtime_error(Format(res::kExportOpenFailed, {FPath}));
 }
@@ -654,6 +656,53 @@ std::filesystem::path OwnWorkbookFolder(const std::filesystem::path& cache) {
   return path;
 }
 
+namespace {
+
+constexpr std::string_view kWorkbookPrefix = "report-";
+constexpr std::string_view kRecordSuffix = ".written";
+
+bool IsWorkbookName(std::string_view name) {
+  return name.starts_with(kWorkbookPrefix) &&
+         (name.ends_with(kWorkbookExtension) || name.ends_with(kTemplateExtension));
+}
+
+// The record of a workbook beside it: ".<workbook>.written".
+std::string RecordName(std::string_view workbook) {
+  return "." + std::string(workbook) + std::string(kRecordSuffix);
+}
+
+// What identifies the workbook as written: its file, size and time of last change, to the
+// nanosecond. A spreadsheet that saves it changes at least one of them.
+std::string WrittenState(const struct stat& st) {
+  return std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " +
+         std::to_string(st.st_mtim.tv_sec) + " " + std::to_string(st.st_mtim.tv_nsec) + "\n";
+}
+
+// The record's text, read without following a link; empty when there is none.
+std::string ReadRecord(int folder, const std::string& name) {
+  const TDescriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.fd < 0) return {};
+  char text[128];
+  const ssize_t n = ::read(fd.fd, text, sizeof text);
+  return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
+}
+
+bool OlderThan(const struct stat& st, std::chrono::system_clock::time_point now,
+               std::chrono::seconds maxAge) {
+  return now - std::chrono::system_clock::time_point(std::chrono::seconds(st.st_mtim.tv_sec)) >
+         maxAge;
+}
+
+}  // namespace
+
+bool RecordWrittenWorkbook(const std::filesystem::path& workbook) {
+  struct stat st {};
+  if (::lstat(workbook.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  platform::TAtomicFile record;
+  return record.Open(workbook.parent_path() / RecordName(workbook.filename().string())) &&
+         record.Write(WrittenState(st)) && record.Commit();
+}
+
 void RemoveOldWorkbooks(const std::filesystem::path& cache, std::chrono::seconds maxAge) {
   const TDescriptor folder(OpenWorkbookFolder(cache));
   if (folder.fd < 0) return;
@@ -663,14 +712,26 @@ void RemoveOldWorkbooks(const std::filesystem::path& cache, std::chrono::seconds
   const auto now = std::chrono::system_clock::now();
   while (const dirent* entry = ::readdir(listing)) {
     const std::string_view name = entry->d_name;
-    if (!name.starts_with("report-") || !name.ends_with(".xlsx")) continue;
     struct stat st {};
-    if (::fstatat(folder.fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+    if (::fstatat(folder.fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        !OlderThan(st, now, maxAge))
       continue;
-    const auto written =
-        std::chrono::system_clock::time_point(std::chrono::seconds(st.st_mtim.tv_sec));
-    if (now - written <= maxAge) continue;
-    ::unlinkat(folder.fd, entry->d_name, 0);
+    if (IsWorkbookName(name)) {
+      // Only a workbook exactly as the program wrote it: one the user saved (or any the program
+      // has no record of) is the user's.
+      const std::string record = RecordName(name);
+      if (ReadRecord(folder.fd, record) != WrittenState(st)) continue;
+      if (::unlinkat(folder.fd, entry->d_name, 0) == 0) ::unlinkat(folder.fd, record.c_str(), 0);
+    } else if (name.starts_with(".") && name.ends_with(kRecordSuffix)) {
+      // The record of a workbook the user removed himself.
+      const std::string_view workbook =
+          name.substr(1, name.size() - 1 - kRecordSuffix.size());
+      struct stat gone {};
+      if (IsWorkbookName(workbook) &&
+          ::fstatat(folder.fd, std::string(workbook).c_str(), &gone, AT_SYMLINK_NOFOLLOW) != 0 &&
+          errno == ENOENT)
+        ::unlinkat(folder.fd, entry->d_name, 0);
+    }
   }
   ::closedir(listing);
 }

@@ -293,11 +293,24 @@ class TExportToExcel : public TPlainExportFilter {
 inline constexpr const char* kWorkbookFolderNames[] = {"worktime", "workbooks"};
 std::filesystem::path OwnWorkbookFolder(const std::filesystem::path& cache);
 
+// The extensions of a workbook the program writes: an ordinary one, and a template, which a
+// spreadsheet application opens as a new, unnamed document.
+inline constexpr std::string_view kWorkbookExtension = ".xlsx";
+inline constexpr std::string_view kTemplateExtension = ".xltx";
+
+// Records beside a workbook the program wrote in its own folder what identifies it as written
+// (".<name>.written": its file, size and time of last change), so that a later start can tell a
+// workbook the user saved from one nobody touched. False when it could not be recorded; the
+// workbook is then never removed.
+bool RecordWrittenWorkbook(const std::filesystem::path& workbook);
+
 // Workbooks handed to the spreadsheet application stay in their folder while it may still have
 // them open. Removes the workbooks of earlier exports from the program's own folder under the
-// cache folder ("report-*.xlsx", regular files) that were last written more than maxAge ago,
-// each by its name inside the folder opened as above, so nothing is ever removed through a link;
-// anything that cannot be removed stays, silently.
+// cache folder ("report-*.xlsx" and "report-*.xltx", regular files) that were last written more
+// than maxAge ago and are still exactly as the program recorded them, each by its name inside the
+// folder opened as above, so nothing is ever removed through a link; a workbook the user saved
+// there, or one without a record, stays, and so does anything that cannot be removed, silently.
+// A record whose workbook the user removed goes too.
 inline constexpr std::chrono::hours kWorkbookKeepTime{24};
 void RemoveOldWorkbooks(const std::filesystem::path& cache, std::chrono::seconds maxAge);
 

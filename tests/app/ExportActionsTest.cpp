@@ -196,28 +196,61 @@ TEST_F(ExportActionsTest, ExcelHandsTheWorkbookToTheDefaultApplication) {
   std::filesystem::remove(host.Opened[0]);
 }
 
-// Workbooks pile up in their folder: a start removes those of earlier days and leaves the rest
-// alone (a new one may still be open in the spreadsheet application).
-TEST_F(ExportActionsTest, AStartRemovesTheWorkbooksOfEarlierDaysOnly) {
+// Workbooks pile up in their folder: a start removes those of earlier days that are still as the
+// program wrote them and leaves the rest alone: a new one may still be open in the spreadsheet
+// application, and one the user saved there (Ctrl+S in the spreadsheet) is his, however old.
+TEST_F(ExportActionsTest, AStartRemovesTheWorkbooksOfEarlierDaysNobodySaved) {
   namespace fs = std::filesystem;
   const fs::path folder = exporting::WorkbookFolder().toStdString();
   fs::create_directories(folder);
   const auto now = fs::file_time_type::clock::now();
+  const auto old = now - std::chrono::hours(100);
+  // The user's saving, after the program wrote and recorded the workbook: the spreadsheet writes
+  // in place or renames a new file over it, at another time or to another size.
+  const auto inPlace = [&](const fs::path& file) {
+    std::ofstream(file, std::ios::app) << "saved";
+    fs::last_write_time(file, old);
+  };
+  const auto sameSizeLater = [&](const fs::path& file) {
+    std::ofstream(file) << "y";
+    fs::last_write_time(file, old + std::chrono::seconds(1));
+  };
+  const auto renamedOver = [&](const fs::path& file) {
+    std::ofstream(folder / "new") << "x";
+    fs::last_write_time(folder / "new", old);
+    fs::rename(folder / "new", file);
+  };
   struct Case {
     const char* name;
     std::chrono::hours age;
+    bool recorded;
+    std::function<void(const fs::path&)> saved;
     bool kept;
   };
   const Case cases[] = {
-      {"report-a1b2c3.xlsx", std::chrono::hours(25), false},
-      {"report-d4e5f6.xlsx", std::chrono::hours(23), true},   // today's, maybe still open
-      {"notes.xlsx", std::chrono::hours(100), true},          // not one of ours
-      {"report-g7h8i9.txt", std::chrono::hours(100), true},
+      {"report-a1b2c3.xlsx", std::chrono::hours(25), true, nullptr, false},
+      {"report-b1b2c3.xltx", std::chrono::hours(25), true, nullptr, false},
+      {"report-d4e5f6.xlsx", std::chrono::hours(23), true, nullptr, true},  // maybe still open
+      {"report-s1s1s1.xlsx", std::chrono::hours(100), true, inPlace, true},
+      {"report-s2s2s2.xlsx", std::chrono::hours(100), true, sameSizeLater, true},
+      {"report-s3s3s3.xlsx", std::chrono::hours(100), true, renamedOver, true},
+      {"report-u1u1u1.xlsx", std::chrono::hours(100), false, nullptr, true},  // no record
+      {"notes.xlsx", std::chrono::hours(100), true, nullptr, true},           // not one of ours
+      {"report-g7h8i9.txt", std::chrono::hours(100), true, nullptr, true},
   };
   for (const Case& c : cases) {
     std::ofstream(folder / c.name) << "x";
     fs::last_write_time(folder / c.name, now - c.age);
+    if (c.recorded) {
+      ASSERT_TRUE(exporting::RecordWrittenWorkbook(folder / c.name));
+    }
+    if (c.saved) c.saved(folder / c.name);
   }
+  // The record of a workbook the user removed himself goes too.
+  std::ofstream(folder / "report-gone00.xlsx") << "x";
+  ASSERT_TRUE(exporting::RecordWrittenWorkbook(folder / "report-gone00.xlsx"));
+  fs::remove(folder / "report-gone00.xlsx");
+  fs::last_write_time(folder / ".report-gone00.xlsx.written", old);
   // A link of that name is left, and so is the old workbook it points at elsewhere.
   const fs::path elsewhere = dir / "report-elsewhere.xlsx";
   std::ofstream(elsewhere) << "x";
@@ -226,7 +259,13 @@ TEST_F(ExportActionsTest, AStartRemovesTheWorkbooksOfEarlierDaysOnly) {
 
   w.reset();
   const std::unique_ptr<TFormZentrixMain> started = StartProgram();
-  for (const Case& c : cases) EXPECT_EQ(fs::exists(folder / c.name), c.kept) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::exists(folder / c.name), c.kept) << c.name;
+    if (!c.kept) {
+      EXPECT_FALSE(fs::exists(folder / ("." + std::string(c.name) + ".written")));
+    }
+  }
+  EXPECT_FALSE(fs::exists(folder / ".report-gone00.xlsx.written"));
   EXPECT_TRUE(fs::is_symlink(folder / "report-link.xlsx"));
   EXPECT_TRUE(fs::exists(elsewhere));
   fs::remove_all(folder);
@@ -249,6 +288,7 @@ TEST_F(ExportActionsTest, TheWorkbookFolderIsUsedOnlyWhenItIsARealFolderOfTheUse
     fs::create_directories(file.parent_path());
     std::ofstream(file) << "x";
     fs::last_write_time(file, old);
+    exporting::RecordWrittenWorkbook(file);  // as the program wrote it
   };
   struct Case {
     const char* name;
