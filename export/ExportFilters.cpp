@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cctype>
@@ -364,6 +365,57 @@ namespace {
   throw std::runtime_error(Format(res::kExportWorkbookFailed, {path, reason}));
 }
 
+// Turns a written workbook into a template: the one thing that differs is the content type of
+// its workbook part. Empty when done, else why not.
+std::string MakeTemplate(const std::string& path) {
+  constexpr std::string_view kTypes = "[Content_Types].xml";
+  constexpr std::string_view kSheet =
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+  constexpr std::string_view kTemplate =
+      "application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml";
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), 0, &error);
+  if (!archive) {
+    zip_error_t why;
+    zip_error_init_with_code(&why, error);
+    std::string text = zip_error_strerror(&why);
+    zip_error_fini(&why);
+    return text;
+  }
+  const auto fail = [archive] {
+    std::string text = zip_strerror(archive);
+    zip_discard(archive);
+    return text;
+  };
+  const zip_int64_t index = zip_name_locate(archive, std::string(kTypes).c_str(), 0);
+  zip_stat_t st;
+  if (index < 0 || zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &st) != 0)
+    return fail();
+  std::string types(static_cast<size_t>(st.size), '\0');
+  zip_file_t* part = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+  if (!part) return fail();
+  const zip_int64_t read = zip_fread(part, types.data(), types.size());
+  zip_fclose(part);
+  const size_t at = types.find(kSheet);
+  if (read != static_cast<zip_int64_t>(types.size()) || at == std::string::npos) return fail();
+  types.replace(at, kSheet.size(), kTemplate);
+  // The source takes the bytes over and frees them when the archive is written.
+  void* bytes = std::malloc(types.size());
+  if (!bytes) return std::strerror(ENOMEM);
+  std::memcpy(bytes, types.data(), types.size());
+  zip_source_t* source = zip_source_buffer(archive, bytes, types.size(), 1);
+  if (!source) {
+    std::free(bytes);
+    return fail();
+  }
+  if (zip_file_replace(archive, static_cast<zip_uint64_t>(index), source, 0) != 0) {
+    zip_source_free(source);
+    return fail();
+  }
+  if (zip_close(archive) != 0) return fail();
+  return {};
+}
+
 std::string TemporaryFolder() {
   const char* dir = std::getenv("TMPDIR");
   return dir && *dir ? dir : "/tmp";
@@ -447,10 +499,11 @@ TExportToExcel::~TExportToExcel() {
 bool TExportToExcel::BeginExport() {
   try {
     // A file of its own, named so that the spreadsheet application knows its type.
-    const std::string pattern =
-        (Folder.empty() ? TemporaryFolder() : Folder) + "/report-XXXXXX.xlsx";
+    const std::string_view extension = AsTemplate ? kTemplateExtension : kWorkbookExtension;
+    const std::string pattern = (Folder.empty() ? TemporaryFolder() : Folder) + "/report-XXXXXX" +
+                                std::string(extension);
     std::string name = pattern;
-    const int fd = ::mkstemps(name.data(), 5);
+    const int fd = ::mkstemps(name.data(), static_cast<int>(extension.size()));
     if (fd < 0)
       throw std::runtime_error(
           Format(res::kExportFileCreateFailed, {pattern, std::strerror(errno)}));
@@ -620,6 +673,12 @@ void TExportToExcel::EndExport() {
   if (error != LXW_NO_ERROR) {
     ::unlink(FPath.c_str());
     WorkbookFailed(FPath, lxw_strerror(error));
+  }
+  if (AsTemplate) {
+    if (const std::string failure = MakeTemplate(FPath); !failure.empty()) {
+      ::unlink(FPath.c_str());
+      WorkbookFailed(FPath, failure);
+    }
   }
   // In the program's own folder, which a later start clears of the workbooks nobody saved.
   if (!Folder.empty()) RecordWrittenWorkbook(FPath);

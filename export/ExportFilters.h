@@ -265,6 +265,10 @@ class TExportToExcel : public TPlainExportFilter {
   // The folder the workbook is made in (the program's own, see RemoveOldWorkbooks); the
   // system's temporary folder unless set.
   std::string Folder;
+  // Written as a template (.xltx), which a spreadsheet application that takes templates opens as
+  // a new, unnamed document: saving it asks for a name and a place, so the user never saves into
+  // the program's folder. For an application that takes templates only.
+  bool AsTemplate = false;
   // The workbook's file once BeginExport has made it.
   const std::string& WorkbookPath() const { return FPath; }
 

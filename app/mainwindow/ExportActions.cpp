@@ -5,6 +5,7 @@
 
 #include "app/common/MessageBox.h"
 #include "app/common/TestSeams.h"
+#include "app/mainwindow/FormMainUnit.h"
 #include "export/ExportFilters.h"
 #include "export/ExportHost.h"
 #include "reports/ReportContract.h"
@@ -40,8 +41,10 @@ void ExportChild(QMdiSubWindow* child, QWidget* owner, IProtocolInterface* proto
   Filter filter(*host);
   if constexpr (std::is_same_v<Filter, exporting::TExportToExcel>) {
     // Workbooks go to the program's own folder, which a later start clears of old ones; without
-    // one of the user's own, to the temporary folder.
+    // one of the user's own, to the temporary folder. Where the spreadsheet application takes
+    // templates, the workbook is one, so that it opens unnamed and Save asks where to.
     filter.Folder = exporting::OwnWorkbookFolder(exporting::CacheFolder().toStdString()).string();
+    filter.AsTemplate = TakesSpreadsheetTemplates();
   }
   filter.OnBeforeExport = exporting::WriteExportTitles;
   filter.Export(*source);

@@ -30,6 +30,8 @@ namespace {
 
 const QString kWorkbookType =
     QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+const QString kTemplateType =
+    QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.template");
 
 // Reads a desktop file (INI-like: [groups] of key=value lines) and calls take(group, key, value)
 // for each entry until it returns true; true when one did.
@@ -52,35 +54,31 @@ bool AnyEntry(const QString& name, Take take) {
   return false;
 }
 
-bool ListsWorkbookType(const QString& list) {
-  return list.split(QLatin1Char(';'), Qt::SkipEmptyParts).contains(kWorkbookType);
-}
-
-// An association file names an application for workbooks: the cache of the installed
+// An association file names an application for files of the type: the cache of the installed
 // applications, or a list of the user's or the system's choices (a removed association names
 // none).
-bool AssociationNamesOne(const QString& name) {
-  return AnyEntry(name, [](const QString& group, const QString& key, const QString& value) {
-    return group != QLatin1String("Removed Associations") && key == kWorkbookType &&
+bool AssociationNamesOne(const QString& name, const QString& type) {
+  return AnyEntry(name, [&type](const QString& group, const QString& key, const QString& value) {
+    return group != QLatin1String("Removed Associations") && key == type &&
            !value.split(QLatin1Char(';'), Qt::SkipEmptyParts).isEmpty();
   });
 }
 
-// A desktop entry offers to open workbooks (one marked hidden counts as deleted).
-bool DesktopEntryOpensWorkbooks(const QString& name) {
+// A desktop entry offers to open files of the type (one marked hidden counts as deleted).
+bool DesktopEntryOpens(const QString& name, const QString& type) {
   bool opens = false;
-  const bool hidden =
-      AnyEntry(name, [&opens](const QString& group, const QString& key, const QString& value) {
+  const bool hidden = AnyEntry(
+      name, [&opens, &type](const QString& group, const QString& key, const QString& value) {
         if (group != QLatin1String("Desktop Entry")) return false;
-        if (key == QLatin1String("MimeType")) opens = ListsWorkbookType(value);
+        if (key == QLatin1String("MimeType"))
+          opens = value.split(QLatin1Char(';'), Qt::SkipEmptyParts).contains(type);
         return key == QLatin1String("Hidden") && value == QLatin1String("true");
       });
   return opens && !hidden;
 }
 
-}  // namespace
-
-bool IsSpreadsheetApplicationInstalled() {
+// Whether the desktop has an application for files of the MIME type.
+bool HasApplicationFor(const QString& type) {
   // The desktop's MIME associations: the cache of the installed applications and the choices
   // in the lists, then the applications' own desktop entries, which a machine without the
   // cache's tool (desktop-file-utils) has alone, and which xdg-open falls back on too.
@@ -93,15 +91,21 @@ bool IsSpreadsheetApplicationInstalled() {
        QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
     lists << dir + QStringLiteral("/mimeapps.list");
   for (const QString& name : lists)
-    if (AssociationNamesOne(name)) return true;
+    if (AssociationNamesOne(name, type)) return true;
   for (const QString& dir : applications) {
     QDirIterator it(dir, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable,
                     QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
     while (it.hasNext())
-      if (DesktopEntryOpensWorkbooks(it.next())) return true;
+      if (DesktopEntryOpens(it.next(), type)) return true;
   }
   return false;
 }
+
+}  // namespace
+
+bool IsSpreadsheetApplicationInstalled() { return HasApplicationFor(kWorkbookType); }
+
+bool TakesSpreadsheetTemplates() { return HasApplicationFor(kTemplateType); }
 
 namespace {
 

@@ -30,8 +30,10 @@ class TSoundEvents;
 enum TProgramSound : int;
 struct TMainActions;
 
-// Whether an application on this desktop opens spreadsheet (.xlsx) files.
+// Whether an application on this desktop opens spreadsheet (.xlsx) files, and whether one opens
+// spreadsheet templates (.xltx), as a new unnamed document.
 bool IsSpreadsheetApplicationInstalled();
+bool TakesSpreadsheetTemplates();
 
 class TFormZentrixMain : public QMainWindow {
   Q_OBJECT

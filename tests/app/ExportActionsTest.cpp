@@ -37,6 +37,7 @@
 #include "common/FakeReportData.h"
 #include "common/FileSizeLimit.h"
 #include "common/MemTableRows.h"
+#include "common/TempDir.h"
 #include "export/ExportHost.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
@@ -182,7 +183,37 @@ TEST_F(ExportActionsTest, AnExportThatFailsOverAnEarlierReportKeepsItWhole) {
   EXPECT_TRUE(host.Recent.empty());
 }
 
+// The desktop's applications as a test says, whatever this machine has: a system data folder whose
+// cache of MIME associations names the types given, and no system configuration.
+class DesktopAssociations {
+ public:
+  explicit DesktopAssociations(const std::vector<std::string>& types)
+      : dataDirs_(qgetenv("XDG_DATA_DIRS")), configDirs_(qgetenv("XDG_CONFIG_DIRS")) {
+    std::filesystem::create_directories(dir_.Path() / "data" / "applications");
+    std::ofstream cache(dir_.Path() / "data" / "applications" / "mimeinfo.cache");
+    cache << "[MIME Cache]\n";
+    for (const std::string& type : types) cache << type << "=calc.desktop;\n";
+    qputenv("XDG_DATA_DIRS", QByteArray::fromStdString((dir_.Path() / "data").string()));
+    qputenv("XDG_CONFIG_DIRS", QByteArray::fromStdString((dir_.Path() / "config").string()));
+  }
+  ~DesktopAssociations() {
+    qputenv("XDG_DATA_DIRS", dataDirs_);
+    qputenv("XDG_CONFIG_DIRS", configDirs_);
+  }
+  DesktopAssociations(const DesktopAssociations&) = delete;
+  DesktopAssociations& operator=(const DesktopAssociations&) = delete;
+
+ private:
+  testcommon::TempDir dir_;
+  QByteArray dataDirs_, configDirs_;
+};
+
+const std::string kSheetType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+const std::string kTemplateType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.template";
+
 TEST_F(ExportActionsTest, ExcelHandsTheWorkbookToTheDefaultApplication) {
+  const DesktopAssociations desktop({kSheetType});
   ASSERT_TRUE(w->Actions().ActionExportToExcel->isEnabled());
   w->Actions().ActionExportToExcel->trigger();
   ASSERT_EQ(host.Opened.size(), 1u);
@@ -194,6 +225,25 @@ TEST_F(ExportActionsTest, ExcelHandsTheWorkbookToTheDefaultApplication) {
                 platform::SettingsStore::DefaultConfigRoot().parent_path() / "cache" /
                 "worktime" / "workbooks"));
   std::filesystem::remove(host.Opened[0]);
+}
+
+// Where the spreadsheet application also takes templates (LibreOffice does), the workbook is one,
+// which opens as a new, unnamed document, so that Save asks for a name and a place; else it is an
+// ordinary workbook. Either is recorded for the clean-up.
+TEST_F(ExportActionsTest, TheWorkbookIsATemplateWhereTheApplicationTakesTemplates) {
+  for (const bool templates : {false, true}) {
+    SCOPED_TRACE(templates ? "templates taken" : "workbooks only");
+    const DesktopAssociations desktop(templates ? std::vector{kSheetType, kTemplateType}
+                                                : std::vector{kSheetType});
+    host.Opened.clear();
+    w->Actions().ActionExportToExcel->trigger();
+    ASSERT_EQ(host.Opened.size(), 1u);
+    const std::filesystem::path made = host.Opened[0];
+    EXPECT_EQ(made.extension(), templates ? ".xltx" : ".xlsx");
+    EXPECT_TRUE(std::filesystem::exists(made.parent_path() /
+                                        ("." + made.filename().string() + ".written")));
+    std::filesystem::remove(made);
+  }
 }
 
 // Workbooks pile up in their folder: a start removes those of earlier days that are still as the

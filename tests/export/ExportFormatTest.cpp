@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "ExportTestSupport.h"
+#include "common/FileSizeLimit.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
@@ -224,6 +225,30 @@ TEST(ExportReadBackTest, WorkbookThroughLibreOfficeShowsTheWindowsTexts) {
   EXPECT_EQ(std::filesystem::path(host.Opened[0]).parent_path(), dir.Path());
   EXPECT_EQ(std::filesystem::path(host.Opened[0]).extension(), ".xlsx");
   ExpectReadBack(ReadExport("calc", host.Opened[0]), kAwkwardExpected);
+}
+
+// A workbook written as a template is one by its content type, so that a spreadsheet application
+// opens it as a new, unnamed document, and holds the same cells as the ordinary one.
+TEST(ExportReadBackTest, AWorkbookAsTemplateIsATemplateWithTheSameCells) {
+  FakeReportData window;
+  LoadAwkwardReport(window);
+  TempDir dir;
+  for (const bool asTemplate : {false, true}) {
+    SCOPED_TRACE(asTemplate ? "template" : "workbook");
+    FakeExportHost host;
+    TExportToExcel filter(host);
+    filter.Folder = dir.Path().string();
+    filter.AsTemplate = asTemplate;
+    filter.OnBeforeExport = exporting::WriteExportTitles;
+    filter.Export(window);
+    EXPECT_TRUE(host.Boxes.empty());
+    ASSERT_EQ(host.Opened.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(host.Opened[0]).extension(), asTemplate ? ".xltx" : ".xlsx");
+    const ReadBack typed = ReadExport("xlsx", host.Opened[0]);
+    EXPECT_EQ(typed.Template, asTemplate);
+    EXPECT_EQ(typed.Titles, kAwkwardExpected.Titles);
+    if (HaveCalc()) ExpectReadBack(ReadExport("calc", host.Opened[0]), kAwkwardExpected);
+  }
 }
 
 // How a spreadsheet takes a typed value, and where it would show another text so that the value
@@ -544,6 +569,28 @@ TEST(ExcelFailureTest, FailedWalkHandsNoHalfWorkbookOver) {
   EXPECT_NE(host.Boxes[0].Text.find("сбой на второй строке"), std::string::npos);
   EXPECT_TRUE(host.Opened.empty());
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// A full disk as the workbook is written (here a file-size limit), for a workbook and a template:
+// the box says so, nothing is handed to the spreadsheet application and nothing stays behind.
+TEST(ExcelFailureTest, AWorkbookThatCannotBeWrittenWholeIsNotHandedOver) {
+  FakeReportData window;
+  LoadAwkwardReport(window);
+  for (const bool asTemplate : {false, true}) {
+    SCOPED_TRACE(asTemplate ? "template" : "workbook");
+    FakeExportHost host;
+    TempDir dir;
+    TExportToExcel filter(host);
+    filter.Folder = dir.Path().string();
+    filter.AsTemplate = asTemplate;
+    {
+      const testcommon::FileSizeLimit limit(2000);
+      filter.Export(window);
+    }
+    ASSERT_EQ(host.Boxes.size(), 1u);
+    EXPECT_TRUE(host.Opened.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+  }
 }
 
 // A sheet holds 1,048,576 rows: three titles, the header and 1,048,572 data rows fit. One row

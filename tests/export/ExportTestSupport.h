@@ -66,14 +66,15 @@ inline std::string RunCommand(const std::string& command) {
 }
 
 // An export as a reader sees it: the title lines and the rows, the header row first; for a
-// workbook read by openpyxl also each cell's type and number format, and read by LibreOffice the
-// shown text of a SUM when one was asked for.
+// workbook read by openpyxl also each cell's type and number format and whether it is a template,
+// and read by LibreOffice the shown text of a SUM when one was asked for.
 struct ReadBack {
   std::vector<std::string> Titles;
   std::vector<std::vector<std::string>> Rows;
   std::vector<std::vector<std::string>> Types;
   std::vector<std::vector<std::string>> Formats;
   std::string Sum;
+  bool Template = false;
 };
 
 // Reads a file with read_export.py in the given mode ("text", "html", "dom", "xlsx", "calc").
@@ -94,6 +95,7 @@ inline ReadBack ReadExport(const std::string& mode, const std::string& path,
     if (json.contains("types")) {
       result.Types = json.at("types").get<std::vector<std::vector<std::string>>>();
       result.Formats = json.at("formats").get<std::vector<std::vector<std::string>>>();
+      result.Template = json.at("template").get<bool>();
     }
     if (json.contains("sum")) result.Sum = json.at("sum").get<std::string>();
   } catch (const std::exception& e) {

@@ -6,7 +6,8 @@
   read_export.py html FILE          code page 1251 page as written by the program
   read_export.py dom FILE           a browser's UTF-8 dump of that page
   read_export.py xlsx FILE          the first worksheet through openpyxl, with each cell's type
-                                    ("s", "n", "d") and number format: {..., "types", "formats"}
+                                    ("s", "n", "d") and number format, and whether the workbook
+                                    is a template: {..., "types", "formats", "template"}
   read_export.py calc FILE [COL]    the first worksheet as LibreOffice shows it (its CSV export of
                                     the shown texts, in a Russian locale); with COL (a letter) also
                                     "sum": what the sheet shows for a SUM over COL's data rows,
@@ -94,7 +95,8 @@ def read_html(path, encoding):
 
 def read_xlsx(path):
     import openpyxl
-    sheet = openpyxl.load_workbook(path).worksheets[0]
+    book = openpyxl.load_workbook(path)
+    sheet = book.worksheets[0]
     rows, types, formats = [], [], []
     for row in sheet.iter_rows():
         rows.append(["" if c.value is None else str(c.value) for c in row])
@@ -102,7 +104,7 @@ def read_xlsx(path):
         formats.append([c.number_format for c in row])
     # Titles fill column A of the first three rows.
     return {"titles": [r[0] if r else "" for r in rows[:3]], "rows": rows[3:],
-            "types": types[3:], "formats": formats[3:]}
+            "types": types[3:], "formats": formats[3:], "template": book.template}
 
 
 def calc_csv(path, workdir):
