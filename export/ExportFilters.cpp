@@ -18,6 +18,7 @@
 #include "model/ErrorText.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
+#include "platform/Descriptor.h"
 #include "platform/FormatSettings.h"
 #include "platform/OwnFolder.h"
 #include "platform/TextFormat.h"
@@ -688,16 +689,7 @@ void TExportToExcel::EndExport() {
 
 namespace {
 
-// Closes a descriptor when it goes out of scope.
-struct TDescriptor {
-  explicit TDescriptor(int f = -1) : fd(f) {}
-  ~TDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  TDescriptor(const TDescriptor&) = delete;
-  TDescriptor& operator=(const TDescriptor&) = delete;
-  int fd;
-};
+using platform::TDescriptor;
 
 // The workbook folder under the cache folder (see OwnWorkbookFolder), or -1.
 int OpenWorkbookFolder(const std::filesystem::path& cache) {

@@ -9,27 +9,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/Descriptor.h"
 #include "resources/AppStrings.h"
 
 namespace platform {
 
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-struct TDescriptor {
-  explicit TDescriptor(int f = -1) : fd(f) {}
-  ~TDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  TDescriptor(const TDescriptor&) = delete;
-  TDescriptor& operator=(const TDescriptor&) = delete;
-  int Release() {
-    const int f = fd;
-    fd = -1;
-    return f;
-  }
-  int fd;
-};
 
 int OpenFolderNoLink(int parent, const char* name) {
   return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -1,6 +1,7 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Descriptor.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -120,16 +121,6 @@ std::optional<SettingValue> ParseEntry(const Json& entry, std::string& why) {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
-// Closes a descriptor when it goes out of scope; for the lock that also releases it.
-struct Descriptor {
-  explicit Descriptor(int f) : fd(f) {}
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int fd;
-};
 
 Json EmptyDocument() {
   Json doc = Json::object();
@@ -195,7 +186,7 @@ DiskFile ReadDiskFile(const fs::path& file) {
   auto damaged = [&](const std::string& why) { return fail(DiskState::Damaged, why); };
 
   // Non-blocking, so that a pipe in the file's place cannot hang the program.
-  Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  TDescriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (in.fd < 0) {
     if (errno == ENOENT) return result;
     return unreadable("cannot be read (" + ErrnoText(errno) + ")");
@@ -431,7 +422,7 @@ int SettingsStore::Lock() {
   // values the other has just saved.
   fs::path lockPath = file_;
   lockPath += ".lock";
-  Descriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644));
+  TDescriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644));
   // A lock file left by another user may still be locked through a read-only descriptor; when
   // there is none, the folder's own refusal is the reason.
   if (lock.fd < 0 && errno == EACCES) {
@@ -454,7 +445,7 @@ int SettingsStore::Lock() {
 }
 
 bool SettingsStore::KeepDamagedFile() {
-  const Descriptor lock(Lock());
+  const TDescriptor lock(Lock());
   if (lock.fd < 0) return false;
   // Another copy of the program may have saved a new file since this store loaded.
   if (ReadDiskFile(file_).State != DiskState::Damaged)
@@ -481,7 +472,7 @@ bool SettingsStore::Save() {
     ::chmod(folder.c_str(), 0700);
   }
 
-  const Descriptor lock(Lock());
+  const TDescriptor lock(Lock());
   if (lock.fd < 0) return false;
 
   // The changes go over what the file holds now, which may be newer than what this store loaded.
@@ -515,7 +506,7 @@ bool SettingsStore::Save() {
   const std::string text = disk.Doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 
   // The settings file's name itself is replaced, whatever stands there.
-  const Descriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const TDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folderFd.fd < 0)
     return Fail("Cannot open the settings folder " + folder.string() + ": " + ErrnoText(errno));
   TAtomicFile out;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/ChildProcess.h"
 #include "common/FileSizeLimit.h"
 #include "common/TempDir.h"
 #include "platform/AtomicFile.h"
@@ -174,17 +175,24 @@ TEST(AtomicFile, APipeIsWrittenInPlace) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
-// A file its user may not write is not replaced behind his back (root may write any file, so
-// this holds for an ordinary user).
+// A file its user may not write is not replaced behind his back, though the folder would let a
+// new file take its name. Root may write any file: run as root, the test runs as "nobody".
 TEST(AtomicFile, AFileItsUserMayNotWriteIsRefused) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file; run as an ordinary user";
   testcommon::TempDir dir;
   const fs::path file = dir.Path() / "read-only.txt";
   WriteAll(file, "old");
   ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-  TAtomicFile out;
-  EXPECT_FALSE(out.Open(file));
-  EXPECT_EQ(out.ErrorCode(), EACCES);
+  fs::permissions(dir.Path(), fs::perms::all);
+  const std::string report = testcommon::RunInChild(
+      [&] {
+        testcommon::Report r;
+        TAtomicFile out;
+        r.Expect(!out.Open(file), "the read-only file was opened for replacing");
+        r.Expect(out.ErrorCode() == EACCES, "reason: " + out.Error());
+        return r.Text;
+      },
+      testcommon::Privileges::DropRoot);
+  EXPECT_EQ(report, "");
   EXPECT_EQ(ReadAll(file), "old");
   EXPECT_EQ(Entries(dir.Path()), 1u);
 }
