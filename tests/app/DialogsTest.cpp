@@ -548,7 +548,7 @@ TEST(Help, AFolderThatCannotBeUsedGivesItsReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.runs) {
-      std::cout << "[  SKIPPED ] " << c.name << ": " << (root ? "root" : "an ordinary user")
+      std::cout << "row not run here: " << c.name << ": " << (root ? "root" : "an ordinary user")
                 << " cannot make it\n";
       continue;
     }

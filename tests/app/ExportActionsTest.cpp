@@ -326,7 +326,7 @@ TEST_F(ExportActionsTest, AStartRemovesTheWorkbooksOfEarlierDaysNobodySaved) {
 // wider permissions, another user's folder, a folder mounted there. Neither the start's clean-up
 // nor an export reaches through a link or into a folder that is not the program's; a link gives
 // way to a folder of the user's own, mode 0700, that the next workbook goes to. Only root can give
-// a folder to another user or mount one: as an ordinary user those rows say they are skipped.
+// a folder to another user or mount one: where a row cannot be made, it says so and is not run.
 TEST_F(ExportActionsTest, TheWorkbookFolderIsUsedOnlyWhenItIsARealFolderOfTheUsersOwn) {
   namespace fs = std::filesystem;
   const fs::path cache = exporting::CacheFolder().toStdString();
@@ -426,7 +426,7 @@ TEST_F(ExportActionsTest, TheWorkbookFolderIsUsedOnlyWhenItIsARealFolderOfTheUse
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (const std::string why = c.skip(); !why.empty()) {
-      std::cout << "[  SKIPPED ] " << c.name << ": " << why << "\n";
+      std::cout << "row not run here: " << c.name << ": " << why << "\n";
       continue;
     }
     fs::remove_all(worktime);
