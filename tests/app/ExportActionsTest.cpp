@@ -346,8 +346,8 @@ TEST_F(ExportActionsTest, TheWorkbookFolderIsUsedOnlyWhenItIsARealFolderOfTheUse
     std::vector<fs::path> kept;     // old workbooks that must survive the start
     std::vector<fs::path> removed;  // old workbooks of the program's own folder
     bool folder;                    // afterwards the program has a folder of its own
-    std::function<std::string()> skip = [] { return std::string(); };  // why it cannot be made
-    std::function<void()> undo = [] {};
+    std::function<std::string()> skip = {};  // why it cannot be made here; none: it can
+    std::function<void()> undo = {};
   };
   const bool root = ::geteuid() == 0;
   const fs::path mounted = dir / "mounted";
@@ -425,7 +425,7 @@ TEST_F(ExportActionsTest, TheWorkbookFolderIsUsedOnlyWhenItIsARealFolderOfTheUse
       workbooks.c_str(), [](const char* path) { ::umount2(path, MNT_DETACH); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (const std::string why = c.skip(); !why.empty()) {
+    if (const std::string why = c.skip ? c.skip() : std::string(); !why.empty()) {
       std::cout << "row not run here: " << c.name << ": " << why << "\n";
       continue;
     }
@@ -463,7 +463,7 @@ TEST_F(ExportActionsTest, TheWorkbookFolderIsUsedOnlyWhenItIsARealFolderOfTheUse
             << "a workbook through the link: " << entry.path();
       }
     }
-    c.undo();
+    if (c.undo) c.undo();
   }
   fs::remove_all(worktime);
 }
