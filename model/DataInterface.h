@@ -65,10 +65,11 @@ class TEmployeeList : public TObjectList<TEmployee, std::shared_ptr<TEmployee>> 
                                             const TEmployeeList& employees);
 };
 
-// One department, attached to an item of the department list.
+// One department (a row of PDIVISION), as the department list shows it.
 struct TDivisionInfo {
   int32_t ID = -1;
   int32_t GroupID = -1;  // the department's access group, -1 none
+  std::string Name;
 };
 
 // The operator logged in by password.
@@ -106,7 +107,12 @@ struct TTimeInterval {
 using TTimeIntervalList = TObjectList<TTimeInterval>;
 
 // ---------------------------------------------------------------------------------------------
-// Progress display
+// Protocol messages and progress display
+
+// The kinds of a protocol message.
+inline constexpr uint8_t kMessageInfo = 0;  // a trace
+inline constexpr uint8_t kMessageWarning = 1;
+inline constexpr uint8_t kMessageError = 2;
 
 // The progress bar that long operations advance; the windows implement it.
 class IProgressBar {
@@ -129,12 +135,14 @@ class IStatusLabel {
 // ---------------------------------------------------------------------------------------------
 // The domain
 
-// Everything loaded at a connection. The program owns one and refills its lists at every connect
-// (time windows, then access groups, then employees).
+// The organisation as one loading filled it (model/DomainLoader.h): the desktop owns one for the
+// whole run and refills its lists at every connect (time windows, then access groups with their
+// zones, then departments, then employees); wt-report loads one for its run.
 struct TDomain {
   TEmployeeList Employees;
   TAccessGroups AccessGroups;
   TTimeWindows TimeWindows;
+  std::vector<TDivisionInfo> Departments;  // in the order the server gives them
   // Not owned; none when nothing shows progress.
   IProgressBar* CurrentProgressBar = nullptr;
   IStatusLabel* CurrentStatusLabel = nullptr;

@@ -174,6 +174,8 @@ class TProgramParamsUrv {
   void SetAuthorized(bool v) { Authorized = v; }
   uint8_t GetMessagesLevel() const { return MessagesLevel_; }
   void SetMessagesLevel(uint8_t v) { MessagesLevel_ = v; }
+  // Whether the protocol shows a message of the kind at the level: a kind below it is dropped.
+  bool ProtocolShows(uint8_t kind) const { return kind >= MessagesLevel_; }
   // The operator logged in by password; none when no login took place.
   const std::shared_ptr<const TSecurityInfo>& GetSecurityInfo() const { return SecurityInfo_; }
   void SetSecurityInfo(std::shared_ptr<const TSecurityInfo> v) { SecurityInfo_ = std::move(v); }

@@ -27,9 +27,9 @@ namespace reports {
 using platform::TDateTime;
 
 // Protocol message kinds.
-inline constexpr uint8_t kMessageInfo = 0;  // a trace
-inline constexpr uint8_t kMessageWarning = 1;
-inline constexpr uint8_t kMessageError = 2;
+using model::kMessageError;
+using model::kMessageInfo;
+using model::kMessageWarning;
 
 // The longest period a report is made for; its launchers refuse a longer one before the run.
 inline constexpr int kMaxPeriodYears = 100;

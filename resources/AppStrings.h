@@ -168,32 +168,13 @@ inline constexpr Text kStageFailed =
     "В процессе подключения к серверу\r\nпри выполнении операции \"%s\"\r\nпроизошла ошибка.\r\n"
     "Возможно БД используемая на сервере, не является БД выпуска 7\r\nОписание ошибки: %s";
 inline constexpr Text kStageReasons = "Преобразование таблиц причин отсутствия";
-inline constexpr Text kStageTimeWindows = "Получение окон времени";
-inline constexpr Text kStageAccessGroups = "Получение груп доступа";
-inline constexpr Text kStageAccessZones = "Получение зон доступа";
-inline constexpr Text kStageDepartments = "Получение списка отделов";
-inline constexpr Text kStageEmployees = "Получение списка сотрудников";
-// Any other failure of the sequence names this stage.
+// The stages that load the organisation are named in resources/ModelStrings.h; any other failure
+// of the sequence names this stage.
 inline constexpr Text kStageUnknown = kUnknownException;
-// The reason, kNoTimeWindows.
-inline constexpr Text kTimeWindowsFailed = "Не смогли получить временные окна\r\nОписание ошибки:%s";
-inline constexpr Text kNoTimeWindows = "Временные окна отсутствуют";
-// A kept time window whose CALENDAR holds nothing; the window's name.
-inline constexpr Text kTimeWindowWithoutCalendar =
-    "Временное окно \"%s\" не имеет календаря: все дни считаются по правилу понедельника";
-// A kept time window whose CALENDAR holds some bytes, but fewer than its 192; the window's name.
-inline constexpr Text kTimeWindowShortCalendar =
-    "Календарь временного окна \"%s\" неполон: дни, которых в нём нет, считаются по правилу "
-    "понедельника";
 inline constexpr Text kReasonsUpgraded = "Обновлена структура таблицы уважительных причин";
 inline constexpr Text kReasonsOperatorConverted =
     "Столбец OPERATOR таблицы уважительных причин приведён к типу CHARACTER(32), его значения "
     "сохранены";
-// The employee's short name.
-inline constexpr Text kEmployeeWithoutSchedule =
-    "Невозможно получить расписание для %s. Сотрудник игнорируется";
-inline constexpr Text kEmployeeBadSchedule =
-    "Для сотрудника %s неверно сформировано расписание (зоны доступа). Сотрудник игнорируется";
 inline constexpr Text kDBParamsChanged = "На сервере сменили параметры базы данных";
 inline constexpr Text kOperationDisconnect = "Обработка разрыва связи с сервером";
 // The link dropped by itself while the program was connected: why (the client's error texts, or
@@ -206,7 +187,8 @@ inline constexpr Text kLinkReasonSeparator = "; ";
 // An error the client reports that did not end the connection.
 inline constexpr Text kClientError = "Ошибка связи с сервером: %s";
 
-// Statements of the connect sequence. ":COMPANY" is the operator's company.
+// The connect sequence's own statements; those that load the organisation are the model's
+// (resources/ModelStrings.h).
 inline constexpr Text kSqlLoginTrigger = "SELECT DISTINCT * FROM SYSPARAM WHERE ID = 201";
 inline constexpr Text kSqlReasonsProbe = "SELECT DISTINCT * FROM REASON WHERE TRUE = FALSE";
 inline constexpr Text kSqlReasonsDropOperator = "ALTER TABLE REASON DROP OPERATOR";
@@ -223,34 +205,6 @@ inline constexpr Text kSqlReasonsAddOperatorKeep = "ALTER TABLE REASON ADD OPERA
 inline constexpr Text kSqlReasonsSaveOperator = "UPDATE REASON SET OPERATOR_KEEP = OPERATOR";
 inline constexpr Text kSqlReasonsRestoreOperator = "UPDATE REASON SET OPERATOR = OPERATOR_KEEP";
 inline constexpr Text kSqlReasonsDropOperatorKeep = "ALTER TABLE REASON DROP OPERATOR_KEEP";
-inline constexpr Text kSqlTimeWindows = "SELECT DISTINCT ID, NAME, CALENDAR FROM \"TIME.DB\" ORDER BY ID";
-inline constexpr Text kSqlTimeIntervals =
-    "SELECT DISTINCT TIMEID, NUM, START, FINISH, DAYS FROM TIMECONT ORDER BY TIMEID, START";
-// The window's ID.
-inline constexpr Text kFilterTimeId = "TIMEID = %d";
-inline constexpr Text kSqlAccessGroups = "SELECT DISTINCT ID, NAME FROM Groups ORDER BY ID";
-inline constexpr Text kSqlAccessZones =
-    "SELECT DISTINCT Groups.ID, GrAccess.TimeID, AccessZone.Name, \"AccessZone\".\"Index\" From "
-    "Groups, GrAccess, AccessZone WHERE (Groups.ID = GrAccess.GroupID) AND (GrAccess.Type = 1) And "
-    "((GrAccess.DoorID = AccessZone.ID) OR (GrAccess.DoorID = 0)) ORDER BY Groups.ID";
-// The group's ID.
-inline constexpr Text kFilterGroupId = "ID = %d";
-inline constexpr Text kSqlDepartments =
-    "SELECT DISTINCT NAME, ID, GROUPID FROM PDIVISION, PLIST WHERE (PLIST.SECTION = PDIVISION.ID) ";
-// The second line of the departments statement when the operator belongs to a company.
-inline constexpr Text kSqlDepartmentsOfCompany = "AND (PLIST.COMPANY = :COMPANY)";
-// One of the three conditions below.
-inline constexpr Text kSqlEmployees =
-    "SELECT DISTINCT PL.TABNUMBER, (PL.NAME || \" \" || CAST(PL.FIRSTNAME AS CHAR(1)) || \". \" || "
-    "CAST(PL.MIDNAME AS CHAR(1)) || \".\") AS FIO, (PL.NAME || \" \" || PL.FIRSTNAME|| \" \" || "
-    "PL.MIDNAME) AS FULLFIO, PL.SCHEDULE, PL.SECTION, PL.ID, PL.SPACK, PL.COMPANY,  PD.NAME AS "
-    "DEPNAME FROM PLIST AS PL, PDIVISION AS PD %s ORDER BY FIO";
-// The operator's own person ID.
-inline constexpr Text kSqlEmployeesOfOperator =
-    "WHERE (PL.SECTION = PD.ID) AND (PL.ID = %d) AND (PL.COMPANY = :COMPANY) ";
-inline constexpr Text kSqlEmployeesOfCompany = "WHERE (PL.SECTION = PD.ID) AND (PL.COMPANY = :COMPANY) ";
-inline constexpr Text kSqlEmployeesAll = "WHERE (PL.SECTION = PD.ID) ";
-inline constexpr Text kCompanyParam = "Company";
 
 // ---------------------------------------------------------------------------------------------
 // Operator login

@@ -166,9 +166,9 @@ void TConnectSequence::LoadDepartments() {
   const platform::TField& group = rows->FieldByName("GROUPID");
   for (rows->First(); !rows->Eof(); rows->Next()) {
     // A department without a group has none (-1), not group 0, which may exist with zones.
-    departments.push_back({rows->FieldByName("NAME").AsString(),
-                           {rows->FieldByName("ID").AsInteger(),
-                            group.IsNull() ? -1 : group.AsInteger()}});
+    const std::string name = rows->FieldByName("NAME").AsString();
+    departments.push_back(
+        {name, {rows->FieldByName("ID").AsInteger(), group.IsNull() ? -1 : group.AsInteger(), name}});
   }
   panel_.FillDepartments(departments);
 }

@@ -14,7 +14,7 @@ TProtocolRouter::TProtocolRouter(const model::TProgramParamsUrv& params, TChildW
     : params_(params), children_(children) {}
 
 void TProtocolRouter::AddMessage(uint8_t kind, const std::string& text) {
-  if (kind < params_.GetMessagesLevel()) return;
+  if (!params_.ProtocolShows(kind)) return;
   if (!shown_) {
     held_.push_back({kind, text});
     return;

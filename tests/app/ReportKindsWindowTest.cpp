@@ -63,9 +63,11 @@ class ReportKindsWindowTest : public ReportRunTest {
     testcommon::detail::ForEachRow(
         engine.Handle(), "SELECT NAME, ID, GROUPID FROM PDIVISION ORDER BY NAME",
         [&](sqlite3_stmt* s) {
-          items.push_back({testcommon::detail::Text(s, 0),
+          const std::string name = testcommon::detail::Text(s, 0);
+          items.push_back({name,
                            {sqlite3_column_int(s, 1),
-                            sqlite3_column_type(s, 2) == SQLITE_NULL ? -1 : sqlite3_column_int(s, 2)}});
+                            sqlite3_column_type(s, 2) == SQLITE_NULL ? -1 : sqlite3_column_int(s, 2),
+                            name}});
         });
     return items;
   }

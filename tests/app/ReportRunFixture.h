@@ -76,7 +76,7 @@ class ReportRunTest : public CleanSettingsTest {
     FillDemoDomain();
   }
   virtual std::vector<TDepartmentItem> Departments() {
-    return {{"Бухгалтерия", {1, -1}}, {"Цех", {2, -1}}};
+    return {{"Бухгалтерия", {1, -1, "Бухгалтерия"}}, {"Цех", {2, -1, "Цех"}}};
   }
 
   // Presses the run button: the report runs under the progress dialog, and the click returns
