@@ -15,6 +15,7 @@
 #include "app/mainwindow/StatusBar.h"
 #include "app/paramspanel/ParamsPanel.h"
 #include "client/UQTable.h"
+#include "model/DomainLoader.h"
 #include "model/ErrorText.h"
 #include "model/uparams.h"
 #include "platform/TextFormat.h"
@@ -133,21 +134,24 @@ bool TConnectSequence::RunStages(model::IProgressBar* bar) {
   }
   panel_.FillReportTypes();
   Step(bar);
-  for (const auto& [name, load] :
-       {std::pair{res::kStageTimeWindows, &TConnectSequence::LoadTimeWindows},
-        std::pair{res::kStageAccessGroups, &TConnectSequence::LoadAccessGroups},
-        std::pair{res::kStageAccessZones, &TConnectSequence::LoadAccessZones},
-        std::pair{res::kStageDepartments, &TConnectSequence::LoadDepartments},
-        std::pair{res::kStageEmployees, &TConnectSequence::LoadEmployees}}) {
-    if (!LoadStage(name, load)) return false;
+  model::TDomainLoader loader(
+      qdbCommand_, Domain(),
+      [this](uint8_t kind, const std::string& text) { protocol_.AddMessage(kind, text); },
+      params_.GetSecurityInfo());
+  for (const model::TDomainLoader::TStage& stage : model::TDomainLoader::kStages) {
+    const bool loaded = LoadStage(stage.Name, [&] {
+      (loader.*stage.Load)();
+      if (stage.Load == &model::TDomainLoader::LoadDepartments) panel_.FillDepartments();
+    });
+    if (!loaded) return false;
     Step(bar);
   }
   return true;
 }
 
-bool TConnectSequence::LoadStage(std::string_view name, void (TConnectSequence::*load)()) {
+bool TConnectSequence::LoadStage(std::string_view name, const std::function<void()>& load) {
   try {
-    (this->*load)();
+    load();
   } catch (...) {
     ShowStageBox(owner_, name, model::CurrentExceptionText());
     qclient_->SetActive(false);

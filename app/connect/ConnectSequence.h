@@ -2,12 +2,15 @@
 // The connect sequence: the link to the server, its version, the operator login, the upgrade of
 // the absence-reasons table and the organisation's lists, each stage on the progress bar; and the
 // way back: disconnecting, a lost link and the server's order to let go. It holds the client with
-// its connection factory, its command and its event component. It fills the parameter panel and
-// the status bar, tells the protocol, and tells the frame by signals what became of the link.
+// its connection factory, its command and its event component. The organisation is loaded by the
+// model's one loader (model/DomainLoader.h), stage by stage, for the logged-in operator. It fills
+// the parameter panel and the status bar, tells the protocol, and tells the frame by signals what
+// became of the link.
 #include <QObject>
 #include <QTimer>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,7 +21,6 @@
 #include "client/UQClient.h"
 #include "client/UQCommand.h"
 #include "client/USarvelTCPConnection.h"
-#include "platform/Field.h"
 
 class QWidget;
 
@@ -73,12 +75,6 @@ class TConnectSequence : public QObject {
   // False when the operator gave up the login.
   bool AuthorizeUser();
   void UpgradeReasonTable();
-  // The loaders throw when their data cannot be had.
-  void LoadTimeWindows();
-  void LoadAccessGroups();
-  void LoadAccessZones();
-  void LoadDepartments();
-  void LoadEmployees();
   void DisconnectExecute();
   // The client lost its link, or the program let it go. A link lost while the program was
   // connected puts one error line with the reason into the protocol, and the status bar says so
@@ -91,9 +87,6 @@ class TConnectSequence : public QObject {
   static constexpr int kClientErrorWaitMs = 1000;
   // Server event 10: the database's parameters changed, the connection is closed.
   void QDBEventEventProc(client::PQRecordEvent event);
-  // Makes the named parameter an input of the given type and value (names match in any case).
-  static void SetQueryParam(client::TQTable& table, const std::string& name,
-                            const std::string& value, platform::TFieldType type);
 
   // Server identity, filled by the connect sequence.
   uint8_t ServerType = 0, ServerMajor = 0, ServerMinor = 0;
@@ -118,8 +111,9 @@ class TConnectSequence : public QObject {
   bool RunStages(model::IProgressBar* bar);
   // An older server than the program needs: the user decides whether to go on.
   bool ConfirmServerBuild();
-  // A loader as a stage: its failure shows the stage's box and lets the client go.
-  bool LoadStage(std::string_view name, void (TConnectSequence::*load)());
+  // A stage of the organisation's loading: its failure shows the stage's box and lets the client
+  // go.
+  bool LoadStage(std::string_view name, const std::function<void()>& load);
   // A table of the sequence's command with one statement.
   std::unique_ptr<client::TQTable> NewQuery(std::string_view sql);
   // The state of a finished sequence: the panel expanded, its grip on, the program connected.

@@ -38,12 +38,6 @@ namespace app {
 class THLImage;
 class TUpDown;
 
-// One entry of the department list: its name and its department.
-struct TDepartmentItem {
-  std::string Name;
-  model::TDivisionInfo Info;
-};
-
 // A threshold edit's text, read the one way every rule of the panel and the launch reads it:
 // blanks around it and one leading '+' are dropped; what is left is a whole number of 32 bits,
 // digits too many for one (a number above every threshold), or no number.
@@ -121,10 +115,10 @@ class TParamsPanel : public QFrame {
   static QDate Today();
 
   // ---- The people page.
-  // Fills the department list: item 0 stands for all departments, then one item per entry.
-  void FillDepartments(const std::vector<TDepartmentItem>& departments);
-  const std::vector<model::TDivisionInfo>& Departments() const { return departments_; }
-  // The department of the selected item; null for all departments.
+  // Lists the domain's departments: item 0 stands for all of them, then one item per department.
+  void FillDepartments();
+  // The domain's department of the selected item; null for all departments, and for one the
+  // domain no longer holds.
   const model::TDivisionInfo* SelectedDivision() const;
   void DeptsListChange();  // rebuilds the people list for the chosen department
   // Shows the listed people by their short or full names; the order, the check marks and the
@@ -216,7 +210,6 @@ class TParamsPanel : public QFrame {
   QLineEdit* findName_ = nullptr;
   QPushButton* runButton_ = nullptr;
   QWidget* peoplesViewport_ = nullptr;  // resizing it refits the people list's columns
-  std::vector<model::TDivisionInfo> departments_;
   int gripAnchorX_ = 0;  // the pointer's screen x that the grip's present edge stands for
 };
 

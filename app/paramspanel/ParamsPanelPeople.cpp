@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/common/AppGlobals.h"
 #include "app/common/Images.h"
@@ -117,22 +118,24 @@ void TParamsPanel::SetAllChecks(Qt::CheckState state) {
 // ---------------------------------------------------------------------------------------------
 // Departments and people
 
-void TParamsPanel::FillDepartments(const std::vector<TDepartmentItem>& departments) {
+void TParamsPanel::FillDepartments() {
   const QSignalBlocker block(deptsList_);
   deptsList_->clear();
-  departments_.clear();
   deptsList_->addItem(ToQt(res::kAllDepartments));
-  for (const auto& d : departments) {
-    departments_.push_back(d.Info);
-    deptsList_->addItem(ToQt(d.Name));
-  }
+  // Each item knows its department by ID: the domain's list may be loaded anew before the panel
+  // shows it.
+  for (const model::TDivisionInfo& d : Domain().Departments) deptsList_->addItem(ToQt(d.Name), d.ID);
   deptsList_->setCurrentIndex(0);
 }
 
 const model::TDivisionInfo* TParamsPanel::SelectedDivision() const {
-  const int index = deptsList_->currentIndex();
-  if (index <= 0 || index > static_cast<int>(departments_.size())) return nullptr;
-  return &departments_[static_cast<size_t>(index - 1)];
+  if (deptsList_->currentIndex() <= 0) return nullptr;
+  const QVariant id = deptsList_->currentData();
+  if (!id.isValid()) return nullptr;
+  const std::vector<model::TDivisionInfo>& departments = Domain().Departments;
+  const auto it = std::find_if(departments.begin(), departments.end(),
+                               [&](const model::TDivisionInfo& d) { return d.ID == id.toInt(); });
+  return it == departments.end() ? nullptr : &*it;
 }
 
 void TParamsPanel::DeptsListChange() {

@@ -144,6 +144,16 @@ TEST_F(ConnectSequence, TheWholeSequenceFillsTheListsOfTheOperatorsCompany) {
   EXPECT_EQ(DeptsList(w->ParamsPanel())->currentIndex(), 0);
   for (int i = 1; i < DeptsList(w->ParamsPanel())->count(); ++i)
     EXPECT_EQ(departments.count(DeptsList(w->ParamsPanel())->itemText(i).toStdString()), 1u);
+  // They are the domain's, in its order, and the chosen item is the domain's department.
+  ASSERT_EQ(d.Departments.size(), departments.size());
+  for (size_t i = 0; i < d.Departments.size(); ++i) {
+    EXPECT_EQ(DeptsList(w->ParamsPanel())->itemText(static_cast<int>(i) + 1).toStdString(),
+              d.Departments[i].Name);
+  }
+  EXPECT_EQ(w->ParamsPanel()->SelectedDivision(), nullptr);
+  DeptsList(w->ParamsPanel())->setCurrentIndex(2);
+  EXPECT_EQ(w->ParamsPanel()->SelectedDivision(), &d.Departments[1]);
+  DeptsList(w->ParamsPanel())->setCurrentIndex(0);
   EXPECT_EQ(w->ParamsPanel()->PeoplesList()->topLevelItemCount(), d.Employees.Count());
 
   // The connected state.

@@ -104,6 +104,7 @@ class ConnectTest : public CleanSettingsTest {
     Domain().Employees.Clear();
     Domain().AccessGroups.Clear();
     Domain().TimeWindows.Clear();
+    Domain().Departments.clear();
   }
 
   // Runs the connect action to its end against the server.

@@ -12,6 +12,7 @@ inline void FillDemoDomain() {
   d.Employees.Clear();
   d.AccessGroups.Clear();
   d.TimeWindows.Clear();
+  d.Departments = {{1, -1, "Бухгалтерия"}, {2, -1, "Цех"}};
 
   model::TTimeWindow& window = d.TimeWindows.Add();
   window.ID = 7;
@@ -54,6 +55,7 @@ inline void ClearDemoDomain() {
   d.Employees.Clear();
   d.AccessGroups.Clear();
   d.TimeWindows.Clear();
+  d.Departments.clear();
 }
 
 }  // namespace app

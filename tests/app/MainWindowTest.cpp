@@ -88,7 +88,7 @@ class MainWindowTest : public MainWindowFixture {
     w->ProgramParams().SetConnected(true);
     w->ParamsPanel()->SetGripEnabled(true);
     w->ParamsPanel()->ExpandPanel();
-    w->ParamsPanel()->FillDepartments({{"Бухгалтерия", {1, -1, "Бухгалтерия"}}, {"Цех", {2, -1, "Цех"}}});
+    w->ParamsPanel()->FillDepartments();
     w->ParamsPanel()->DeptsListChange();
   }
 

@@ -60,7 +60,7 @@ class OptionsExecuteTest : public MainWindowFixture {
     if (HasFatalFailure()) return;
     // The state the connect sequence leaves, with every department listed.
     w->ParamsPanel()->ExpandPanel();
-    w->ParamsPanel()->FillDepartments({{"Бухгалтерия", {1, -1, "Бухгалтерия"}}, {"Цех", {2, -1, "Цех"}}});
+    w->ParamsPanel()->FillDepartments();
     w->ParamsPanel()->DeptsListChange();
   }
   void TearDown() override {

@@ -58,19 +58,6 @@ class ReportKindsWindowTest : public ReportRunTest {
     testserver::GenerateDemoDatabase(engine.Handle(), options);
     testcommon::LoadDomain(engine.Handle(), Domain());
   }
-  std::vector<TDepartmentItem> Departments() override {
-    std::vector<TDepartmentItem> items;
-    testcommon::detail::ForEachRow(
-        engine.Handle(), "SELECT NAME, ID, GROUPID FROM PDIVISION ORDER BY NAME",
-        [&](sqlite3_stmt* s) {
-          const std::string name = testcommon::detail::Text(s, 0);
-          items.push_back({name,
-                           {sqlite3_column_int(s, 1),
-                            sqlite3_column_type(s, 2) == SQLITE_NULL ? -1 : sqlite3_column_int(s, 2),
-                            name}});
-        });
-    return items;
-  }
 
   void SetUp() override {
     ReportRunTest::SetUp();
@@ -238,7 +225,7 @@ TEST_F(ReportKindsWindowTest, EachKindOpensItsWindowWithItsCaptionColumnsLooksAn
     if (c.item == 0) {
       std::set<QString> departments;
       for (const Cell& cell : Cells(form, "DEPARTMENT")) departments.insert(cell.text);
-      EXPECT_EQ(departments.size(), Departments().size()) << "every department, to fit its name";
+      EXPECT_EQ(departments.size(), Domain().Departments.size()) << "every department, to fit its name";
     }
     form->close();
     ProcessPending();

@@ -109,7 +109,7 @@ class LauncherWithoutFrame : public CleanSettingsTest {
     owner.resize(900, 600);
     area = new QMdiArea(&owner);
     panel = std::make_unique<TParamsPanel>(params, &owner);
-    panel->FillDepartments({{"Бухгалтерия", {1, -1, "Бухгалтерия"}}, {"Цех", {2, -1, "Цех"}}});
+    panel->FillDepartments();
     panel->DeptsListChange();
     panel->DateFrom()->setDate(QDate(2026, 3, 2));
     panel->DateOn()->setDate(QDate(2026, 3, 3));

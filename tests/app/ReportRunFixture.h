@@ -58,7 +58,7 @@ class ReportRunTest : public CleanSettingsTest {
     w->ProgramParams().SetConnected(true);
     w->ParamsPanel()->SetGripEnabled(true);
     w->ParamsPanel()->ExpandPanel();
-    w->ParamsPanel()->FillDepartments(Departments());
+    w->ParamsPanel()->FillDepartments();
     w->ParamsPanel()->DeptsListChange();
   }
 
@@ -74,9 +74,6 @@ class ReportRunTest : public CleanSettingsTest {
     std::string error;
     ASSERT_TRUE(testserver::CreateSchema(engine.Handle(), error)) << error;
     FillDemoDomain();
-  }
-  virtual std::vector<TDepartmentItem> Departments() {
-    return {{"Бухгалтерия", {1, -1, "Бухгалтерия"}}, {"Цех", {2, -1, "Цех"}}};
   }
 
   // Presses the run button: the report runs under the progress dialog, and the click returns

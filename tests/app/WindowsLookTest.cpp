@@ -92,7 +92,7 @@ TEST_F(WindowsLook, TheMainWindowAboutBoxAndEmployeeCardShowTheirTextsWhole) {
     w.ProgramParams().SetConnected(true);
     w.ParamsPanel()->SetGripEnabled(true);
     w.ParamsPanel()->ExpandPanel();
-    w.ParamsPanel()->FillDepartments({{"Бухгалтерия", {1, -1, "Бухгалтерия"}}, {"Цех", {2, -1, "Цех"}}});
+    w.ParamsPanel()->FillDepartments();
     w.ParamsPanel()->DeptsListChange();
     w.StatusBar()->SetStatusPanelText(TMainStatusBar::spRights, "Администратор");
     w.StatusBar()->SetStatusPanelText(TMainStatusBar::spCompany, "Северный завод");

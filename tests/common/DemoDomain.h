@@ -1,8 +1,8 @@
 #pragma once
 // Loads the organisation of a stand-in server's database (a generated demo, or rows a test wrote)
 // into a domain the way the program's connect sequence keeps it: time windows that have intervals,
-// access groups with their zones (group 1 gets none), and the employees whose schedule names a
-// group with zones, in FIO order. Read straight from SQLite, for tests of what comes after the
+// access groups with their zones (group 1 gets none), the departments that have staff (by ID), and
+// the employees whose schedule names a group with zones, in FIO order. Read straight from SQLite, for tests of what comes after the
 // loading.
 #include <sqlite3.h>
 
@@ -56,6 +56,7 @@ inline void LoadDomain(sqlite3* db, model::TDomain& domain) {
   domain.TimeWindows.Clear();
   domain.AccessGroups.Clear();
   domain.Employees.Clear();
+  domain.Departments.clear();
 
   std::map<int32_t, std::unique_ptr<model::TTimeWindow>> windows;
   ForEachRow(db, R"(SELECT ID, NAME, CALENDAR FROM "TIME.DB" ORDER BY ID)", [&](sqlite3_stmt* s) {
@@ -100,11 +101,17 @@ inline void LoadDomain(sqlite3* db, model::TDomain& domain) {
                zone.Index = sqlite3_column_int(s, 3);
              });
 
+  // The departments that have staff, by ID (the server gives them in an order of its own).
   std::map<int32_t, int32_t> departmentGroup;
-  ForEachRow(db, "SELECT ID, GROUPID FROM PDIVISION", [&](sqlite3_stmt* s) {
-    departmentGroup[sqlite3_column_int(s, 0)] =
-        sqlite3_column_type(s, 1) == SQLITE_NULL ? -1 : sqlite3_column_int(s, 1);
-  });
+  ForEachRow(db,
+             "SELECT ID, GROUPID, NAME FROM PDIVISION WHERE ID IN (SELECT SECTION FROM PLIST) "
+             "ORDER BY ID",
+             [&](sqlite3_stmt* s) {
+               const int32_t group =
+                   sqlite3_column_type(s, 1) == SQLITE_NULL ? -1 : sqlite3_column_int(s, 1);
+               departmentGroup[sqlite3_column_int(s, 0)] = group;
+               domain.Departments.push_back({sqlite3_column_int(s, 0), group, Text(s, 2)});
+             });
   ForEachRow(
       db,
       R"(SELECT PL.ID, PL.TABNUMBER, PL.NAME, PL.FIRSTNAME, PL.MIDNAME, PL.SECTION, PL.SCHEDULE,
