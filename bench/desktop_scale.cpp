@@ -299,8 +299,9 @@ TFigures RunEngine(const TOptions& o, uint16_t port, int kind, int level) {
   }
   figures.Seconds = std::chrono::duration<double>(end - start).count();
   figures.CpuSeconds = cpuEnd - cpuStart;
-  // The log counts the rows ("result: N rows, ...") and the messages of each kind ("messages:
-  // N traces, N warnings, N errors"), of which the desktop shows those at the level or above.
+  // The log counts the rows ("result: N rows, ...") and the messages written of each kind
+  // ("messages: N traces, N warnings, N errors"), which are those the desktop's protocol shows at
+  // the level.
   std::istringstream lines(log.str());
   for (std::string line; std::getline(lines, line);) {
     long long counts[3] = {0, 0, 0};
@@ -308,7 +309,7 @@ TFigures RunEngine(const TOptions& o, uint16_t port, int kind, int level) {
     if (std::sscanf(line.c_str(), "result: %lld rows", &rows) == 1) figures.Rows = rows;
     if (std::sscanf(line.c_str(), "messages: %lld traces, %lld warnings, %lld errors", &counts[0],
                     &counts[1], &counts[2]) == 3)
-      for (int kind = level; kind < 3; ++kind) figures.Lines += counts[kind];
+      figures.Lines += counts[0] + counts[1] + counts[2];
   }
   figures.Ok = true;
   return figures;

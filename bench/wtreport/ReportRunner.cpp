@@ -15,11 +15,11 @@
 #include <stdexcept>
 #include <utility>
 
-#include "bench/wtreport/DomainLoader.h"
 #include "bench/wtreport/OutputFile.h"
 #include "client/UQClient.h"
 #include "client/UQCommand.h"
 #include "client/USarvelTCPConnection.h"
+#include "model/DomainLoader.h"
 #include "model/ErrorText.h"
 #include "model/uparams.h"
 #include "platform/Dispatcher.h"
@@ -358,12 +358,17 @@ class TConnection {
   client::TQDBCommand command_;
 };
 
-// One protocol message a line: its kind, a tab, the text with its line breaks as blanks.
-std::string MessageLine(uint8_t kind, const std::string& text) {
-  std::string line = std::to_string(kind) + "\t" + text;
+// The text with its line breaks as blanks.
+std::string OneLine(std::string_view text) {
+  std::string line(text);
   std::replace_if(
       line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-  return line + "\n";
+  return line;
+}
+
+// One protocol message a line: its kind, a tab, the text with its line breaks as blanks.
+std::string MessageLine(uint8_t kind, const std::string& text) {
+  return std::to_string(kind) + "\t" + OneLine(text) + "\n";
 }
 
 double PeakMemoryMiB() {
@@ -422,7 +427,10 @@ std::string UsageText() {
                  --from YYYY-MM-DD --to YYYY-MM-DD [--employees all|ID,ID,...]
                  [--department ID] [--option NAME=VALUE]... [--csv FILE] [--messages FILE]
                  [--filter-path]
-Runs one report kind over the stand-in server, as the program's launch runs it.
+Runs one report kind over the stand-in server, as the program's launch runs it, but for
+the whole organisation: no operator logs in, so neither an operator's company nor his
+restricted rights narrow the departments and employees (the program lists only those of
+the logged-in operator's company). The organisation is loaded as the program loads it.
   --db FILE             start the stand-in server in this process on the database file
   --server HOST[:PORT]  use a running stand-in server (port 2001 unless given)
   --password P          the password the server's logins carry
@@ -436,7 +444,11 @@ Runs one report kind over the stand-in server, as the program's launch runs it.
 )" + OptionsUsage() + R"(                        Unset options keep the program's first-start settings, the
                         thresholds 0. As in the program, kind 5 takes FullDetayledReport only.
   --csv FILE            write the result table there (UTF-8 CSV, every column)
-  --messages FILE       write the protocol messages there, one a line: kind 0-2, tab, text
+  --messages FILE       write the protocol messages there, one a line: kind 0-2, tab, text;
+                        those of the loading (each employee left out, each time window
+                        without a whole calendar), then the report's, each only where the
+                        program's protocol shows it at MessagesLevel (kinds below it are
+                        left out)
                         Each file is put in place only once complete; neither may be the
                         database, the other, any SQLite database or a read-only file.
                         A terminal, a pipe or an open descriptor (/dev/stdout, /dev/fd/N)
@@ -445,8 +457,8 @@ Runs one report kind over the stand-in server, as the program's launch runs it.
                         limit fails the run with its reason.
   --filter-path         select each employee's passes, positions and reasons with the table
                         filters instead of the index
-The time sheet's question is answered yes. The rows fetched, the time of each phase and
-the peak memory go to the standard error.
+The time sheet's question is answered yes. The rows fetched, the time of each phase, the
+messages of each kind written and the peak memory go to the standard error.
 Exit status: 0 done, 1 failed, 2 bad arguments.
 )";
 }
@@ -595,7 +607,7 @@ bool WaitForServer(client::TQClient& client, platform::ManualDispatcher& dispatc
 }
 
 void Complain(std::ostream& out, std::string_view text) {
-  out << "wt-report: " << text << "\n";
+  out << "wt-report: " << OneLine(text) << "\n";
 }
 
 int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks) {
@@ -615,20 +627,40 @@ int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks) {
     std::optional<std::ostream> messages;
     if (messagesFile) messages.emplace(messagesFile.get());
 
-    TConnection connection(options, clientErrors);
-    const Clock::time_point connected = Clock::now();
-    model::TDomain domain;
-    const TLoadedDomain loaded = LoadDomain(connection.Command(), domain);
-    const Clock::time_point domainLoaded = Clock::now();
-    log << "domain: " << domain.Employees.Count() << " employees (" << loaded.SkippedEmployees
-        << " left out without a schedule), " << loaded.Departments.size() << " departments, "
-        << domain.AccessGroups.Count() << " access groups, " << domain.TimeWindows.Count()
-        << " time windows; connect " << Fixed(Seconds(start, connected), 3) << " s, load "
-        << Fixed(Seconds(connected, domainLoaded), 3) << " s\n";
-
     TSettings settings;
     settings.Params.LoadFromRegistry(model::TReadRegEditParam("/nonexistent"));
     for (const auto& [name, value] : options.Options) ApplyOption(settings, name, value);
+
+    // The messages of the loading, then of the report, each as the program's protocol would
+    // show it at the run's MessagesLevel.
+    int counts[3] = {0, 0, 0};
+    const auto protocol = [&](uint8_t kind, const std::string& text) {
+      if (!settings.Params.ProtocolShows(kind)) return;
+      ++counts[std::min<uint8_t>(kind, 2)];
+      if (messages) *messages << MessageLine(kind, text);
+    };
+
+    TConnection connection(options, clientErrors);
+    const Clock::time_point connected = Clock::now();
+    // No operator logs in: the whole organisation is loaded, by the stages and rules of the
+    // program's connect sequence.
+    model::TDomain domain;
+    model::TDomainLoader loader(connection.Command(), domain, protocol);
+    for (const model::TDomainLoader::TStage& stage : model::TDomainLoader::kStages) {
+      try {
+        (loader.*stage.Load)();
+      } catch (...) {
+        throw std::runtime_error("loading the organisation failed at \"" +
+                                 std::string(stage.Name) + "\": " +
+                                 model::CurrentExceptionText());
+      }
+    }
+    const Clock::time_point domainLoaded = Clock::now();
+    log << "domain: " << domain.Employees.Count() << " employees (" << loader.SkippedEmployees()
+        << " left out without a schedule), " << domain.Departments.size() << " departments, "
+        << domain.AccessGroups.Count() << " access groups, " << domain.TimeWindows.Count()
+        << " time windows; connect " << Fixed(Seconds(start, connected), 3) << " s, load "
+        << Fixed(Seconds(connected, domainLoaded), 3) << " s\n";
 
     auto report = reports::TReport::CreateByKind(static_cast<uint8_t>(options.Kind));
     if (!report) throw std::runtime_error("no report of kind " + std::to_string(options.Kind));
@@ -638,9 +670,9 @@ int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks) {
     std::string departmentName;
     if (options.Department) {
       const auto d =
-          std::find_if(loaded.Departments.begin(), loaded.Departments.end(),
-                       [&](const TDepartment& x) { return x.ID == *options.Department; });
-      if (d == loaded.Departments.end())
+          std::find_if(domain.Departments.begin(), domain.Departments.end(),
+                       [&](const model::TDivisionInfo& x) { return x.ID == *options.Department; });
+      if (d == domain.Departments.end())
         throw std::runtime_error("no department " + std::to_string(*options.Department));
       departmentName = d->Name;
     }
@@ -673,19 +705,10 @@ int Run(const TRunOptions& options, std::ostream& log, const TRunHooks& hooks) {
                                  options.To);
 
     bool ready = false, error = false;
-    // The loading's warnings come first, as in the program's protocol.
-    int counts[3] = {0, static_cast<int>(loaded.Warnings.size()), 0};
-    if (messages) {
-      for (const std::string& warning : loaded.Warnings)
-        *messages << MessageLine(reports::kMessageWarning, warning);
-    }
     report->OnReady = [&](reports::IDataInterface*) { ready = true; };
     report->OnTerminated = [&](reports::IDataInterface*) {};
     report->OnError = [&] { error = true; };
-    report->OnMessage = [&](uint8_t kind, const std::string& text) {
-      ++counts[std::min<uint8_t>(kind, 2)];
-      if (messages) *messages << MessageLine(kind, text);
-    };
+    report->OnMessage = protocol;
     int passRows = 0, reasonRows = -1;
     host.OnWindow = [&] {
       if (report->PassEvents) passRows = report->PassEvents->RecordCount();

@@ -1,8 +1,11 @@
 #pragma once
 // wt-report: runs one report kind over the stand-in server (in-process on a database file, or a
 // running one) and writes the result table as CSV, the protocol messages as lines, and the rows
-// fetched, the time of each phase and the peak memory to a log stream. Benchmarks and checks use
-// it; it runs the report the way the program's launch does.
+// fetched, the time of each phase and the peak memory to a log stream. It loads the organisation
+// with the program's one loader, but for the whole organisation: no operator logs in, so no
+// operator's company or rights narrow it. The report then runs the way the program's launch runs
+// it, and the messages are those the program's protocol would show at the run's MessagesLevel.
+// Benchmarks and checks use it.
 #include <sys/types.h>
 
 #include <chrono>

@@ -1,6 +1,6 @@
 // The connect action against the stand-in server: the whole sequence on the demo organisation,
-// the statements it sends, each failing stage, an unreachable server, the version check, and the
-// way back (disconnect, a lost link, the server's event 10) with what the protocol says of it and
+// the statements it sends, the domain it loads beside wt-report's from the same database, each
+// failing stage, an unreachable server, the version check, and the way back (disconnect, a lost link, the server's event 10) with what the protocol says of it and
 // the child windows kept as they were over a reconnect.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <map>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "app/common/MdiChildForm.h"
 #include "app/connect/ConnectSequence.h"
@@ -23,7 +25,9 @@
 #include "app/paramspanel/ParamsPanel.h"
 #include "app/protocol/FormLogger.h"
 #include "app/protocol/ProtocolRouter.h"
+#include "bench/wtreport/ReportRunner.h"
 #include "common/DemoDomain.h"
+#include "common/TempDir.h"
 #include "platform/TextFormat.h"
 #include "resources/AppStrings.h"
 #include "resources/ClientStrings.h"
@@ -334,6 +338,79 @@ TEST_F(ConnectSequence, ADepartmentWithoutAGroupIsNotGroupZero) {
   for (int i = 0; i < Domain().Employees.Count(); ++i) {
     EXPECT_NE(Domain().Employees.Items(i).Section, 900) << Domain().Employees.Items(i).FIO;
     EXPECT_NE(Domain().Employees.Items(i).Schedule, 0) << Domain().Employees.Items(i).FIO;
+  }
+}
+
+// The desktop and wt-report load one database through the one loader. The server asks for no
+// login, so the desktop, like wt-report, loads the whole organisation: its domain once connected
+// is wt-report's at the start of its run, value for value and in the same order. At each level
+// of the protocol, the lines the desktop's protocol shows of the loading (an employee left out, a
+// window without a calendar) are the first lines of wt-report's messages.
+TEST_F(ConnectSequence, TheDesktopAndWtReportLoadOneDatabaseAlike) {
+  testcommon::TempDir dir("one-loader");
+  const std::string database = dir.File("demo.db");
+  testserver::DemoOptions demo;
+  demo.Employees = 40;
+  demo.Days = 2;
+  demo.From = platform::Today() - demo.Days;
+  testserver::WriteDemoDatabase(database, demo);
+  {
+    testserver::StandInServer server(database, false);
+    server.Exec("UPDATE SYSPARAM SET VALUE = 1 WHERE ID = 201");
+    server.Exec("UPDATE \"TIME.DB\" SET CALENDAR = NULL WHERE ID = 3");
+  }
+  for (uint8_t level : {0, 2}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    w->ProgramParams().SetMessagesLevel(level);
+    std::vector<std::string> desktop, shown;
+    {
+      testserver::StandInServer server(database, false);
+      const TFormProtocol* protocol = w->Protocol().ProtocolWindow();
+      const int before = protocol ? protocol->LineCount() : 0;
+      Connect(server);
+      ASSERT_TRUE(w->ProgramParams().GetConnected());
+      desktop = testcommon::DescribeDomain(Domain());
+      protocol = w->Protocol().ProtocolWindow();
+      ASSERT_NE(protocol, nullptr);
+      for (int i = before; i < protocol->LineCount(); ++i)
+        shown.push_back(std::to_string(LineKind(protocol, i)) + "\t" + LineText(protocol, i));
+      w->Connection().DisconnectExecute();
+      ASSERT_TRUE(WaitDisconnected());
+    }
+    // Before the loading the sequence says that nobody logged in; the rest is the loading's.
+    if (level == 0) {
+      ASSERT_FALSE(shown.empty());
+      EXPECT_EQ(shown.front(), "1\t" + std::string(res::kStartedWithoutLogin));
+      shown.erase(shown.begin());
+      EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                              [](const std::string& l) { return l.starts_with("1\t"); }),
+                1)
+          << "the window without a calendar";
+    }
+    EXPECT_GT(std::count_if(shown.begin(), shown.end(),
+                            [](const std::string& l) { return l.starts_with("2\t"); }),
+              0)
+        << "the demo's staff left out";
+
+    wtreport::TRunOptions o;
+    o.Database = database;
+    o.Kind = 7;
+    o.From = o.To = demo.From;
+    o.Options = {{"MessagesLevel", level}};
+    o.MessagesPath = dir.File("messages.txt");
+    std::vector<std::string> engine;
+    wtreport::TRunHooks hooks;
+    hooks.OnMark = [&](wtreport::TRunMark mark, reports::TReport& report) {
+      if (mark == wtreport::TRunMark::Start) engine = testcommon::DescribeDomain(*report.Domain);
+    };
+    std::ostringstream log;
+    ASSERT_EQ(wtreport::Run(o, log, hooks), wtreport::kExitOk) << log.str();
+    EXPECT_EQ(engine, desktop);
+    std::vector<std::string> messages;
+    std::ifstream lines(o.MessagesPath);
+    for (std::string line; messages.size() < shown.size() && std::getline(lines, line);)
+      messages.push_back(line);
+    EXPECT_EQ(messages, shown);
   }
 }
 

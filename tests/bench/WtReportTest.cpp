@@ -34,7 +34,6 @@
 #include <tuple>
 #include <vector>
 
-#include "bench/wtreport/DomainLoader.h"
 #include "bench/wtreport/OutputFile.h"
 #include "bench/wtreport/ReportRunner.h"
 #include "common/ChildProcess.h"
@@ -72,6 +71,12 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
       return "line " + std::to_string(line) + ":\n  " + (moreA ? u : "(none)") + "\n  " +
              (moreB ? v : "(none)");
   }
+}
+
+// A run's messages over the generated organisation: the loading's come first (the staff it
+// leaves out, errors), then the report's from its opening trace on.
+bool HoldsTheLoadingAndTheReport(const std::string& messages) {
+  return messages.rfind("2\t", 0) == 0 && messages.find("\n0\t") != std::string::npos;
 }
 
 std::string ReadAll(const std::string& path) {
@@ -282,43 +287,126 @@ testcommon::TempDir* WtReportRuns::dir_ = nullptr;
 
 }  // namespace
 
-// The statements of the connect sequence give the organisation that the database holds.
+// The organisation wt-report runs its report over is the whole of what the database holds, read
+// by the program's own loader: the report's domain at the start of the run against the rows read
+// straight from the database. Each employee left out is named in the messages, as the program's
+// protocol names him.
 TEST_F(WtReportRuns, TheOrganisationIsLoadedAsTheProgramLoadsIt) {
-  testserver::Loopback server(Database(), false);
-  model::TDomain byWire, direct;
-  const TLoadedDomain loaded = LoadDomain(server.Command(), byWire);
-  testcommon::LoadDomain(server.Engine().Handle(), direct);
-
+  model::TDomain direct;
+  {
+    testserver::Loopback server(Database(), false);
+    testcommon::LoadDomain(server.Engine().Handle(), direct);
+  }
+  // The direct read orders departments and employees its own way.
   const auto describe = [](const model::TDomain& d) {
-    std::vector<std::string> lines;
-    for (const auto& w : d.TimeWindows) {
-      std::string line = "window " + std::to_string(w->ID) + " " + w->Name + " " +
-                         std::to_string(w->GetDayType(2, 10)) + ":";
-      for (const auto& i : *w)
-        line += " " + std::to_string(model::MinutesOfDay(i->Start)) + "-" +
-                std::to_string(model::MinutesOfDay(i->Finish)) + "/" + std::to_string(i->Days);
-      lines.push_back(line);
-    }
-    for (const auto& g : d.AccessGroups) {
-      std::string line = "group " + std::to_string(g->ID) + " " + g->Name + ":";
-      for (const auto& z : g->Zones)
-        line += " " + std::to_string(z->Index) + "/" + z->Name + "/" + std::to_string(z->TimeID);
-      lines.push_back(line);
-    }
-    for (const auto& e : d.Employees) {
-      lines.push_back("employee " + std::to_string(e->ID) + " " + e->FIO + " | " + e->FullFIO +
-                      " | " + std::to_string(e->TabNumber) + " " + std::to_string(e->Section) +
-                      " " + e->DepName + " " + e->Company + " " + std::to_string(e->Schedule) +
-                      (e->FreeWorkPlan ? " free" : "") + (e->OverDayForbidden ? " forbidden" : ""));
-    }
+    std::vector<std::string> lines = testcommon::DescribeDomain(d);
     std::sort(lines.begin(), lines.end());
     return lines;
   };
-  EXPECT_EQ(describe(byWire), describe(direct));
-  EXPECT_EQ(byWire.Employees.Count(), direct.Employees.Count());
-  EXPECT_EQ(loaded.Departments.size(), 7u);
-  EXPECT_GT(loaded.SkippedEmployees, 0);  // the demo has staff without a usable schedule
-  EXPECT_TRUE(loaded.Warnings.empty());   // every window has its calendar
+
+  TRunOptions o;
+  o.Database = Database();
+  o.Kind = 7;
+  o.From = o.To = EncodeDate(2026, 3, 2);
+  o.Options = {{"MessagesLevel", 2}};
+  o.MessagesPath = dir_->File("organisation.txt");
+  std::vector<std::string> loaded;
+  int employees = -1;
+  TRunHooks hooks;
+  hooks.OnMark = [&](TRunMark mark, reports::TReport& report) {
+    if (mark != TRunMark::Start) return;
+    loaded = describe(*report.Domain);
+    employees = report.Domain->Employees.Count();
+  };
+  std::ostringstream log;
+  ASSERT_EQ(wtreport::Run(o, log, hooks), kExitOk) << log.str();
+  EXPECT_EQ(loaded, describe(direct));
+  EXPECT_EQ(employees, direct.Employees.Count());
+  EXPECT_EQ(direct.Departments.size(), 7u);
+
+  // The demo has staff without a usable schedule: the log counts them, the messages name each.
+  const std::string text = log.str();
+  const size_t counted = text.find(" left out without a schedule)");
+  ASSERT_NE(counted, std::string::npos) << text;
+  const int skipped = std::stoi(text.substr(text.rfind('(', counted) + 1));
+  EXPECT_GT(skipped, 0);
+  std::istringstream messages(ReadAll(o.MessagesPath));
+  int named = 0;
+  for (std::string line; std::getline(messages, line);)
+    if (line.starts_with("2\t") && line.ends_with(". Сотрудник игнорируется")) ++named;
+  EXPECT_EQ(named, skipped);
+}
+
+// Without time windows there is nothing to plan a day by: the run fails at the loading's first
+// stage, in the program's words, and writes no CSV; it does not report a month of overtime.
+TEST_F(WtReportRuns, NoTimeWindowsFailsTheLoadingAsTheProgramRefusesToConnect) {
+  for (const char* table : {"\"TIME.DB\"", "TIMECONT"}) {
+    SCOPED_TRACE(table);
+    const std::string database = dir_->File("no-windows.db");
+    std::filesystem::copy_file(Database(), database,
+                               std::filesystem::copy_options::overwrite_existing);
+    {
+      testserver::StandInServer server(database, false);
+      server.Exec("DELETE FROM " + std::string(table));
+    }
+    TRunOptions o;
+    o.Database = database;
+    o.Kind = 0;
+    o.From = o.To = EncodeDate(2026, 3, 2);
+    o.CsvPath = dir_->File("no-windows.csv");
+    std::filesystem::remove(o.CsvPath);
+    std::ostringstream log;
+    EXPECT_EQ(wtreport::Run(o, log), kExitFailed);
+    std::string reason = platform::Format(res::kTimeWindowsFailed, {res::kNoTimeWindows});
+    std::replace_if(
+        reason.begin(), reason.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    EXPECT_NE(log.str().find("wt-report: loading the organisation failed at \"" +
+                             std::string(res::kStageTimeWindows) + "\": " + reason + "\n"),
+              std::string::npos)
+        << log.str();
+    EXPECT_FALSE(std::filesystem::exists(o.CsvPath));
+  }
+}
+
+// The messages hold what the program's protocol shows at the run's MessagesLevel: a kind below
+// the level is left out, the loading's warnings too, and what is at or above it stays.
+TEST_F(WtReportRuns, TheMessagesHoldWhatTheProtocolShowsAtTheLevel) {
+  const std::string database = dir_->File("levels.db");
+  std::filesystem::copy_file(Database(), database,
+                             std::filesystem::copy_options::overwrite_existing);
+  {
+    testserver::StandInServer server(database, false);
+    server.Exec("UPDATE \"TIME.DB\" SET CALENDAR = NULL WHERE ID = 3");  // a loading warning
+  }
+  for (int level : {0, 1, 2}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    TRunOptions o;
+    o.Database = database;
+    o.Kind = 0;
+    o.From = o.To = EncodeDate(2026, 3, 2);
+    o.Options = {{"MessagesLevel", level}};
+    o.MessagesPath = dir_->File("levels.txt");
+    std::ostringstream log;
+    ASSERT_EQ(wtreport::Run(o, log), kExitOk) << log.str();
+    int kinds[3] = {0, 0, 0};
+    std::istringstream messages(ReadAll(o.MessagesPath));
+    for (std::string line; std::getline(messages, line);) {
+      ASSERT_TRUE(line.size() > 2 && line[0] >= '0' && line[0] <= '2' && line[1] == '\t') << line;
+      ++kinds[line[0] - '0'];
+    }
+    for (int kind = 0; kind < 3; ++kind) {
+      if (kind < level) {
+        EXPECT_EQ(kinds[kind], 0) << "kind " << kind;
+      } else {
+        EXPECT_GT(kinds[kind], 0) << "kind " << kind;
+      }
+    }
+    EXPECT_NE(log.str().find("messages: " + std::to_string(kinds[0]) + " traces, " +
+                             std::to_string(kinds[1]) + " warnings, " + std::to_string(kinds[2]) +
+                             " errors\n"),
+              std::string::npos)
+        << log.str();
+  }
 }
 
 // A kept window without a calendar, or with a short one, is named among the messages, before
@@ -396,10 +484,13 @@ TEST_P(WtReportBothWays, TheFiltersAndTheIndexGiveTheSameTableAndMessages) {
   ASSERT_EQ(filter.status, kExitOk) << filter.log;
   EXPECT_GT(std::count(index.csv.begin(), index.csv.end(), '\n'), 1) << "no rows";
   EXPECT_EQ(FirstDifference(index.csv, filter.csv), "");
-  // The first message is the opening trace with the time of the run.
-  const auto body = [](const std::string& m) { return m.substr(m.find('\n') + 1); };
+  // The report's first message is the opening trace with the time of the run.
+  const auto body = [](std::string m) {
+    const size_t trace = m.find("\n0\t");
+    return trace == std::string::npos ? m : m.erase(trace, m.find('\n', trace + 1) - trace);
+  };
   EXPECT_EQ(FirstDifference(body(index.messages), body(filter.messages)), "");
-  EXPECT_EQ(index.messages.substr(0, 2), "0\t");
+  EXPECT_TRUE(HoldsTheLoadingAndTheReport(index.messages));
   EXPECT_NE(filter.log.find(", the filter path"), std::string::npos);
   EXPECT_NE(index.log.find("time: fetch "), std::string::npos);
   EXPECT_NE(index.log.find("peak memory: "), std::string::npos);
@@ -452,7 +543,7 @@ TEST_F(WtReportRuns, TheMarksOfARunFollowItsPhases) {
 TEST_F(WtReportRuns, ADepartmentAndEmployeesChosenByHand) {
   testserver::Loopback server(Database(), false);
   model::TDomain domain;
-  LoadDomain(server.Command(), domain);
+  testcommon::LoadDomain(server.Engine().Handle(), domain);
   std::vector<int32_t> department2;
   for (const auto& e : domain.Employees)
     if (e->Section == 2) department2.push_back(e->ID);
@@ -1317,7 +1408,7 @@ TEST_F(WtReportRuns, AFileIsWrittenWholeOrNotAtAll) {
   EXPECT_EQ(csvBytes, 100000u) << "a part was written before the disk was full";
   EXPECT_EQ(ReadAll(o.CsvPath), "old");
   const std::string messages = ReadAll(o.MessagesPath);
-  EXPECT_EQ(messages.substr(0, 2), "0\t");
+  EXPECT_TRUE(HoldsTheLoadingAndTheReport(messages));
   EXPECT_EQ(messages.back(), '\n');
   EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"messages.txt", "out.csv"}));
 
@@ -1335,7 +1426,7 @@ TEST_F(WtReportRuns, AFileIsWrittenWholeOrNotAtAll) {
   std::ostringstream longNames;
   ASSERT_EQ(wtreport::Run(o, longNames), kExitOk) << longNames.str();
   EXPECT_EQ(ReadAll(o.CsvPath).rfind("ID,", 0), 0u);
-  EXPECT_EQ(ReadAll(o.MessagesPath).substr(0, 2), "0\t");
+  EXPECT_TRUE(HoldsTheLoadingAndTheReport(ReadAll(o.MessagesPath)));
   EXPECT_EQ(FilesIn(dir.Path()),
             (std::vector<std::string>{longCsv, "messages.txt", longMessages, "out.csv"}));
 

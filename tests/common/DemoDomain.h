@@ -143,4 +143,37 @@ inline void LoadDomain(sqlite3* db, model::TDomain& domain) {
       });
 }
 
+// Every value a domain holds, one line per time window (its calendar and intervals), access group
+// (its zones), department and employee, in the domain's order: two domains that describe alike
+// hold the same organisation.
+inline std::vector<std::string> DescribeDomain(const model::TDomain& d) {
+  std::vector<std::string> lines;
+  for (const auto& w : d.TimeWindows) {
+    std::string line = "window " + std::to_string(w->ID) + " " + w->Name + " ";
+    for (uint8_t type : w->Calendar) line += static_cast<char>('a' + type);
+    line += ":";
+    for (const auto& i : *w)
+      line += " " + std::to_string(i->TimeID) + "#" + std::to_string(i->Num) + " " +
+              std::to_string(model::MinutesOfDay(i->Start)) + "-" +
+              std::to_string(model::MinutesOfDay(i->Finish)) + "/" + std::to_string(i->Days);
+    lines.push_back(line);
+  }
+  for (const auto& g : d.AccessGroups) {
+    std::string line = "group " + std::to_string(g->ID) + " " + g->Name + ":";
+    for (const auto& z : g->Zones)
+      line += " " + std::to_string(z->Index) + "/" + z->Name + "/" + std::to_string(z->TimeID);
+    lines.push_back(line);
+  }
+  for (const auto& dep : d.Departments)
+    lines.push_back("department " + std::to_string(dep.ID) + " " + dep.Name + " " +
+                    std::to_string(dep.GroupID));
+  for (const auto& e : d.Employees) {
+    lines.push_back("employee " + std::to_string(e->ID) + " " + e->FIO + " | " + e->FullFIO + " | " +
+                    std::to_string(e->TabNumber) + " " + std::to_string(e->Section) + " " +
+                    e->DepName + " | " + e->Company + " | " + std::to_string(e->Schedule) +
+                    (e->FreeWorkPlan ? " free" : "") + (e->OverDayForbidden ? " forbidden" : ""));
+  }
+  return lines;
+}
+
 }  // namespace testcommon
