@@ -48,11 +48,11 @@
 #include "app/protocol/ProtocolRouter.h"
 #include "app/reportwindow/FormAbstractReportFormUnit.h"
 #include "bench/scale/ScaleServers.h"
-#include "bench/wtreport/ReportRunner.h"
 #include "model/uparams.h"
 #include "platform/SettingsStore.h"
 #include "platform/ToolArguments.h"
 #include "reports/Report.h"
+#include "wtreport/ReportRunner.h"
 
 namespace {
 

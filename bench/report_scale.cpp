@@ -35,13 +35,13 @@
 #include <vector>
 
 #include "bench/scale/ScaleServers.h"
-#include "bench/wtreport/ReportRunner.h"
 #include "client/UQMemPool.h"
 #include "client/UQTable.h"
 #include "platform/DateTime.h"
 #include "platform/ToolArguments.h"
 #include "reports/Report.h"
 #include "reports/ReportColumns.h"
+#include "wtreport/ReportRunner.h"
 
 namespace {
 

@@ -24,10 +24,16 @@ CASES = [
     ("client/Library.h", "#include <gtest/gtest.h>", False),
     ("testserver/Client.h", '#include "client/Packet.h"', False),
     ("client/UpToServer.h", '#include "testserver/Server.h"', True),
+    ("wtreport/Down.h", '#include "reports/Report.h"', False),
+    ("wtreport/Server.h", '#include "testserver/Server.h"', False),
+    ("wtreport/Beside.h", '#include "app/Frame.h"', True),
+    ("app/Beside.h", '#include "wtreport/Runner.h"', True),
+    ("reports/UpToRunner.h", '#include "../wtreport/Runner.h"', True),
+    ("bench/Runner.h", "#include <wtreport/Runner.h>", False),
 ]
 # Files the includes reach, so that a relative spelling resolves as the compiler would.
 TARGETS = ["app/Frame.h", "reports/Report.h", "model/Day.h", "client/Packet.h",
-           "testserver/Server.h"]
+           "testserver/Server.h", "wtreport/Runner.h"]
 
 
 def main() -> int:

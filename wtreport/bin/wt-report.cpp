@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/wtreport/OutputFile.h"
-#include "bench/wtreport/ReportRunner.h"
+#include "wtreport/OutputFile.h"
+#include "wtreport/ReportRunner.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);

@@ -34,11 +34,8 @@
 #include <tuple>
 #include <vector>
 
-#include "bench/wtreport/OutputFile.h"
-#include "bench/wtreport/ReportRunner.h"
 #include "common/ChildProcess.h"
 #include "common/DemoDomain.h"
-#include "testserver/Loopback.h"
 #include "common/MemTableRows.h"
 #include "common/TempDir.h"
 #include "platform/DateTime.h"
@@ -48,6 +45,9 @@
 #include "resources/ClientStrings.h"
 #include "resources/ReportStrings.h"
 #include "testserver/DemoDatabase.h"
+#include "testserver/Loopback.h"
+#include "wtreport/OutputFile.h"
+#include "wtreport/ReportRunner.h"
 
 using namespace wtreport;
 using platform::EncodeDate;

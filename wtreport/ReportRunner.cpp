@@ -1,4 +1,4 @@
-#include "bench/wtreport/ReportRunner.h"
+#include "wtreport/ReportRunner.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -15,7 +15,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "bench/wtreport/OutputFile.h"
 #include "client/UQClient.h"
 #include "client/UQCommand.h"
 #include "client/USarvelTCPConnection.h"
@@ -34,6 +33,7 @@
 #include "testserver/QueryHandler.h"
 #include "testserver/Server.h"
 #include "testserver/SqlEngine.h"
+#include "wtreport/OutputFile.h"
 
 namespace wtreport {
 

@@ -1,4 +1,4 @@
-#include "bench/wtreport/OutputFile.h"
+#include "wtreport/OutputFile.h"
 
 #include <fcntl.h>
 #include <signal.h>
