@@ -11,10 +11,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QWidget>
 #include <utility>
 
 #include "app/common/MessageBox.h"
-#include "app/common/TestSeams.h"
 #include "model/WindowHelpers.h"
 #include "platform/AtomicFile.h"
 #include "platform/OwnFolder.h"

@@ -2,8 +2,10 @@
 // Help: HTML topic pages written for this program and compiled in. Opening a topic writes the
 // pages into the user's cache folder and hands the page to the desktop's default browser.
 #include <QString>
+#include <functional>
 #include <string>
 
+class QUrl;
 class QWidget;
 
 namespace app {
@@ -23,5 +25,12 @@ void ShowHelp(int command, const std::string& topic, QWidget* parent = nullptr);
 // used only as a folder of the program's own (platform::OpenOwnFolder).
 inline constexpr const char* kHelpFolderNames[] = {"worktime", "help"};
 QString HelpFolder();
+
+// What hands a help page's file to a program that shows it; false when none took it. Tests stand
+// in for the desktop's opener with one of their own; nothing in the program calls this. An empty
+// one sets the desktop's opener (xdg-open, whose status tells when nothing opened the page) again.
+// Returns the opener it replaces.
+using TPageOpener = std::function<bool(const QUrl& page)>;
+TPageOpener SetPageOpener(TPageOpener opener);
 
 }  // namespace app

@@ -12,7 +12,6 @@
 
 #include "app/common/MessageBox.h"
 #include "app/connect/DialogAuthorizeUnit.h"
-#include "app/mainwindow/StatusBar.h"
 #include "app/paramspanel/ParamsPanel.h"
 #include "client/UQTable.h"
 #include "model/DomainLoader.h"
@@ -63,12 +62,10 @@ void Step(model::IProgressBar* bar) {
 }  // namespace
 
 TConnectSequence::TConnectSequence(QWidget* owner, model::TProgramParamsUrv& params,
-                                   TParamsPanel& panel, TMainStatusBar& status,
-                                   IProtocolInterface& protocol)
+                                   TParamsPanel& panel, IProtocolInterface& protocol)
     : owner_(owner),
       params_(params),
       panel_(panel),
-      status_(status),
       protocol_(protocol),
       qclient_(std::make_unique<client::TQClient>(dispatcher_)) {
   qclient_->SetConnectionFactory(&tcpLink_);
@@ -175,7 +172,6 @@ bool TConnectSequence::ConfirmServerBuild() {
 }
 
 void TConnectSequence::ShowConnected() {
-  status_.ShowStatusText(std::string());
   panel_.ExpandPanel();
   params_.SetConnected(true);
   panel_.SetGripEnabled(true);
@@ -236,7 +232,7 @@ bool TConnectSequence::ConnectToServer() {
     } else {
       status += res::kServerNoVersion;
     }
-    status_.SetStatusPanelText(TMainStatusBar::spServer, status);
+    emit ServerNamed(status);
     return true;
   } catch (...) {
     const std::string error = model::CurrentExceptionText();
@@ -283,8 +279,7 @@ bool TConnectSequence::AuthorizeUser() {
     // An operator of an earlier connection has no say on this server.
     params_.SetSecurityInfo(nullptr);
     protocol_.AddMessage(mkWarning, std::string(res::kStartedWithoutLogin));
-    status_.SetStatusPanelText(TMainStatusBar::spRights, std::string(res::kRightsFull));
-    status_.SetStatusPanelText(TMainStatusBar::spCompany, std::string(res::kNoCompany));
+    emit OperatorNamed(std::string(res::kRightsFull), std::string(res::kNoCompany));
     if (before) emit OperatorChanged();
     return true;
   }
@@ -297,13 +292,9 @@ bool TConnectSequence::AuthorizeUser() {
     info = dialog.SecurityInfo;
   }
   params_.SetSecurityInfo(info);
-  status_.SetStatusPanelText(
-      TMainStatusBar::spRights,
-      std::string(info->Restricted ? res::kRightsRestricted : res::kRightsFull));
-  status_.SetStatusPanelText(TMainStatusBar::spCompany,
-                             info->Company.empty()
-                                 ? std::string(res::kNoCompany)
-                                 : platform::Format(res::kCompany, {info->Company}));
+  emit OperatorNamed(std::string(info->Restricted ? res::kRightsRestricted : res::kRightsFull),
+                     info->Company.empty() ? std::string(res::kNoCompany)
+                                           : platform::Format(res::kCompany, {info->Company}));
   protocol_.AddMessage(mkInformation,
                        platform::Format(res::kOperatorLoggedIn,
                                         {info->FIO, info->Restricted ? res::kWithRestrictedRights
@@ -347,7 +338,8 @@ void TConnectSequence::FlushClientErrors() {
 void TConnectSequence::QClientDisConnect() {
   // Still active: the link dropped by itself rather than being let go.
   const bool dropped = qclient_->Active();
-  if (dropped && params_.GetConnected()) {
+  const bool connected = params_.GetConnected();
+  if (dropped && connected) {
     std::string reason;
     for (const std::string& text : clientErrors_)
       reason += (reason.empty() ? "" : std::string(res::kLinkReasonSeparator)) + text;
@@ -355,19 +347,14 @@ void TConnectSequence::QClientDisConnect() {
     // The client lets a silent server go without an error of its own.
     if (reason.empty()) reason = res::kLinkSilent;
     protocol_.AddMessage(mkError, platform::Format(res::kLinkLost, {reason}));
-    // The protocol may stand behind a maximised report: the status bar says it where the user
-    // looks, until the next connection clears it.
-    status_.ShowStatusText(std::string(res::kLinkLostStatus));
   }
   // Errors of a connection that never was the program's (a refused login) are told as they are.
   FlushClientErrors();
-  // Its sound after the lines that say why: a sound that cannot be played says so after them.
-  if (dropped) emit LinkLost();
+  // Told after the lines that say why: a sound that cannot be played says so after them.
+  if (dropped) emit LinkLost(connected);
   qclient_->SetActive(false);
   params_.SetConnected(false);
   panel_.CollapsePanel();
-  for (TMainStatusBar::TPanel panel : TMainStatusBar::kConnectionPanels)
-    status_.SetStatusPanelText(panel, std::string());
   panel_.SetGripEnabled(false);
   emit Disconnected();
 }

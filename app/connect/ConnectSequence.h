@@ -4,8 +4,8 @@
 // way back: disconnecting, a lost link and the server's order to let go. It holds the client with
 // its connection factory, its command and its event component. The organisation is loaded by the
 // model's one loader (model/DomainLoader.h), stage by stage, for the logged-in operator. It fills
-// the parameter panel and the status bar, tells the protocol, and tells the frame by signals what
-// became of the link.
+// the parameter panel, tells the protocol, and tells the frame by signals what became of the link,
+// with the texts the status bar shows of the server and the operator.
 #include <QObject>
 #include <QTimer>
 #include <chrono>
@@ -34,7 +34,6 @@ class TProgramParamsUrv;
 
 namespace app {
 
-class TMainStatusBar;
 class TParamsPanel;
 
 // The server as the settings name it: a host (empty: this computer), or "host:port" for a port
@@ -52,10 +51,9 @@ class TConnectSequence : public QObject {
   static constexpr int kRequiredServerBuild = 31;
 
   // Boxes and the login dialog stand over the owner; the sequence reads and sets the connection's
-  // parameters, fills the panel, writes the status bar and tells its progress and problems to
-  // the protocol.
+  // parameters, fills the panel and tells its progress and problems to the protocol.
   TConnectSequence(QWidget* owner, model::TProgramParamsUrv& params, TParamsPanel& panel,
-                   TMainStatusBar& status, IProtocolInterface& protocol);
+                   IProtocolInterface& protocol);
   ~TConnectSequence() override;
 
   client::TQClient& QClient() { return *qclient_; }
@@ -102,9 +100,15 @@ class TConnectSequence : public QObject {
   // before is not for him.
   void OperatorChanged();
   // The link dropped by itself, not let go by the program; told after the protocol's lines on it.
-  void LinkLost();
-  // The client is let go after a lost link or a disconnect: the program is disconnected.
+  // connected: the program was connected by it (not still on its way through the sequence).
+  void LinkLost(bool connected);
+  // The client is let go after a lost link or a disconnect: the program is disconnected, and
+  // what was said of the server and the operator no longer holds.
   void Disconnected();
+  // What the status bar says of the server (its address and version) once the link is up.
+  void ServerNamed(const std::string& text);
+  // What it says of the operator's rights and company once the login is decided.
+  void OperatorNamed(const std::string& rights, const std::string& company);
 
  private:
   // The stages from the build check to the people list; false when one ended the sequence.
@@ -124,7 +128,6 @@ class TConnectSequence : public QObject {
   QWidget* owner_;
   model::TProgramParamsUrv& params_;
   TParamsPanel& panel_;
-  TMainStatusBar& status_;
   IProtocolInterface& protocol_;
   TQtDispatcher dispatcher_;
   client::TSarvelTCPClientConnectionFactory tcpLink_;

@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/common/TestSeams.h"
 #include "qttext/QtText.h"
 #include "qttext/WindowTitle.h"
 #include "resources/OptionsStrings.h"

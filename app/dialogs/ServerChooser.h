@@ -26,8 +26,11 @@ struct THostBrowseCommand {
   int TimeoutMs = 0;
 };
 // The program's own command: avahi-browse over every service, resolved, ending once the cache is
-// listed. Tests give a stand-in (TestSeams.h).
+// listed.
 THostBrowseCommand DefaultHostBrowseCommand();
+// Replaces the chooser's browse command and returns the previous one: tests give a stand-in;
+// nothing in the program calls this.
+THostBrowseCommand SetHostBrowseCommand(THostBrowseCommand command);
 
 // A host found by the browser: its name and the address it resolved to.
 struct TBrowsedHost {

@@ -9,7 +9,6 @@
 #include "app/common/MessageBox.h"
 #include "app/launch/DesktopReportHost.h"
 #include "app/launch/DialogTerminate.h"
-#include "app/mainwindow/StatusBar.h"
 #include "app/paramspanel/ParamsPanel.h"
 #include "model/ErrorText.h"
 #include "model/uparams.h"
@@ -38,12 +37,11 @@ int32_t WholeNumber(const TThreshold& threshold) {
 }  // namespace
 
 TReportLauncher::TReportLauncher(QWidget* owner, QMdiArea* area, const TParamsPanel& panel,
-                                 TMainStatusBar& status, IProtocolInterface& protocol,
-                                 model::TProgramParamsUrv& params, client::TQDBCommand& command)
+                                 IProtocolInterface& protocol, model::TProgramParamsUrv& params,
+                                 client::TQDBCommand& command)
     : owner_(owner),
       area_(area),
       panel_(panel),
-      status_(status),
       protocol_(protocol),
       params_(params),
       command_(command) {}
@@ -52,22 +50,25 @@ void TReportLauncher::RunButtonClick() {
   model::TDomain& domain = Domain();
   const TReportChoice choice = panel_.ReportChoice();
   auto dialog = std::make_unique<TDialogGenerateReport>(owner_);
-  domain.CurrentProgressBar = &dialog->Progress();
-  domain.CurrentStatusLabel = &dialog->Status();
   TDesktopReportHost host(owner_, area_);
   std::unique_ptr<reports::TReport> report;
-  // Whatever happens: the dialog and the report go, and progress shows on the status bar again.
+  // The report shows its progress and its step in the dialog, for the run alone. Whatever
+  // happens: the dialog and the report go, and progress shows where it showed before.
   struct Finally {
-    TMainStatusBar& status;
+    model::TDomain& domain;
     std::unique_ptr<TDialogGenerateReport>& dialog;
     std::unique_ptr<reports::TReport>& report;
+    model::IProgressBar* const bar = domain.CurrentProgressBar;
+    model::IStatusLabel* const label = domain.CurrentStatusLabel;
     ~Finally() {
       dialog.reset();
       report.reset();
-      Domain().CurrentProgressBar = &status.StatusProgress();
-      Domain().CurrentStatusLabel = nullptr;
+      domain.CurrentProgressBar = bar;
+      domain.CurrentStatusLabel = label;
     }
-  } finally{status_, dialog, report};
+  } finally{domain, dialog, report};
+  domain.CurrentProgressBar = &dialog->Progress();
+  domain.CurrentStatusLabel = &dialog->Status();
 
   const reports::TReportKinds& kinds = ReportKinds ? *ReportKinds : reports::TReportKinds::Global();
   report = kinds.Create(static_cast<uint8_t>(choice.Kind));

@@ -25,7 +25,6 @@ class TReportKinds;
 
 namespace app {
 
-class TMainStatusBar;
 class TParamsPanel;
 struct TReportChoice;
 
@@ -33,9 +32,9 @@ class TReportLauncher : public QObject {
   Q_OBJECT
  public:
   // The dialogs and boxes stand over the owner and report windows open in the area; the panel
-  // gives the choice, the status bar's progress bar is the idle one, the report's messages go to
-  // the protocol; the parameters and the command are the program's.
-  TReportLauncher(QWidget* owner, QMdiArea* area, const TParamsPanel& panel, TMainStatusBar& status,
+  // gives the choice, the report's messages go to the protocol; the parameters and the command
+  // are the program's.
+  TReportLauncher(QWidget* owner, QMdiArea* area, const TParamsPanel& panel,
                   IProtocolInterface& protocol, model::TProgramParamsUrv& params,
                   client::TQDBCommand& command);
 
@@ -65,7 +64,6 @@ class TReportLauncher : public QObject {
   QWidget* owner_;
   QMdiArea* area_;
   const TParamsPanel& panel_;
-  TMainStatusBar& status_;
   IProtocolInterface& protocol_;
   model::TProgramParamsUrv& params_;
   client::TQDBCommand& command_;

@@ -4,7 +4,6 @@
 #include <type_traits>
 
 #include "app/common/MessageBox.h"
-#include "app/common/TestSeams.h"
 #include "app/mainwindow/FormMainUnit.h"
 #include "export/ExportFilters.h"
 #include "export/ExportHost.h"

@@ -1,7 +1,9 @@
 #pragma once
 // The main window's export actions: each makes a filter of its format, lets it export the active
 // report window with the main window's titles, and frees it. The dialogs and boxes of an export
-// come from an export host, which tests replace (TestSeams.h).
+// come from an export host, which tests replace.
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "app/common/AppGlobals.h"
@@ -20,6 +22,12 @@ enum class TExportFormat { Text, Html, Workbook };
 // dialogs stand over the owner; its warnings go to the protocol.
 void ExportChildWindow(TExportFormat format, QMdiSubWindow* child, QWidget* owner,
                        IProtocolInterface* protocol);
+
+// Makes the host of one export, its dialogs owned by the given window. Tests replace the factory
+// (an empty one restores the desktop's host); nothing in the program calls this. Returns the
+// previous one.
+using TExportHostFactory = std::function<std::unique_ptr<exporting::IExportHost>(QWidget* owner)>;
+TExportHostFactory SetExportHostFactory(TExportHostFactory factory);
 
 // The desktop's export host: the real chooser and save dialog, boxes through the program's
 // message boxes, warnings in the protocol.

@@ -64,11 +64,11 @@ TFormZentrixMain::TFormZentrixMain(QWidget* parent)
   children_ = std::make_unique<TChildWindows>(mdiArea_);
   statusBar_ = new TMainStatusBar(this);
   setStatusBar(statusBar_);
-  protocol_ = std::make_unique<TProtocolRouter>(*params_, *children_);
+  protocol_ = std::make_unique<TProtocolRouter>(*params_, mdiArea_);
   BuildParamsDock();
-  connect_ = std::make_unique<TConnectSequence>(this, *params_, *panel_, *statusBar_, *protocol_);
-  launcher_ = std::make_unique<TReportLauncher>(this, mdiArea_, *panel_, *statusBar_, *protocol_,
-                                                *params_, connect_->QDBCommand());
+  connect_ = std::make_unique<TConnectSequence>(this, *params_, *panel_, *protocol_);
+  launcher_ = std::make_unique<TReportLauncher>(this, mdiArea_, *panel_, *protocol_, *params_,
+                                                connect_->QDBCommand());
 
   ConnectActions();
   BuildMenus();
@@ -128,6 +128,7 @@ void TFormZentrixMain::WireParts() {
   connect(children, &TChildWindows::Changed, this, &TFormZentrixMain::UpdateActions);
   connect(children, &TChildWindows::ChildClosing, this, &TFormZentrixMain::ChildWindowClosed);
   connect(children, &TChildWindows::ParamsPanelAsked, this, &TFormZentrixMain::ShowParamsPanel);
+  connect(protocol_.get(), &TProtocolRouter::ProtocolWindowOpened, children, &TChildWindows::Add);
 
   TConnectSequence* sequence = connect_.get();
   // The menus wait while the sequence holds the client and the lists.
@@ -135,12 +136,28 @@ void TFormZentrixMain::WireParts() {
     menuBar()->setEnabled(!running);
     if (!running) UpdateActions();
   });
+  TMainStatusBar* status = statusBar_;
+  connect(sequence, &TConnectSequence::ServerNamed, status,
+          [status](const std::string& text) { status->SetStatusPanelText(status->spServer, text); });
+  connect(sequence, &TConnectSequence::OperatorNamed, status,
+          [status](const std::string& rights, const std::string& company) {
+            status->SetStatusPanelText(status->spRights, rights);
+            status->SetStatusPanelText(status->spCompany, company);
+          });
   connect(sequence, &TConnectSequence::Connected, this, [this] {
+    statusBar_->ShowStatusText(std::string());
     SetParamsPanelFloatable(true);
     protocol_->PlaceProtocolWindow();
   });
-  connect(sequence, &TConnectSequence::LinkLost, this, [this] { PlaySoundEvent(psLinkLost); });
+  connect(sequence, &TConnectSequence::LinkLost, this, [this](bool connected) {
+    // The protocol may stand behind a maximised report: the status bar says it where the user
+    // looks, until the next connection clears it.
+    if (connected) statusBar_->ShowStatusText(std::string(res::kLinkLostStatus));
+    PlaySoundEvent(psLinkLost);
+  });
   connect(sequence, &TConnectSequence::Disconnected, this, [this] {
+    for (TMainStatusBar::TPanel panel : TMainStatusBar::kConnectionPanels)
+      statusBar_->SetStatusPanelText(panel, std::string());
     SetParamsPanelFloatable(false);
     UpdateActions();
   });

@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/mainwindow/ChildWindows.h"
 #include "model/uparams.h"
 
 namespace app {
 
-TProtocolRouter::TProtocolRouter(const model::TProgramParamsUrv& params, TChildWindows& children)
-    : params_(params), children_(children) {}
+TProtocolRouter::TProtocolRouter(const model::TProgramParamsUrv& params, QMdiArea* area)
+    : params_(params), area_(area) {}
 
 void TProtocolRouter::AddMessage(uint8_t kind, const std::string& text) {
   if (!params_.ProtocolShows(kind)) return;
@@ -23,22 +22,21 @@ void TProtocolRouter::AddMessage(uint8_t kind, const std::string& text) {
     protocolForm_ = new TFormProtocol;
     QObject::connect(protocolForm_, &TMdiChildForm::Closing, protocolForm_,
                      [this] { protocolForm_ = nullptr; });
-    QMdiArea* area = children_.Area();
-    area->addSubWindow(protocolForm_);
+    area_->addSubWindow(protocolForm_);
     PlaceProtocolWindow();
     // A maximised window stays maximised and active, with the new strip in front of it: the
     // area would maximise a window shown over it in its place and bring it back at its old size.
-    QMdiSubWindow* maximized = area->activeSubWindow();
+    QMdiSubWindow* maximized = area_->activeSubWindow();
     if (maximized && !maximized->isMaximized()) maximized = nullptr;
-    const bool maximizes = !area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
-    if (maximized) area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    const bool maximizes = !area_->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    if (maximized) area_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
     protocolForm_->show();
     if (maximized) {
-      area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !maximizes);
-      area->setActiveSubWindow(maximized);
+      area_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !maximizes);
+      area_->setActiveSubWindow(maximized);
       protocolForm_->raise();
     }
-    children_.Add(protocolForm_);
+    emit ProtocolWindowOpened(protocolForm_);
   }
   protocolForm_->AddMessage(kind, text);
 }
@@ -56,7 +54,7 @@ void TProtocolRouter::PlaceProtocolWindow() {
   // Along the bottom of the MDI area, beside the parameter panel.
   // A maximised or minimised protocol window keeps the state the user gave it.
   if (protocolForm_->isMaximized() || protocolForm_->isMinimized()) return;
-  const QSize area = children_.Area()->viewport()->size();
+  const QSize area = area_->viewport()->size();
   protocolForm_->setGeometry(0, std::max(0, area.height() - kHeight), area.width(), kHeight);
 }
 

@@ -27,7 +27,6 @@
 #include "app/common/Help.h"
 #include "app/common/MessageBox.h"
 #include "app/common/SoundEvents.h"
-#include "app/common/TestSeams.h"
 #include "model/uparams.h"
 #include "platform/SettingsStore.h"
 #include "resources/AppStrings.h"

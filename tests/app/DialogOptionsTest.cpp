@@ -15,7 +15,6 @@
 #include <QTest>
 
 #include "app/common/Images.h"
-#include "app/common/TestSeams.h"
 #include "app/common/UpDown.h"
 #include "app/dialogs/DialogOptionsUnit.h"
 #include "app/dialogs/ServerChooser.h"

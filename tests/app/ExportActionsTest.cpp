@@ -26,7 +26,6 @@
 
 #include "app/common/AppGlobals.h"
 #include "app/common/MdiChildForm.h"
-#include "app/common/TestSeams.h"
 #include "app/mainwindow/ChildWindows.h"
 #include "app/mainwindow/ExportActions.h"
 #include "app/mainwindow/FormMainUnit.h"

@@ -1,5 +1,5 @@
-// The report launch as a part of its own, built without the main window: a parameter panel, a
-// status bar and a protocol that records what it is told. The launch takes the panel's choice as
+// The report launch as a part of its own, built without the main window: a parameter panel and a
+// protocol that records what it is told. The launch takes the panel's choice as
 // one value, in which a threshold's text is read the one way every rule reads it, and tells the
 // run's outcome by its signals.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <functional>
@@ -21,7 +22,6 @@
 #include "app/common/AppGlobals.h"
 #include "app/common/QtProgress.h"
 #include "app/launch/ReportLauncher.h"
-#include "app/mainwindow/StatusBar.h"
 #include "app/paramspanel/ParamsPanel.h"
 #include "client/UQCommand.h"
 #include "model/uparams.h"
@@ -114,7 +114,7 @@ class LauncherWithoutFrame : public CleanSettingsTest {
     panel->DateFrom()->setDate(QDate(2026, 3, 2));
     panel->DateOn()->setDate(QDate(2026, 3, 3));
     launcher =
-        std::make_unique<TReportLauncher>(&owner, area, *panel, status, protocol, params, command);
+        std::make_unique<TReportLauncher>(&owner, area, *panel, protocol, params, command);
     kinds.Register(0, &MakeLocal);
     kinds.Register(1, &MakeCalculated);
     launcher->ReportKinds = &kinds;
@@ -129,10 +129,12 @@ class LauncherWithoutFrame : public CleanSettingsTest {
                        outcomes.push_back({"failed", w, text});
                      });
     owner.show();
+    Domain().CurrentProgressBar = &idle;
   }
   void TearDown() override {
     launcher.reset();
     gShape = nullptr;
+    Domain().CurrentProgressBar = nullptr;
     ClearDemoDomain();
   }
 
@@ -141,9 +143,9 @@ class LauncherWithoutFrame : public CleanSettingsTest {
     ProcessPending();
   }
 
-  // Whatever became of the run, progress shows on the status bar again.
+  // Whatever became of the run, progress shows where it showed before it.
   void ExpectProgressBack() {
-    EXPECT_EQ(Domain().CurrentProgressBar, &status.StatusProgress());
+    EXPECT_EQ(Domain().CurrentProgressBar, &idle);
     EXPECT_EQ(Domain().CurrentStatusLabel, nullptr);
   }
 
@@ -151,7 +153,8 @@ class LauncherWithoutFrame : public CleanSettingsTest {
   QMdiArea* area = nullptr;
   model::TProgramParamsUrv params;
   std::unique_ptr<TParamsPanel> panel;
-  TMainStatusBar status;
+  QProgressBar idleBar;
+  TQtProgressBar idle{&idleBar};
   RecordingProtocol protocol;
   client::TQDBCommand command;
   reports::TReportKinds kinds;

@@ -7,7 +7,7 @@
 #include <QUrl>
 
 #include "app/common/MessageBox.h"
-#include "app/common/TestSeams.h"
+#include "app/common/Help.h"
 #include "app/mainwindow/Startup.h"
 
 int main(int argc, char** argv) {
