@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The include check judges every spelling of a project include, and only those.
+"""The include check judges every spelling of a project include, and only those, and the rooms of
+app/ as floors of their own.
 
 Builds a small tree of project folders in a temporary folder, one file per spelling, and runs
 tools/check-includes over it: each include against the layers must be named, each allowed one not.
@@ -30,10 +31,22 @@ CASES = [
     ("app/Beside.h", '#include "wtreport/Runner.h"', True),
     ("reports/UpToRunner.h", '#include "../wtreport/Runner.h"', True),
     ("bench/Runner.h", "#include <wtreport/Runner.h>", False),
+    # Inside app/: the frame's room above the parts, bin/ above it, common/ below them all.
+    ("app/connect/UpToFrame.h", '#include "app/mainwindow/Frame.h"', True),
+    ("app/connect/UpToFrameRelative.h", '#include "../mainwindow/Frame.h"', True),
+    ("app/common/UpToPart.h", '#include "app/dialogs/Chooser.h"', True),
+    ("app/common/UpToFrame.h", "#include <app/mainwindow/Frame.h>", True),
+    ("app/mainwindow/UpToMain.h", '#include "app/bin/Main.h"', True),
+    ("app/mainwindow/DownToPart.h", '#include "app/dialogs/Chooser.h"', False),
+    ("app/connect/BesidePart.h", '#include "app/dialogs/Chooser.h"', False),
+    ("app/dialogs/DownToGround.h", '#include "app/common/Ground.h"', False),
+    ("app/bin/DownToFrame.h", '#include "app/mainwindow/Frame.h"', False),
+    ("app/common/BesideGround.h", '#include "Ground.h"', False),
 ]
 # Files the includes reach, so that a relative spelling resolves as the compiler would.
 TARGETS = ["app/Frame.h", "reports/Report.h", "model/Day.h", "client/Packet.h",
-           "testserver/Server.h", "wtreport/Runner.h"]
+           "testserver/Server.h", "wtreport/Runner.h", "app/mainwindow/Frame.h",
+           "app/dialogs/Chooser.h", "app/common/Ground.h", "app/bin/Main.h"]
 
 
 def main() -> int:
