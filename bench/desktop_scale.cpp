@@ -44,6 +44,7 @@
 #include "app/mainwindow/FormMainUnit.h"
 #include "app/mainwindow/Startup.h"
 #include "app/paramspanel/ParamsPanel.h"
+#include "bench/PanelControls.h"
 #include "app/protocol/FormLogger.h"
 #include "app/protocol/ProtocolRouter.h"
 #include "app/reportwindow/FormAbstractReportFormUnit.h"
@@ -55,6 +56,8 @@
 #include "wtreport/ReportRunner.h"
 
 namespace {
+
+using benchtools::PanelControl;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -219,12 +222,13 @@ TFigures RunDesktop(const TOptions& o, uint16_t port, int kind, int level) {
   }
 
   const platform::TDateTime first = benchscale::FirstDay();
-  main->ParamsPanel()->DateFrom()->setDate(app::ToQDate(first));
-  main->ParamsPanel()->DateOn()->setDate(app::ToQDate(first + o.Scale.Days - 1));
-  main->ParamsPanel()->ReportType()->setCurrentIndex(
-      main->ParamsPanel()->ReportType()->findData(kind));
-  main->ParamsPanel()->Tardiness()->setText(QString::number(kTardinessThreshold));
-  main->ParamsPanel()->OverTime()->setText(QString::number(kOvertimeThreshold));
+  const app::TParamsPanel* panel = main->ParamsPanel();
+  PanelControl<QDateEdit>(panel, "DateFrom")->setDate(app::ToQDate(first));
+  PanelControl<QDateEdit>(panel, "DateOn")->setDate(app::ToQDate(first + o.Scale.Days - 1));
+  auto* reportType = PanelControl<QComboBox>(panel, "ReportType");
+  reportType->setCurrentIndex(reportType->findData(kind));
+  PanelControl<QLineEdit>(panel, "Tardiness")->setText(QString::number(kTardinessThreshold));
+  PanelControl<QLineEdit>(panel, "OverTime")->setText(QString::number(kOvertimeThreshold));
   WaitFor([] { return false; }, std::chrono::seconds(0));  // what the settings queued
 
   const Clock::time_point start = Clock::now();

@@ -49,6 +49,7 @@
 #include "app/mainwindow/MainActions.h"
 #include "app/mainwindow/Startup.h"
 #include "app/paramspanel/ParamsPanel.h"
+#include "bench/PanelControls.h"
 #include "app/reasons/DialogReasonUnit.h"
 #include "app/reasons/FormLegitimateReasonsUnit.h"
 #include "app/reasons/FormReciveDataUnit.h"
@@ -67,6 +68,8 @@
 #include "testserver/SqlEngine.h"
 
 namespace {
+
+using benchtools::PanelControl;
 
 namespace fs = std::filesystem;
 
@@ -130,7 +133,7 @@ void WriteSettings(const fs::path& root, const std::string& server,
 // until it answers true.
 app::TAbsractReportForm* Run(app::TFormZentrixMain& main, int item,
                              std::function<bool(app::TDialogGenerateReport&)> during = {}) {
-  main.ParamsPanel()->ReportType()->setCurrentIndex(item);
+  PanelControl<QComboBox>(main.ParamsPanel(), "ReportType")->setCurrentIndex(item);
   QTimer watch;
   bool done = !during;
   QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -184,11 +187,13 @@ int Shoot(const TOptions& o, TShots& shots) {
     throw std::runtime_error("the program did not connect to the stand-in server");
   shots.Save(main.get(), "main-first-start");
   main->showMaximized();
-  main->ParamsPanel()->Params()->setCurrentWidget(main->ParamsPanel()->QueryParams());
+  const app::TParamsPanel* panel = main->ParamsPanel();
+  auto* panelPages = PanelControl<QTabWidget>(panel, "Params");
+  panelPages->setCurrentWidget(PanelControl<QWidget>(panel, "QueryParams"));
   shots.Save(main.get(), "main-report-page");
-  main->ParamsPanel()->Params()->setCurrentWidget(main->ParamsPanel()->Peoples());
+  panelPages->setCurrentWidget(PanelControl<QWidget>(panel, "Peoples"));
   shots.Save(main.get(), "main-people-page");
-  main->ParamsPanel()->Params()->setCurrentWidget(main->ParamsPanel()->QueryParams());
+  panelPages->setCurrentWidget(PanelControl<QWidget>(panel, "QueryParams"));
 
   // Every kind of the panel, in its order; the first run's progress dialog too.
   const char* names[] = {"report-0-perfected-time", "report-1-violators",
@@ -196,12 +201,13 @@ int Shoot(const TOptions& o, TShots& shots) {
                          "report-3-time-sheet",      "report-6-late-and-early",
                          "report-7-remained"};
   app::TAbsractReportForm* dayReport = nullptr;
-  const QDate from = main->ParamsPanel()->DateFrom()->date();
-  for (int item = 0; item < main->ParamsPanel()->ReportType()->count(); ++item) {
+  auto* dateFrom = PanelControl<QDateEdit>(panel, "DateFrom");
+  const QDate from = dateFrom->date();
+  for (int item = 0; item < PanelControl<QComboBox>(panel, "ReportType")->count(); ++item) {
     // Those who remained at work are reported for one day: the period's last.
     constexpr int kRemainedItem = 6;
-    main->ParamsPanel()->DateFrom()->setDate(
-        item == kRemainedItem ? main->ParamsPanel()->DateOn()->date() : from);
+    dateFrom->setDate(item == kRemainedItem ? PanelControl<QDateEdit>(panel, "DateOn")->date()
+                                            : from);
     app::TAbsractReportForm* form = Run(*main, item, [&](app::TDialogGenerateReport& d) {
       if (item == 0) shots.Save(&d, "progress");
       return true;
@@ -242,7 +248,7 @@ int Shoot(const TOptions& o, TShots& shots) {
       }
     }
   }
-  main->ParamsPanel()->DateFrom()->setDate(from);
+  dateFrom->setDate(from);
   if (dayReport) {
     main->MdiArea()->setActiveSubWindow(dayReport);
     dayReport->PeopleName->setCurrentIndex(1);
@@ -261,7 +267,7 @@ int Shoot(const TOptions& o, TShots& shots) {
   shots.Save(main.get(), "report-stopped");
 
   {
-    QTreeWidgetItem* first = main->ParamsPanel()->PeoplesList()->topLevelItem(0);
+    QTreeWidgetItem* first = PanelControl<QTreeWidget>(panel, "PeoplesList")->topLevelItem(0);
     if (first) {
       const int index = first->data(0, Qt::UserRole).toInt();
       app::TDialogEmployeeInfo card(main.get(), &app::Domain().Employees.Items(index));
@@ -305,8 +311,9 @@ int Shoot(const TOptions& o, TShots& shots) {
     }
   }
   // The first employee's reasons, and the dialog that adds one (pictured, then cancelled).
-  if (QTreeWidgetItem* first = main->ParamsPanel()->PeoplesList()->topLevelItem(0)) {
-    main->ParamsPanel()->PeoplesList()->setCurrentItem(first);
+  auto* people = PanelControl<QTreeWidget>(panel, "PeoplesList");
+  if (QTreeWidgetItem* first = people->topLevelItem(0)) {
+    people->setCurrentItem(first);
     main->Actions().ActionLegitimateReasons->trigger();
     Settle();
     shots.Save(main.get(), "reasons-window");

@@ -70,6 +70,7 @@ TConnectSequence::TConnectSequence(QWidget* owner, model::TProgramParamsUrv& par
       qclient_(std::make_unique<client::TQClient>(dispatcher_)) {
   qclient_->SetConnectionFactory(&tcpLink_);
   qclient_->SetClientType(client::TClientType::WorkTimes);
+  qclient_->OnConnect = [this](client::TQClient&) { emit LinkUp(); };
   qclient_->OnDisconnect = [this](client::TQClient&) { QClientDisConnect(); };
   qclient_->OnError = [this](client::TQClient&, const std::string& text) { QClientError(text); };
   clientErrorTimer_.setSingleShot(true);
@@ -313,6 +314,7 @@ void TConnectSequence::DisconnectExecute() {
     params_.SetConnected(false);
     panel_.CollapsePanel();
     panel_.DisableGripImage();
+    emit Disconnecting();
   } catch (...) {
     ShowUnexpectedErrorBox(owner_, std::string(res::kOperationDisconnect),
                            std::string(res::kMainWindowName), model::CurrentExceptionText());

@@ -93,6 +93,8 @@ class TConnectSequence : public QObject {
  signals:
   // The sequence starts (true) or has ended (false), however it ended.
   void Running(bool running);
+  // The client's link is up; the sequence goes on with the server's version and the login.
+  void LinkUp();
   // Every stage passed: the program is connected, its panel expanded.
   void Connected();
   // The login put in an operator other than the one before it (another person, other rights or
@@ -102,6 +104,9 @@ class TConnectSequence : public QObject {
   // The link dropped by itself, not let go by the program; told after the protocol's lines on it.
   // connected: the program was connected by it (not still on its way through the sequence).
   void LinkLost(bool connected);
+  // The disconnect action lets the client go: the program is no longer connected; the client's
+  // notice that it has gone follows (Disconnected).
+  void Disconnecting();
   // The client is let go after a lost link or a disconnect: the program is disconnected, and
   // what was said of the server and the operator no longer holds.
   void Disconnected();

@@ -38,13 +38,14 @@ int32_t WholeNumber(const TThreshold& threshold) {
 
 TReportLauncher::TReportLauncher(QWidget* owner, QMdiArea* area, const TParamsPanel& panel,
                                  IProtocolInterface& protocol, model::TProgramParamsUrv& params,
-                                 client::TQDBCommand& command)
+                                 client::TQDBCommand& command, const reports::TReportKinds& kinds)
     : owner_(owner),
       area_(area),
       panel_(panel),
       protocol_(protocol),
       params_(params),
-      command_(command) {}
+      command_(command),
+      kinds_(kinds) {}
 
 void TReportLauncher::RunButtonClick() {
   model::TDomain& domain = Domain();
@@ -70,8 +71,7 @@ void TReportLauncher::RunButtonClick() {
   domain.CurrentProgressBar = &dialog->Progress();
   domain.CurrentStatusLabel = &dialog->Status();
 
-  const reports::TReportKinds& kinds = ReportKinds ? *ReportKinds : reports::TReportKinds::Global();
-  report = kinds.Create(static_cast<uint8_t>(choice.Kind));
+  report = kinds_.Create(static_cast<uint8_t>(choice.Kind));
   if (!report) {
     ShowErrorBox(owner_, std::string(res::kReportNotAvailable));
     return;

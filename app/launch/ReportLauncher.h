@@ -33,20 +33,12 @@ class TReportLauncher : public QObject {
  public:
   // The dialogs and boxes stand over the owner and report windows open in the area; the panel
   // gives the choice, the report's messages go to the protocol; the parameters and the command
-  // are the program's.
+  // are the program's; the run button makes reports of the kinds given.
   TReportLauncher(QWidget* owner, QMdiArea* area, const TParamsPanel& panel,
                   IProtocolInterface& protocol, model::TProgramParamsUrv& params,
-                  client::TQDBCommand& command);
+                  client::TQDBCommand& command, const reports::TReportKinds& kinds);
 
   void RunButtonClick();
-  // The report's events: its window (or null) when it is ready or stopped, why it failed.
-  void ReportReady(QMdiSubWindow* window);
-  void ReportTerminated(QMdiSubWindow* window);
-  // Why the run failed (the report's ErrorText) and its window so far, or null.
-  void ReportError(const std::string& text, QMdiSubWindow* window);
-
-  // The kinds the run button makes reports of; null: the program's own.
-  reports::TReportKinds* ReportKinds = nullptr;
 
  signals:
   // A run ended with its window (or none): whole, stopped by the user, or failing (the failure
@@ -58,6 +50,11 @@ class TReportLauncher : public QObject {
  private:
   // The report's four events to the handlers; failure takes the text of an error.
   void WireEvents(reports::TReport& report, std::string& failure);
+  // The report's events: its window (or null) when it is ready or stopped, why it failed.
+  void ReportReady(QMdiSubWindow* window);
+  void ReportTerminated(QMdiSubWindow* window);
+  // Why the run failed (the report's ErrorText) and its window so far, or null.
+  void ReportError(const std::string& text, QMdiSubWindow* window);
   // The panel's period, department, people and numbers into the report.
   void FillFromChoice(reports::TReport& report, const TReportChoice& choice);
 
@@ -67,6 +64,7 @@ class TReportLauncher : public QObject {
   IProtocolInterface& protocol_;
   model::TProgramParamsUrv& params_;
   client::TQDBCommand& command_;
+  const reports::TReportKinds& kinds_;
 };
 
 }  // namespace app

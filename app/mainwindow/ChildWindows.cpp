@@ -72,7 +72,7 @@ void TChildWindows::Add(QMdiSubWindow* window) {
 
 void TChildWindows::Remove(QMdiSubWindow* window) {
   disconnect(window, &QObject::destroyed, this, nullptr);
-  windows_.removeAll(window);
+  if (windows_.removeAll(window) > 0) emit Changed();
 }
 
 void TChildWindows::ActivateNext() {

@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include "app/common/MessageBox.h"
-#include "app/mainwindow/FormMainUnit.h"
+#include "app/mainwindow/SpreadsheetApplication.h"
 #include "export/ExportFilters.h"
 #include "export/ExportHost.h"
 #include "reports/ReportContract.h"

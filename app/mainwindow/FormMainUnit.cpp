@@ -1,6 +1,5 @@
 #include "app/mainwindow/FormMainUnit.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,6 +31,7 @@
 #include "model/uparams.h"
 #include "platform/TextFormat.h"
 #include "qttext/QtText.h"
+#include "reports/Report.h"
 #include "reports/ReportContract.h"
 #include "resources/AppStrings.h"
 
@@ -68,16 +68,14 @@ TFormZentrixMain::TFormZentrixMain(QWidget* parent)
   BuildParamsDock();
   connect_ = std::make_unique<TConnectSequence>(this, *params_, *panel_, *protocol_);
   launcher_ = std::make_unique<TReportLauncher>(this, mdiArea_, *panel_, *protocol_, *params_,
-                                                connect_->QDBCommand());
+                                                connect_->QDBCommand(),
+                                                reports::TReportKinds::Global());
 
   ConnectActions();
   BuildMenus();
   WireParts();
   FormCreate();
-
-  // Actions follow the program's state whenever the event loop has nothing left to do.
-  if (auto* loop = QAbstractEventDispatcher::instance())
-    connect(loop, &QAbstractEventDispatcher::aboutToBlock, this, &TFormZentrixMain::UpdateActions);
+  // From here on the signals that change what the actions read keep them up to date.
   UpdateActions();
 }
 
@@ -89,10 +87,8 @@ void TFormZentrixMain::ConnectActions() {
   connect(a.ActionQuitProg, &QAction::triggered, this, &TFormZentrixMain::ExitProgExecute);
   connect(a.ActionConnectToServer, &QAction::triggered, connect_.get(),
           &TConnectSequence::ConnectExecute);
-  connect(a.ActionDisconnectFromServer, &QAction::triggered, this, [this] {
-    connect_->DisconnectExecute();
-    UpdateActions();
-  });
+  connect(a.ActionDisconnectFromServer, &QAction::triggered, connect_.get(),
+          &TConnectSequence::DisconnectExecute);
   TChildWindows* children = children_.get();
   connect(a.ActionWindowArrange, &QAction::triggered, children, &TChildWindows::ArrangeIcons);
   connect(a.ActionWindowCascade, &QAction::triggered, mdiArea_, &QMdiArea::cascadeSubWindows);
@@ -121,7 +117,8 @@ void TFormZentrixMain::ConnectActions() {
     });
 }
 
-// What the parts tell, wired once.
+// What the parts tell, wired once. The actions are brought up to date by every signal that
+// changes what they read: the active child, the list of children, the connection and the link.
 void TFormZentrixMain::WireParts() {
   connect(mdiArea_, &QMdiArea::subWindowActivated, this, &TFormZentrixMain::UpdateActions);
   TChildWindows* children = children_.get();
@@ -144,11 +141,14 @@ void TFormZentrixMain::WireParts() {
             status->SetStatusPanelText(status->spRights, rights);
             status->SetStatusPanelText(status->spCompany, company);
           });
+  connect(sequence, &TConnectSequence::LinkUp, this, &TFormZentrixMain::UpdateActions);
   connect(sequence, &TConnectSequence::Connected, this, [this] {
     statusBar_->ShowStatusText(std::string());
     SetParamsPanelFloatable(true);
     protocol_->PlaceProtocolWindow();
+    UpdateActions();
   });
+  connect(sequence, &TConnectSequence::Disconnecting, this, &TFormZentrixMain::UpdateActions);
   connect(sequence, &TConnectSequence::LinkLost, this, [this](bool connected) {
     // The protocol may stand behind a maximised report: the status bar says it where the user
     // looks, until the next connection clears it.
@@ -206,8 +206,6 @@ void TFormZentrixMain::BuildMenus() {
   const TMainMenus menus = actions_->AddMenus(menuBar());
   windowMenu_ = menus.Window;
   connect(windowMenu_, &QMenu::aboutToShow, this, [this] { children_->ListInMenu(windowMenu_); });
-  for (QMenu* m : menus.All)
-    connect(m, &QMenu::aboutToShow, this, &TFormZentrixMain::UpdateActions);
   employeeContext_ = actions_->NewEmployeeContext(this);
 }
 
@@ -294,7 +292,6 @@ void TFormZentrixMain::closeEvent(QCloseEvent* event) {
 TFormZentrixMain::~TFormZentrixMain() {
   FormDestroy();
   // The widgets go after this body, when the members are gone: nothing may call back in then.
-  if (auto* loop = QAbstractEventDispatcher::instance()) disconnect(loop, nullptr, this, nullptr);
   disconnect(mdiArea_, nullptr, this, nullptr);
   disconnect(panel_, nullptr, this, nullptr);
   for (QMdiSubWindow* child : mdiArea_->subWindowList()) disconnect(child, nullptr, this, nullptr);
@@ -381,7 +378,6 @@ const TMainActions& TFormZentrixMain::Actions() const { return *actions_; }
 void TFormZentrixMain::ChildWindowClosed() {
   if (connect_->QClient().Connected() && children_->List().isEmpty() && panel_->IsPanelCollapsed())
     HideRestorePanelButtonClick();
-  UpdateActions();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -404,8 +400,8 @@ void TFormZentrixMain::ShowParamsPanel() {
 }
 
 void TFormZentrixMain::HideRestorePanelButtonClick() {
-  UpdateActions();
-  actions_->ActionHideShowParams->trigger();
+  // What the hide/show action does, where it may: while the link is up.
+  if (connect_->QClient().Connected()) panel_->HideShowBarExecute();
 }
 
 }  // namespace app

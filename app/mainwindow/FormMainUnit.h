@@ -30,11 +30,6 @@ class TSoundEvents;
 enum TProgramSound : int;
 struct TMainActions;
 
-// Whether an application on this desktop opens spreadsheet (.xlsx) files, and whether one opens
-// spreadsheet templates (.xltx), as a new unnamed document.
-bool IsSpreadsheetApplicationInstalled();
-bool TakesSpreadsheetTemplates();
-
 class TFormZentrixMain : public QMainWindow {
   Q_OBJECT
  public:
@@ -62,7 +57,9 @@ class TFormZentrixMain : public QMainWindow {
   QMdiArea* MdiArea() const { return mdiArea_; }
   QDockWidget* ReportParamsToolBar() const { return reportParamsToolBar_; }
 
-  // Actions update their enabled state when the event loop goes idle; this is that update.
+  // Brings the actions' enabled state in line with the connection, the link and the child
+  // windows. The signals that change what it reads run it; a test that sets the parameters
+  // behind the frame's back runs it itself.
   void UpdateActions();
 
  protected:
@@ -97,7 +94,7 @@ class TFormZentrixMain : public QMainWindow {
   // employee's open window to the front.
   void ActionLegitimateReasonsExecute();
   void DefaultHandler();  // the default size and place of the window
-  // Runs the hide/show action of the panel.
+  // Collapses or expands the panel as its hide/show action does, while the link is up.
   void HideRestorePanelButtonClick();
   // A child window asks for the parameter panel (F6): a collapsed panel expands, and its page
   // takes the focus.

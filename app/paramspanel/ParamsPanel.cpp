@@ -337,19 +337,19 @@ bool TParamsPanel::GripMouseEvent(QEvent* event) {
 
 void TParamsPanel::GripMouseDown(const QPoint& globalPos) {
   gripAnchorX_ = globalPos.x();
-  GripPressed = true;
-  GripDragged = false;
+  gripPressed_ = true;
+  gripDragged_ = false;
   rightSubPanel_->grabMouse();
 }
 
 void TParamsPanel::GripMouseMove(const QPoint& globalPos) {
-  if (!GripPressed) return;
+  if (!gripPressed_) return;
   const int dx = globalPos.x() - gripAnchorX_;
-  if (!GripDragged && std::abs(dx) > kGripDragThreshold) {
-    GripDragged = true;
+  if (!gripDragged_ && std::abs(dx) > kGripDragThreshold) {
+    gripDragged_ = true;
     QApplication::setOverrideCursor(Qt::SplitHCursor);
   }
-  if (!GripDragged) return;
+  if (!gripDragged_) return;
   ShowControls(true);
   emit PanelShown(true);
   // The panel stays wider than the collapsed grip and no wider than half the window.
@@ -363,17 +363,17 @@ void TParamsPanel::GripMouseMove(const QPoint& globalPos) {
 }
 
 void TParamsPanel::GripMouseUp() {
-  if (!GripPressed) return;
-  if (GripDragged) {
+  if (!gripPressed_) return;
+  if (gripDragged_) {
     ExpandedPanelWidth = LeftPanelWidth();
     ExpandedSubPanelWidth = ExpandedPanelWidth - kSubPanelMargin;
     SetGripPicture(false);
   } else {
     HideShowBarExecute();
   }
-  if (GripDragged) QApplication::restoreOverrideCursor();
-  GripPressed = false;
-  GripDragged = false;
+  if (gripDragged_) QApplication::restoreOverrideCursor();
+  gripPressed_ = false;
+  gripDragged_ = false;
   rightSubPanel_->releaseMouse();
 }
 

@@ -92,8 +92,6 @@ class TParamsPanel : public QFrame {
 
   int ExpandedPanelWidth = 215;
   int ExpandedSubPanelWidth = 200;
-  bool GripPressed = false;
-  bool GripDragged = false;
 
   // The report kind, the period, the department, the people and the three numbers as chosen now.
   TReportChoice ReportChoice() const;
@@ -132,17 +130,9 @@ class TParamsPanel : public QFrame {
   // The index in the domain's employees of the selected person; -1 without a selection.
   int SelectedEmployeeIndex() const;
 
-  // ---- The controls the frame and the tools drive as a user would. Every control carries the
-  // name the program's forms give it as its object name.
-  QTabWidget* Params() const { return params_; }
-  QWidget* QueryParams() const { return queryParams_; }
-  QWidget* Peoples() const { return peoples_; }
-  QComboBox* ReportType() const { return reportType_; }
-  QDateEdit* DateFrom() const { return dateFrom_; }
-  QDateEdit* DateOn() const { return dateOn_; }
-  QLineEdit* OverTime() const { return overTime_; }
-  QLineEdit* Tardiness() const { return tardiness_; }
-  QTreeWidget* PeoplesList() const { return peoplesList_; }
+  // The run button, which the frame wires to the report launch. Every control carries the name
+  // the program's forms give it as its object name, by which tests and tools drive it as a user
+  // would.
   QPushButton* RunButton() const { return runButton_; }
 
  signals:
@@ -210,7 +200,9 @@ class TParamsPanel : public QFrame {
   QLineEdit* findName_ = nullptr;
   QPushButton* runButton_ = nullptr;
   QWidget* peoplesViewport_ = nullptr;  // resizing it refits the people list's columns
-  int gripAnchorX_ = 0;  // the pointer's screen x that the grip's present edge stands for
+  bool gripPressed_ = false;  // a press on the grip is under way
+  bool gripDragged_ = false;  // that press has moved the grip
+  int gripAnchorX_ = 0;       // the pointer's screen x that the grip's present edge stands for
 };
 
 }  // namespace app

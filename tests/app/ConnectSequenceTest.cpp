@@ -158,7 +158,7 @@ TEST_F(ConnectSequence, TheWholeSequenceFillsTheListsOfTheOperatorsCompany) {
   DeptsList(w->ParamsPanel())->setCurrentIndex(2);
   EXPECT_EQ(w->ParamsPanel()->SelectedDivision(), &d.Departments[1]);
   DeptsList(w->ParamsPanel())->setCurrentIndex(0);
-  EXPECT_EQ(w->ParamsPanel()->PeoplesList()->topLevelItemCount(), d.Employees.Count());
+  EXPECT_EQ(PeoplesList(w->ParamsPanel())->topLevelItemCount(), d.Employees.Count());
 
   // The connected state.
   EXPECT_TRUE(w->ProgramParams().GetConnected());
@@ -167,7 +167,6 @@ TEST_F(ConnectSequence, TheWholeSequenceFillsTheListsOfTheOperatorsCompany) {
   EXPECT_TRUE(HideShowPanelImage(w->ParamsPanel())->isEnabled());
   EXPECT_TRUE(w->menuBar()->isEnabled());
   EXPECT_TRUE(w->ReportParamsToolBar()->features() & QDockWidget::DockWidgetFloatable);
-  w->UpdateActions();
   EXPECT_FALSE(w->Actions().ActionConnectToServer->isEnabled());
   EXPECT_TRUE(w->Actions().ActionDisconnectFromServer->isEnabled());
   EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spRights).toStdString(),
@@ -649,7 +648,6 @@ TEST_F(ConnectSequence, TheWayBackCollapsesThePanelAndClearsTheStatusPanels) {
     EXPECT_EQ(played, c.sound ? std::vector<std::string>{"network-connectivity-lost"}
                               : std::vector<std::string>{});
     EXPECT_FALSE(Domain().Employees.Empty()) << "the lists stay until the next connect";
-    w->UpdateActions();
     EXPECT_TRUE(w->Actions().ActionConnectToServer->isEnabled());
   }
 }

@@ -110,7 +110,6 @@ class ConnectTest : public CleanSettingsTest {
   // Runs the connect action to its end against the server.
   void Connect(testserver::StandInServer& server) {
     w->ProgramParams().SetServerName(server.Address());
-    w->UpdateActions();
     ASSERT_TRUE(w->Actions().ActionConnectToServer->isEnabled());
     w->Actions().ActionConnectToServer->trigger();
   }

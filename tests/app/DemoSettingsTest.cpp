@@ -15,6 +15,7 @@
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/WindowProbes.h"
 #include "testserver/DemoDatabase.h"
 
 namespace app {
@@ -80,8 +81,8 @@ TEST_F(DemoSettings, TheDemoStartsWithTheLastWholeMonthOfItsPassesOnThePanel) {
   store.WriteBool("Программа:АвтоСоединение", false);
   ASSERT_TRUE(store.Save());
   TFormZentrixMain w;
-  EXPECT_EQ(w.ParamsPanel()->DateFrom()->date(), QDate(2026, 2, 1));
-  EXPECT_EQ(w.ParamsPanel()->DateOn()->date(), QDate(2026, 2, 28));
+  EXPECT_EQ(DateFrom(w.ParamsPanel())->date(), QDate(2026, 2, 1));
+  EXPECT_EQ(DateOn(w.ParamsPanel())->date(), QDate(2026, 2, 28));
   EXPECT_EQ(w.ProgramParams().GetServerName(), "127.0.0.1:2001");
 }
 

@@ -50,6 +50,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
 #include "tests/app/TextFit.h"
+#include "tests/app/WindowProbes.h"
 
 namespace app {
 
@@ -211,7 +212,6 @@ TEST_F(WindowListTest, CloseAllStopsAtTheFirstWindowThatRefuses) {
 
 TEST_F(WindowListTest, CtrlWOpensTheListAndOkShowsTheChosenWindow) {
   w->MdiArea()->setActiveSubWindow(children[2]);
-  w->UpdateActions();
   bool shown = false;
   QTimer::singleShot(0, [&] {
     auto* d = qobject_cast<TDialogWindowList*>(QApplication::activeModalWidget());
@@ -311,7 +311,7 @@ TEST_F(EmployeeCardTest, TheEmployeeActionOpensTheCardOfTheSelectedEmployeeOnly)
   ProcessPending();
   EXPECT_EQ(opened, 0);
 
-  w.ParamsPanel()->PeoplesList()->setCurrentItem(w.ParamsPanel()->PeoplesList()->topLevelItem(2));
+  PeoplesList(w.ParamsPanel())->setCurrentItem(PeoplesList(w.ParamsPanel())->topLevelItem(2));
   closeCard();
   w.Actions().ActionEmployeeInfo->trigger();
   EXPECT_EQ(opened, 1);

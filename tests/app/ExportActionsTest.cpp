@@ -161,7 +161,6 @@ TEST_F(ExportActionsTest, AnExportThatFailsOverAnEarlierReportKeepsItWhole) {
     const std::filesystem::path file = dir / c.name;
     std::ofstream(file, std::ios::binary) << earlier;
     w->MdiArea()->setActiveSubWindow(c.child);
-    w->UpdateActions();
     host.SaveAs = file.string();
     host.Boxes.clear();
     {
@@ -532,7 +531,6 @@ TEST_F(ExportActionsTest, TheWorkbookActionNeedsAnApplicationForXlsxAndSaysWhyWh
     started.Children().Add(child);
     child->show();
     started.MdiArea()->setActiveSubWindow(child);
-    started.UpdateActions();
     QAction* excel = started.Actions().ActionExportToExcel;
     EXPECT_EQ(excel->isEnabled(), c.on);
     EXPECT_TRUE(started.Actions().ActionExportToText->isEnabled());
@@ -570,7 +568,6 @@ TEST_F(ExportActionsTest, AChildWithoutATableExportsNothing) {
   w->Children().Add(other);
   other->show();
   w->MdiArea()->setActiveSubWindow(other);
-  w->UpdateActions();
   EXPECT_FALSE(w->Actions().ActionExportToText->isEnabled());
   // Even when called directly, the handlers leave such a window alone.
   for (TExportFormat format : {TExportFormat::Text, TExportFormat::Html, TExportFormat::Workbook})

@@ -40,6 +40,7 @@
 #include "tests/app/ReasonsTestSupport.h"
 #include "tests/app/ReportRunFixture.h"
 #include "tests/app/TextFit.h"
+#include "tests/app/WindowProbes.h"
 #include "tests/reports/ReportTestSupport.h"
 #include "testserver/QueryPayload.h"
 
@@ -653,7 +654,7 @@ TEST_F(ReasonsTest, EachEmployeeHasOneWindowFoundByItsId) {
   EXPECT_EQ(w->MdiArea()->activeSubWindow(), &first);
 
   // Without a selected employee the action does nothing.
-  w->ParamsPanel()->PeoplesList()->clearSelection();
+  PeoplesList(w->ParamsPanel())->clearSelection();
   BoxRecorder boxes;
   w->Actions().ActionLegitimateReasons->trigger();
   EXPECT_TRUE(boxes.boxes.empty());

@@ -105,4 +105,20 @@ inline void PrepareLocalRun(TLocalReport& report, reports::IReportHost& host, mo
   if (!report.OnError) report.OnError = [] {};
 }
 
+// The program's report kinds (those the main window's run button makes) stood in for by others
+// while this lives; the program's own come back when it goes.
+class ScopedProgramKinds {
+ public:
+  explicit ScopedProgramKinds(const reports::TReportKinds& kinds)
+      : saved_(reports::TReportKinds::Global()) {
+    reports::TReportKinds::Global() = kinds;
+  }
+  ~ScopedProgramKinds() { reports::TReportKinds::Global() = saved_; }
+  ScopedProgramKinds(const ScopedProgramKinds&) = delete;
+  ScopedProgramKinds& operator=(const ScopedProgramKinds&) = delete;
+
+ private:
+  const reports::TReportKinds saved_;
+};
+
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "app/paramspanel/ParamsPanel.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
+#include "tests/app/WindowProbes.h"
 
 namespace app {
 
@@ -31,8 +32,8 @@ class MainWindowFixture : public CleanSettingsTest {
   // The names the people list shows, in its order.
   QStringList ListedNames() const {
     QStringList names;
-    for (int i = 0; i < w->ParamsPanel()->PeoplesList()->topLevelItemCount(); ++i)
-      names << w->ParamsPanel()->PeoplesList()->topLevelItem(i)->text(1);
+    for (int i = 0; i < PeoplesList(w->ParamsPanel())->topLevelItemCount(); ++i)
+      names << PeoplesList(w->ParamsPanel())->topLevelItem(i)->text(1);
     return names;
   }
 

@@ -125,8 +125,8 @@ TEST_F(MainWindowTest, TheWindowOpensCollapsedAndDisconnectedWithTheProgramTitle
   EXPECT_EQ(w->ParamsPanel()->LeftPanelWidth(), TParamsPanel::kCollapsedPanelWidth);
   EXPECT_TRUE(w->ParamsPanel()->IsPanelCollapsed());
   EXPECT_FALSE(RightSubPanel(w->ParamsPanel())->isEnabled());
-  EXPECT_EQ(w->ParamsPanel()->ReportType()->count(), 7);
-  EXPECT_EQ(w->ParamsPanel()->ReportType()->currentIndex(), 0);
+  EXPECT_EQ(ReportType(w->ParamsPanel())->count(), 7);
+  EXPECT_EQ(ReportType(w->ParamsPanel())->currentIndex(), 0);
   EXPECT_EQ(w->ProgramParams().GetUserName(),
             "WT/" + QSysInfo::machineHostName().left(15).toStdString());
   EXPECT_EQ(PeoplesCount(w->ParamsPanel())->text(), QStringLiteral("&Сотрудники (0 человек)"));
@@ -174,7 +174,6 @@ TEST_F(MainWindowTest, ExportIsOfferedWhileAReportWindowIsTheActiveChild) {
   w->Children().Add(report);
   report->show();
   AddChild(QStringLiteral("Протокол"));
-  w->UpdateActions();
   EXPECT_FALSE(w->Actions().ActionExportToText->isEnabled());
 
   w->MdiArea()->setActiveSubWindow(report);
@@ -187,9 +186,36 @@ TEST_F(MainWindowTest, ExportIsOfferedWhileAReportWindowIsTheActiveChild) {
   }
 }
 
-TEST_F(MainWindowTest, HideShowFollowsTheClientsConnectionAndTheIdleUpdate) {
+// The actions follow what they read at once, as it changes, with no update asked for and before
+// the event loop has gone idle: children joining and leaving, the active child, disconnecting.
+TEST_F(MainWindowTest, TheActionsFollowWhatTheyReadAsItChanges) {
+  const TMainActions& a = w->Actions();
+  TestChild* first = AddChild(QStringLiteral("Первое"));
+  EXPECT_TRUE(a.ActionWindowCascade->isEnabled());
+  EXPECT_FALSE(a.ActionWindowList->isEnabled());
+  auto* report = new TestReportChild(QStringLiteral("Отчёт"));
+  w->Children().Add(report);
+  report->show();
+  EXPECT_TRUE(a.ActionWindowList->isEnabled()) << "two windows";
+  w->MdiArea()->setActiveSubWindow(report);
+  EXPECT_TRUE(a.ActionExportToText->isEnabled()) << "a report window in front";
+  w->MdiArea()->setActiveSubWindow(first);
+  EXPECT_FALSE(a.ActionExportToText->isEnabled());
+  report->close();
+  EXPECT_FALSE(a.ActionWindowList->isEnabled()) << "one window left";
+  EXPECT_FALSE(a.ActionNextWindow->isEnabled());
+
+  w->ProgramParams().SetConnected(true);  // as the connect sequence leaves it
+  w->UpdateActions();
+  ASSERT_FALSE(a.ActionConnectToServer->isEnabled());
+  a.ActionDisconnectFromServer->trigger();
+  EXPECT_TRUE(a.ActionConnectToServer->isEnabled());
+  EXPECT_FALSE(a.ActionDisconnectFromServer->isEnabled());
+}
+
+TEST_F(MainWindowTest, HideShowFollowsTheClientsConnection) {
   ConnectClient();
-  // No explicit update: the loop going idle updates the actions.
+  // No explicit update: the client's notices of its link update the actions.
   EXPECT_TRUE(WaitFor([&] { return w->Actions().ActionHideShowParams->isEnabled(); }));
   w->Connection().QClient().SetActive(false);
   EXPECT_TRUE(WaitFor([&] { return !w->Actions().ActionHideShowParams->isEnabled(); }));
@@ -199,26 +225,26 @@ TEST_F(MainWindowTest, ThresholdEditsTakeDigitsOnlyAndCheckTheirRangeOnLeaving) 
   Connect();
   BoxRecorder boxes;
   // Keys: digits pass, letters, signs and backspace are dropped, Delete deletes.
-  w->ParamsPanel()->OverTime()->clear();
-  w->ParamsPanel()->OverTime()->setFocus();
-  TypeText(w->ParamsPanel()->OverTime(), QStringLiteral("1a2-я3"));
-  PressKey(w->ParamsPanel()->OverTime(), Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
-  EXPECT_EQ(w->ParamsPanel()->OverTime()->text(), QStringLiteral("123"));
-  w->ParamsPanel()->OverTime()->setCursorPosition(0);
-  PressKey(w->ParamsPanel()->OverTime(), Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7f)));
-  EXPECT_EQ(w->ParamsPanel()->OverTime()->text(), QStringLiteral("23"));
+  OverTime(w->ParamsPanel())->clear();
+  OverTime(w->ParamsPanel())->setFocus();
+  TypeText(OverTime(w->ParamsPanel()), QStringLiteral("1a2-я3"));
+  PressKey(OverTime(w->ParamsPanel()), Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+  EXPECT_EQ(OverTime(w->ParamsPanel())->text(), QStringLiteral("123"));
+  OverTime(w->ParamsPanel())->setCursorPosition(0);
+  PressKey(OverTime(w->ParamsPanel()), Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7f)));
+  EXPECT_EQ(OverTime(w->ParamsPanel())->text(), QStringLiteral("23"));
 
   // 2000 is out of range: the box names 1439, the focus comes back and the text stays.
-  w->ParamsPanel()->OverTime()->setText(QStringLiteral("2000"));
-  Leave(w->ParamsPanel()->OverTime());
+  OverTime(w->ParamsPanel())->setText(QStringLiteral("2000"));
+  Leave(OverTime(w->ParamsPanel()));
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text, "Можно вводить только цифры в диапазоне от 0 до 1439");
   EXPECT_EQ(boxes.boxes[0].Caption, res::kCaptionError);
   EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
-  EXPECT_TRUE(WaitFor([&] { return w->ParamsPanel()->OverTime()->hasFocus(); }));
-  EXPECT_EQ(w->ParamsPanel()->OverTime()->text(), QStringLiteral("2000"));
+  EXPECT_TRUE(WaitFor([&] { return OverTime(w->ParamsPanel())->hasFocus(); }));
+  EXPECT_EQ(OverTime(w->ParamsPanel())->text(), QStringLiteral("2000"));
   // Corrected, so leaving it says nothing more.
-  w->ParamsPanel()->OverTime()->setText(QStringLiteral("20"));
+  OverTime(w->ParamsPanel())->setText(QStringLiteral("20"));
 
   struct Case {
     QString typed;
@@ -235,9 +261,9 @@ TEST_F(MainWindowTest, ThresholdEditsTakeDigitsOnlyAndCheckTheirRangeOnLeaving) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
     boxes.boxes.clear();
-    w->ParamsPanel()->Tardiness()->setText(c.typed);
-    Leave(w->ParamsPanel()->Tardiness());
-    EXPECT_EQ(w->ParamsPanel()->Tardiness()->text(), c.after);
+    Tardiness(w->ParamsPanel())->setText(c.typed);
+    Leave(Tardiness(w->ParamsPanel()));
+    EXPECT_EQ(Tardiness(w->ParamsPanel())->text(), c.after);
     EXPECT_EQ(boxes.boxes.size(), c.box ? 1u : 0u);
   }
 }
@@ -253,10 +279,10 @@ TEST_F(MainWindowTest, TabAndShiftTabLeaveTheThresholdEditsWhoseRangeIsThenCheck
     bool box;
   };
   const Case cases[] = {
-      {w->ParamsPanel()->OverTime(), Qt::Key_Tab, "2000", true},
-      {w->ParamsPanel()->Tardiness(), Qt::Key_Tab, "15", false},
+      {OverTime(w->ParamsPanel()), Qt::Key_Tab, "2000", true},
+      {Tardiness(w->ParamsPanel()), Qt::Key_Tab, "15", false},
       {SmokeTime(w->ParamsPanel()), Qt::Key_Backtab, "1440", true},
-      {w->ParamsPanel()->Tardiness(), Qt::Key_Backtab, "", false},
+      {Tardiness(w->ParamsPanel()), Qt::Key_Backtab, "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edit->objectName().toStdString() + " " + c.typed.toStdString());
@@ -284,24 +310,24 @@ TEST_F(MainWindowTest, AFutureDateIsResetToTodayButAPastDateStays) {
   const testcommon::ScopedClock clock(platform::EncodeDateTime(2024, 3, 15, 10, 30, 0, 0));
   const QDate today(2024, 3, 15);
 
-  w->ParamsPanel()->DateOn()->setDate(today.addDays(1));
-  Leave(w->ParamsPanel()->DateOn());
+  DateOn(w->ParamsPanel())->setDate(today.addDays(1));
+  Leave(DateOn(w->ParamsPanel()));
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text, "Нельзя генерировать отчеты за будущие даты");
-  EXPECT_EQ(w->ParamsPanel()->DateOn()->date(), today);
-  EXPECT_TRUE(WaitFor([&] { return w->ParamsPanel()->DateOn()->hasFocus(); }));
+  EXPECT_EQ(DateOn(w->ParamsPanel())->date(), today);
+  EXPECT_TRUE(WaitFor([&] { return DateOn(w->ParamsPanel())->hasFocus(); }));
 
   boxes.boxes.clear();
-  w->ParamsPanel()->DateFrom()->setDate(QDate(2024, 2, 1));
-  Leave(w->ParamsPanel()->DateFrom());
+  DateFrom(w->ParamsPanel())->setDate(QDate(2024, 2, 1));
+  Leave(DateFrom(w->ParamsPanel()));
   EXPECT_TRUE(boxes.boxes.empty());
-  EXPECT_EQ(w->ParamsPanel()->DateFrom()->date(), QDate(2024, 2, 1));
+  EXPECT_EQ(DateFrom(w->ParamsPanel())->date(), QDate(2024, 2, 1));
 
   w->ProgramParams().SetFutureReport(true);
-  w->ParamsPanel()->DateOn()->setDate(today.addDays(10));
-  Leave(w->ParamsPanel()->DateOn());
+  DateOn(w->ParamsPanel())->setDate(today.addDays(10));
+  Leave(DateOn(w->ParamsPanel()));
   EXPECT_TRUE(boxes.boxes.empty());
-  EXPECT_EQ(w->ParamsPanel()->DateOn()->date(), today.addDays(10));
+  EXPECT_EQ(DateOn(w->ParamsPanel())->date(), today.addDays(10));
 }
 
 TEST_F(MainWindowTest, TheDepartmentFiltersThePeopleListAndTheCaptionCountsThem) {
@@ -309,7 +335,7 @@ TEST_F(MainWindowTest, TheDepartmentFiltersThePeopleListAndTheCaptionCountsThem)
   EXPECT_EQ(DeptsList(w->ParamsPanel())->itemText(0), QStringLiteral("( --- Все отделы --- )"));
   EXPECT_EQ(ListedNames(), (QStringList{"Иванов И.И.", "Ивашкина Е.П.", "Петров П.П."}));
   EXPECT_EQ(PeoplesCount(w->ParamsPanel())->text(), QStringLiteral("&Сотрудники (3 человек)"));
-  QTreeWidgetItem* first = w->ParamsPanel()->PeoplesList()->topLevelItem(0);
+  QTreeWidgetItem* first = PeoplesList(w->ParamsPanel())->topLevelItem(0);
   EXPECT_EQ(first->text(0), QStringLiteral("101"));
   EXPECT_EQ(first->checkState(0), Qt::Unchecked);
   EXPECT_EQ(
@@ -319,15 +345,15 @@ TEST_F(MainWindowTest, TheDepartmentFiltersThePeopleListAndTheCaptionCountsThem)
   DeptsList(w->ParamsPanel())->setCurrentIndex(2);  // "Цех"
   EXPECT_EQ(ListedNames(), (QStringList{"Ивашкина Е.П.", "Петров П.П."}));
   EXPECT_EQ(PeoplesCount(w->ParamsPanel())->text(), QStringLiteral("&Сотрудники (2 человек)"));
-  EXPECT_TRUE(w->ParamsPanel()->PeoplesList()->topLevelItem(0)->toolTip(1).isEmpty());
-  EXPECT_EQ(w->ParamsPanel()->PeoplesList()->topLevelItem(1)->data(0, Qt::UserRole).toInt(), 2);
+  EXPECT_TRUE(PeoplesList(w->ParamsPanel())->topLevelItem(0)->toolTip(1).isEmpty());
+  EXPECT_EQ(PeoplesList(w->ParamsPanel())->topLevelItem(1)->data(0, Qt::UserRole).toInt(), 2);
 
   // Full names when the option says so; the selection buttons walk every item.
   w->ProgramParams().SetFullFIO(true);
   w->ParamsPanel()->DeptsListChange();
   EXPECT_EQ(ListedNames(), (QStringList{"Ивашкина Елена Петровна", "Петров Пётр Павлович"}));
   SelectAllButton(w->ParamsPanel())->click();
-  w->ParamsPanel()->PeoplesList()->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+  PeoplesList(w->ParamsPanel())->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
   InvertButton(w->ParamsPanel())->click();
   const auto selection = w->ParamsPanel()->PeopleSelection();
   ASSERT_EQ(selection.size(), 2u);
@@ -339,8 +365,8 @@ TEST_F(MainWindowTest, TheDepartmentFiltersThePeopleListAndTheCaptionCountsThem)
 
 TEST_F(MainWindowTest, TypingInThePeopleListSearchesByTheStartOfTheName) {
   Connect();
-  w->ParamsPanel()->Params()->setCurrentWidget(w->ParamsPanel()->Peoples());
-  QTreeWidget* list = w->ParamsPanel()->PeoplesList();
+  Params(w->ParamsPanel())->setCurrentWidget(Peoples(w->ParamsPanel()));
+  QTreeWidget* list = PeoplesList(w->ParamsPanel());
   list->setFocus();
   ASSERT_TRUE(WaitFor([&] { return list->hasFocus(); }));
   EXPECT_FALSE(FindPanel(w->ParamsPanel())->isVisible());
@@ -372,11 +398,11 @@ TEST_F(MainWindowTest, TypingInThePeopleListSearchesByTheStartOfTheName) {
 TEST_F(MainWindowTest, ThePanelIsCollapsedExactlyWhenItsWidthIsNotTheExpandedWidth) {
   Connect();
   EXPECT_FALSE(w->ParamsPanel()->IsPanelCollapsed());
-  EXPECT_TRUE(w->ParamsPanel()->Params()->isVisible());
+  EXPECT_TRUE(Params(w->ParamsPanel())->isVisible());
   w->ParamsPanel()->HideShowBarExecute();
   EXPECT_TRUE(w->ParamsPanel()->IsPanelCollapsed());
   EXPECT_EQ(w->ParamsPanel()->LeftPanelWidth(), 15);
-  EXPECT_FALSE(w->ParamsPanel()->Params()->isVisible());
+  EXPECT_FALSE(Params(w->ParamsPanel())->isVisible());
   EXPECT_FALSE(w->ParamsPanel()->RunButton()->isVisible());
   // A width equal to the collapsed one counts as expanded.
   w->ParamsPanel()->ExpandedPanelWidth = 15;
@@ -405,10 +431,14 @@ TEST_F(MainWindowTest, AClickOnTheGripTogglesAndADragResizesWithinBounds) {
   SendMouse(grip, QEvent::MouseButtonPress, at);
   SendMouse(grip, QEvent::MouseMove, at + QPoint(30, 0));
   SendMouse(grip, QEvent::MouseMove, at + QPoint(60, 0));
-  EXPECT_TRUE(w->ParamsPanel()->GripDragged);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr) << "a drag shows the splitter's cursor";
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::SplitHCursor);
   EXPECT_EQ(w->ParamsPanel()->LeftPanelWidth(), expanded + 60);
   SendMouse(grip, QEvent::MouseButtonRelease, at + QPoint(60, 0));
-  EXPECT_FALSE(w->ParamsPanel()->GripPressed);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  // The press is over: a move without the button drags nothing.
+  SendMouse(grip, QEvent::MouseMove, at + QPoint(90, 0));
+  EXPECT_EQ(w->ParamsPanel()->LeftPanelWidth(), expanded + 60);
   EXPECT_EQ(w->ParamsPanel()->ExpandedPanelWidth, expanded + 60);
   EXPECT_EQ(w->ParamsPanel()->ExpandedSubPanelWidth, expanded + 60 - 15);
   w->ParamsPanel()->HideShowBarExecute();
@@ -442,7 +472,6 @@ TEST_F(MainWindowTest, CtrlF6MovesToTheNextWindowAndWrapsAtTheEnd) {
   TestChild* a = AddChild(QStringLiteral("Первое"));
   TestChild* b = AddChild(QStringLiteral("Второе"));
   ASSERT_EQ(w->MdiArea()->currentSubWindow(), b);
-  w->UpdateActions();
   QTest::keyClick(w.get(), Qt::Key_F6, Qt::ControlModifier);
   EXPECT_EQ(w->MdiArea()->currentSubWindow(), a) << "from the last window to the first";
   QTest::keyClick(w.get(), Qt::Key_F6, Qt::ControlModifier);
@@ -492,7 +521,7 @@ TEST_F(MainWindowTest, TheWindowMenuItemRestoresTheDefaultSizeCentred) {
 }
 
 TEST_F(MainWindowTest, TheSmokeBreakControlsShowOnlyForTheSmokeBreakMethod) {
-  EXPECT_FALSE(SmokeTime(w->ParamsPanel())->isVisibleTo(w->ParamsPanel()->QueryParams()));
+  EXPECT_FALSE(SmokeTime(w->ParamsPanel())->isVisibleTo(QueryParams(w->ParamsPanel())));
   w.reset();
   platform::SettingsStore store(SettingsFile());
   store.WriteNumber("Расширенные:МетодМягкихПрогулов", 2);
@@ -501,7 +530,7 @@ TEST_F(MainWindowTest, TheSmokeBreakControlsShowOnlyForTheSmokeBreakMethod) {
   for (QWidget* c : std::initializer_list<QWidget*>{
            SmokeTime(w->ParamsPanel()), SmokeTimeLabel(w->ParamsPanel()),
            SmokeTimeUpDown(w->ParamsPanel()), SmokeTimeMinuteLabel(w->ParamsPanel())})
-    EXPECT_TRUE(c->isVisibleTo(w->ParamsPanel()->QueryParams()));
+    EXPECT_TRUE(c->isVisibleTo(QueryParams(w->ParamsPanel())));
 }
 
 TEST_F(MainWindowTest, StatusPanelsFitTheirTexts) {

@@ -89,12 +89,12 @@ class OptionsExecuteTest : public MainWindowFixture {
   // What the user sees of the panel, as one text.
   QString PanelState() const {
     QStringList state = ListedNames();
-    state << w->ParamsPanel()->OverTime()->text() << w->ParamsPanel()->Tardiness()->text()
+    state << OverTime(w->ParamsPanel())->text() << Tardiness(w->ParamsPanel())->text()
           << SmokeTime(w->ParamsPanel())->text()
           << QString::number(SmokeTime(w->ParamsPanel())->isHidden())
           << QString::number(SmokeTimeLabel(w->ParamsPanel())->isHidden())
-          << w->ParamsPanel()->DateFrom()->date().toString(Qt::ISODate)
-          << w->ParamsPanel()->DateOn()->date().toString(Qt::ISODate);
+          << DateFrom(w->ParamsPanel())->date().toString(Qt::ISODate)
+          << DateOn(w->ParamsPanel())->date().toString(Qt::ISODate);
     return state.join(QLatin1Char('|'));
   }
 
@@ -122,9 +122,9 @@ TEST_F(OptionsExecuteTest, CancelChangesNothingAnywhereOkAppliesEveryControlKind
   params().SetFutureReport(true);
   params().SetSoftAbsencesMethod(2);
   w->ParamsPanel()->ShowSmokeTimeControls(2);
-  w->ParamsPanel()->DateOn()->setDate(QDate(2024, 3, 22));
-  Type(w->ParamsPanel()->OverTime(), "60", "2000");
-  Type(w->ParamsPanel()->Tardiness(), "5", "1500");
+  DateOn(w->ParamsPanel())->setDate(QDate(2024, 3, 22));
+  Type(OverTime(w->ParamsPanel()), "60", "2000");
+  Type(Tardiness(w->ParamsPanel()), "5", "1500");
   SmokeTime(w->ParamsPanel())->setText("2000");
 
   const std::string params0 = Describe(params());
@@ -147,12 +147,12 @@ TEST_F(OptionsExecuteTest, CancelChangesNothingAnywhereOkAppliesEveryControlKind
   EXPECT_EQ(p.MaximumHoursAllowed, 23);
   EXPECT_EQ(ListedNames(),
             (QStringList{"Иванов Иван Ильич", "Ивашкина Елена Петровна", "Петров Пётр Павлович"}));
-  EXPECT_EQ(w->ParamsPanel()->OverTime()->text(), QStringLiteral("60"));
-  EXPECT_EQ(w->ParamsPanel()->Tardiness()->text(), QStringLiteral("5"));
+  EXPECT_EQ(OverTime(w->ParamsPanel())->text(), QStringLiteral("60"));
+  EXPECT_EQ(Tardiness(w->ParamsPanel())->text(), QStringLiteral("5"));
   // Not the options' business.
   EXPECT_EQ(SmokeTime(w->ParamsPanel())->text(), QStringLiteral("2000"));
   EXPECT_TRUE(SmokeTime(w->ParamsPanel())->isHidden());
-  EXPECT_EQ(w->ParamsPanel()->DateOn()->date(), QDate(2024, 3, 15));
+  EXPECT_EQ(DateOn(w->ParamsPanel())->date(), QDate(2024, 3, 15));
 }
 
 // OK writes the options at once, so that a program that ends badly loses none of them, and says
@@ -241,12 +241,12 @@ TEST_F(OptionsExecuteTest, ThresholdsAboveTheRangeGoBackToTheLastValidPosition) 
   int level = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.valid) + " then " + c.text);
-    Type(w->ParamsPanel()->OverTime(), c.valid, c.text);
-    Type(w->ParamsPanel()->Tardiness(), c.valid, c.text);
+    Type(OverTime(w->ParamsPanel()), c.valid, c.text);
+    Type(Tardiness(w->ParamsPanel()), c.valid, c.text);
     level = (level + 1) % 3;
     RunOptions([&](TDialogOptions& d) { d.MessagesLevel->setCurrentIndex(level); });
-    EXPECT_EQ(w->ParamsPanel()->OverTime()->text(), QString::fromUtf8(c.after));
-    EXPECT_EQ(w->ParamsPanel()->Tardiness()->text(), QString::fromUtf8(c.after));
+    EXPECT_EQ(OverTime(w->ParamsPanel())->text(), QString::fromUtf8(c.after));
+    EXPECT_EQ(Tardiness(w->ParamsPanel())->text(), QString::fromUtf8(c.after));
     EXPECT_EQ(params().GetMessagesLevel(), level);
   }
 }
@@ -254,7 +254,7 @@ TEST_F(OptionsExecuteTest, ThresholdsAboveTheRangeGoBackToTheLastValidPosition) 
 TEST_F(OptionsExecuteTest, FullNamesRenameOnlyTheListedEmployeesAndKeepChecksAndSelection) {
   DeptsList(w->ParamsPanel())->setCurrentIndex(2);  // "Цех": two of the three employees
   ASSERT_EQ(ListedNames(), (QStringList{"Ивашкина Е.П.", "Петров П.П."}));
-  QTreeWidget* list = w->ParamsPanel()->PeoplesList();
+  QTreeWidget* list = PeoplesList(w->ParamsPanel());
   list->topLevelItem(1)->setCheckState(0, Qt::Checked);
   list->setCurrentItem(list->topLevelItem(0));
 
@@ -282,21 +282,21 @@ TEST_F(OptionsExecuteTest, FullNamesRenameOnlyTheListedEmployeesAndKeepChecksAnd
 TEST_F(OptionsExecuteTest, WithoutFutureReportsDatesAfterTodayBecomeToday) {
   const testcommon::ScopedClock clock(platform::EncodeDate(2024, 3, 15));
   params().SetFutureReport(true);
-  w->ParamsPanel()->DateFrom()->setDate(QDate(2024, 3, 16));
-  w->ParamsPanel()->DateOn()->setDate(QDate(2024, 3, 22));
+  DateFrom(w->ParamsPanel())->setDate(QDate(2024, 3, 16));
+  DateOn(w->ParamsPanel())->setDate(QDate(2024, 3, 22));
 
   // Still allowed: the dates stay.
   RunOptions([](TDialogOptions&) {});
-  EXPECT_EQ(w->ParamsPanel()->DateOn()->date(), QDate(2024, 3, 22));
+  EXPECT_EQ(DateOn(w->ParamsPanel())->date(), QDate(2024, 3, 22));
 
   RunOptions([](TDialogOptions& d) { d.FutureReport->click(); });
-  EXPECT_EQ(w->ParamsPanel()->DateFrom()->date(), QDate(2024, 3, 15));
-  EXPECT_EQ(w->ParamsPanel()->DateOn()->date(), QDate(2024, 3, 15));
+  EXPECT_EQ(DateFrom(w->ParamsPanel())->date(), QDate(2024, 3, 15));
+  EXPECT_EQ(DateOn(w->ParamsPanel())->date(), QDate(2024, 3, 15));
 
   // A date before today stays.
-  w->ParamsPanel()->DateFrom()->setDate(QDate(2024, 2, 1));
+  DateFrom(w->ParamsPanel())->setDate(QDate(2024, 2, 1));
   RunOptions([](TDialogOptions&) {});
-  EXPECT_EQ(w->ParamsPanel()->DateFrom()->date(), QDate(2024, 2, 1));
+  EXPECT_EQ(DateFrom(w->ParamsPanel())->date(), QDate(2024, 2, 1));
 }
 
 TEST_F(OptionsExecuteTest, SmokeBreakControlsFollowTheSoftAbsenceMethodAtOnce) {

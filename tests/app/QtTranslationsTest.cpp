@@ -19,6 +19,7 @@
 #include "export/ExportHost.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ModalAnswer.h"
+#include "tests/app/WindowProbes.h"
 
 namespace app {
 namespace {
@@ -80,7 +81,7 @@ TEST_F(QtTranslations, TheExportSaveDialogItsOverwriteQuestionAndEditMenusAreRus
   EXPECT_EQ(answers.join('|').toStdString(), "&Да|&Нет");
 
   // The edit menu of a threshold field.
-  const std::unique_ptr<QMenu> menu(w->ParamsPanel()->OverTime()->createStandardContextMenu());
+  const std::unique_ptr<QMenu> menu(OverTime(w->ParamsPanel())->createStandardContextMenu());
   QStringList items;
   for (const QAction* a : menu->actions())
     if (!a->isSeparator()) items << a->text().section(QLatin1Char('\t'), 0, 0);

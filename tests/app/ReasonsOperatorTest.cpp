@@ -29,6 +29,7 @@
 #include "tests/app/ConnectTestSupport.h"
 #include "tests/app/ModalAnswer.h"
 #include "tests/app/ReasonsTestSupport.h"
+#include "tests/app/WindowProbes.h"
 
 namespace app {
 namespace {
@@ -66,15 +67,15 @@ class OperatorWindows : public ConnectTest {
   // A report of the first kind over the employee (his index in the domain) for yesterday,
   // through the run button; its window.
   TAbsractReportForm* RunReport(int employee) {
-    QTreeWidget* list = w->ParamsPanel()->PeoplesList();
+    QTreeWidget* list = PeoplesList(w->ParamsPanel());
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
       QTreeWidgetItem* item = list->topLevelItem(i);
       item->setCheckState(
           0, item->data(0, Qt::UserRole).toInt() == employee ? Qt::Checked : Qt::Unchecked);
     }
     const QDate yesterday = QDate::currentDate().addDays(-1);
-    w->ParamsPanel()->DateFrom()->setDate(yesterday);
-    w->ParamsPanel()->DateOn()->setDate(yesterday);
+    DateFrom(w->ParamsPanel())->setDate(yesterday);
+    DateOn(w->ParamsPanel())->setDate(yesterday);
     w->ParamsPanel()->RunButton()->click();
     ProcessPending();
     TAbsractReportForm* report = nullptr;

@@ -29,6 +29,7 @@
 #include "app/reasons/FormLegitimateReasonsUnit.h"
 #include "client/UQPacket.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/WindowProbes.h"
 #include "testserver/QueryHandler.h"
 #include "testserver/QueryPayload.h"
 #include "testserver/Server.h"
@@ -59,7 +60,7 @@ inline void Enter(TDialogReason& d, const ReasonInput& in) {
 
 // Selects the employee (his index in the domain) in the people list and runs the reasons action.
 inline void OpenReasons(TFormZentrixMain& w, int employee) {
-  QTreeWidget* list = w.ParamsPanel()->PeoplesList();
+  QTreeWidget* list = PeoplesList(w.ParamsPanel());
   for (int i = 0; i < list->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = list->topLevelItem(i);
     if (item->data(0, Qt::UserRole).toInt() == employee) {

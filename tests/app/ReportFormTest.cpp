@@ -56,11 +56,12 @@ class ReportFormTest : public CleanSettingsTest {
     return list;
   }
 
-  // Runs the report as the launcher would (without the progress dialog) and returns its window.
+  // Runs the report as the launcher would (without the progress dialog), tells its window to the
+  // frame as the launcher tells it, and returns the window.
   TAbsractReportForm* Run(TLocalReport& report, const model::TEmployeeList& employees) {
     TDesktopReportHost host(w.get(), w->MdiArea());
     report.OnReady = [this](reports::IDataInterface* window) {
-      w->Launcher().ReportReady(dynamic_cast<QMdiSubWindow*>(window));
+      emit w->Launcher().Ready(dynamic_cast<QMdiSubWindow*>(window));
     };
     report.OnError = [this] { ++errors; };
     PrepareLocalRun(report, host, Domain(), w->Connection().QDBCommand(), employees);

@@ -70,9 +70,9 @@ class ReportKindsWindowTest : public ReportRunTest {
 
   // Runs the panel's item over days of March 2026 and returns the window it made.
   TAbsractReportForm* Run(int item, int fromDay, int toDay) {
-    w->ParamsPanel()->ReportType()->setCurrentIndex(item);
-    w->ParamsPanel()->DateFrom()->setDate(QDate(2026, 3, fromDay));
-    w->ParamsPanel()->DateOn()->setDate(QDate(2026, 3, toDay));
+    ReportType(w->ParamsPanel())->setCurrentIndex(item);
+    DateFrom(w->ParamsPanel())->setDate(QDate(2026, 3, fromDay));
+    DateOn(w->ParamsPanel())->setDate(QDate(2026, 3, toDay));
     const qsizetype before = ReportWindows().size();
     RunReport();
     EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusBar()->StatusProgress());
@@ -257,8 +257,8 @@ TEST_F(ReportKindsWindowTest, TheChooserOfADayReportShowsOneEmployeesDaysAndRigh
 
 TEST_F(ReportKindsWindowTest, TheParameterPanelShowsEveryTextWhole) {
   w->ParamsPanel()->ShowSmokeTimeControls(2);
-  for (QWidget* page : {w->ParamsPanel()->QueryParams(), w->ParamsPanel()->Peoples()}) {
-    w->ParamsPanel()->Params()->setCurrentWidget(page);
+  for (QWidget* page : {QueryParams(w->ParamsPanel()), Peoples(w->ParamsPanel())}) {
+    Params(w->ParamsPanel())->setCurrentWidget(page);
     ProcessPending();
     // Every listed employee: the check box and the four-digit tab number beside it.
     const std::vector<std::string> cut =

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "app/common/UpDown.h"
@@ -139,10 +140,11 @@ class ReportLaunchTest : public ReportRunTest {
     gSetUp = nullptr;
     kinds.Register(0, &MakeLocal);
     kinds.Register(1, &MakeCalculated);  // "Список нарушителей" in the panel's list
-    w->Launcher().ReportKinds = &kinds;
+    localKinds.emplace(kinds);
   }
   void TearDown() override {
     gSetUp = nullptr;
+    localKinds.reset();
     ReportRunTest::TearDown();
   }
 
@@ -167,6 +169,7 @@ class ReportLaunchTest : public ReportRunTest {
   }
 
   reports::TReportKinds kinds;
+  std::optional<ScopedProgramKinds> localKinds;  // the run button makes the kinds above
 };
 
 TEST_F(ReportLaunchTest, TheDialogComesUpFirstAndTheRunShowsItsProgressThere) {
@@ -198,8 +201,8 @@ TEST_F(ReportLaunchTest, TheDialogComesUpFirstAndTheRunShowsItsProgressThere) {
   };
   qApp->installEventFilter(&watch);
 
-  w->ParamsPanel()->DateFrom()->setDate(QDate(2026, 3, 2));
-  w->ParamsPanel()->DateOn()->setDate(QDate(2026, 3, 3));
+  DateFrom(w->ParamsPanel())->setDate(QDate(2026, 3, 2));
+  DateOn(w->ParamsPanel())->setDate(QDate(2026, 3, 3));
   std::vector<std::string> steps;
   int paintsAtStart = -1, intervalAtStart = -1;
   gSetUp = [&](TLocalReport& r) {
@@ -240,8 +243,8 @@ TEST_F(ReportLaunchTest, TheReportTakesThePeriodTheSelectionAndTheNamesOfThePane
   auto security = std::make_shared<model::TSecurityInfo>();
   security->Company = "Северный завод";
   w->ProgramParams().SetSecurityInfo(security);
-  w->ParamsPanel()->DateFrom()->setDate(QDate(2026, 3, 2));
-  w->ParamsPanel()->DateOn()->setDate(QDate(2026, 3, 2));
+  DateFrom(w->ParamsPanel())->setDate(QDate(2026, 3, 2));
+  DateOn(w->ParamsPanel())->setDate(QDate(2026, 3, 2));
   CaptureAndStop();
 
   struct Case {
@@ -295,11 +298,11 @@ TEST_F(ReportLaunchTest, OnlyACalculatedKindTakesTheThresholdsAndTheOptions) {
   p.SetAbsenesCalcMethod(2);
   p.SetIncludeOvertimeInAll(false);
   p.SetNotDinnerAsUptime(true);
-  w->ParamsPanel()->OverTime()->setText("15");
-  w->ParamsPanel()->Tardiness()->setText("5");
+  OverTime(w->ParamsPanel())->setText("15");
+  Tardiness(w->ParamsPanel())->setText("5");
   SmokeTimeUpDown(w->ParamsPanel())->SetPosition(7);
 
-  w->ParamsPanel()->ReportType()->setCurrentIndex(1);
+  ReportType(w->ParamsPanel())->setCurrentIndex(1);
   RunReport();
   ASSERT_TRUE(gCaptured.checked);
   EXPECT_EQ(gCaptured.overtime, 15);
@@ -318,7 +321,7 @@ TEST_F(ReportLaunchTest, OnlyACalculatedKindTakesTheThresholdsAndTheOptions) {
   // A kind outside the calculated ones keeps its own message level.
   gCaptured = Captured();
   CaptureAndStop();
-  w->ParamsPanel()->ReportType()->setCurrentIndex(0);
+  ReportType(w->ParamsPanel())->setCurrentIndex(0);
   RunReport();
   ASSERT_TRUE(gCaptured.checked);
   EXPECT_EQ(gCaptured.messagesLevel, 2);
@@ -326,25 +329,25 @@ TEST_F(ReportLaunchTest, OnlyACalculatedKindTakesTheThresholdsAndTheOptions) {
 
 TEST_F(ReportLaunchTest, AKindWithoutAClassOrAThresholdThatIsNoNumberRunsNothing) {
   BoxRecorder boxes;
-  w->ParamsPanel()->ReportType()->setCurrentIndex(2);  // no class is registered for kind 2 here
+  ReportType(w->ParamsPanel())->setCurrentIndex(2);  // no class is registered for kind 2 here
   RunReport();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text, res::kReportNotAvailable);
   EXPECT_EQ(boxes.boxes[0].Caption, res::kCaptionError);
   ExpectGlobalsRestored();
 
-  w->ParamsPanel()->ReportType()->setCurrentIndex(1);
+  ReportType(w->ParamsPanel())->setCurrentIndex(1);
   // A number too long for 32 bits, and 2^32, which does not pass for 0.
   struct Case {
     QLineEdit* edit;
     const char* text;
   };
-  for (const Case& c : {Case{w->ParamsPanel()->OverTime(), "99999999999"},
-                        Case{w->ParamsPanel()->Tardiness(), "4294967296"}}) {
+  for (const Case& c : {Case{OverTime(w->ParamsPanel()), "99999999999"},
+                        Case{Tardiness(w->ParamsPanel()), "4294967296"}}) {
     SCOPED_TRACE(c.text);
     boxes.boxes.clear();
-    w->ParamsPanel()->OverTime()->setText("0");
-    w->ParamsPanel()->Tardiness()->setText("0");
+    OverTime(w->ParamsPanel())->setText("0");
+    Tardiness(w->ParamsPanel())->setText("0");
     c.edit->setText(c.text);
     RunReport();
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -359,8 +362,8 @@ TEST_F(ReportLaunchTest, AKindWithoutAClassOrAThresholdThatIsNoNumberRunsNothing
 TEST_F(ReportLaunchTest, APeriodOfMoreThanAHundredYearsIsRefused) {
   BoxRecorder boxes;
   CaptureAndStop();
-  w->ParamsPanel()->DateFrom()->setDate(QDate(1926, 3, 1));
-  w->ParamsPanel()->DateOn()->setDate(QDate(2026, 3, 1));
+  DateFrom(w->ParamsPanel())->setDate(QDate(1926, 3, 1));
+  DateOn(w->ParamsPanel())->setDate(QDate(2026, 3, 1));
   RunReport();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text,
@@ -369,7 +372,7 @@ TEST_F(ReportLaunchTest, APeriodOfMoreThanAHundredYearsIsRefused) {
   EXPECT_FALSE(gCaptured.checked) << "no report ran";
   ExpectGlobalsRestored();
 
-  w->ParamsPanel()->DateOn()->setDate(QDate(2026, 2, 28));
+  DateOn(w->ParamsPanel())->setDate(QDate(2026, 2, 28));
   RunReport();
   EXPECT_EQ(boxes.boxes.size(), 1u);
   EXPECT_TRUE(gCaptured.checked) << "a hundred years run";
@@ -487,7 +490,7 @@ TEST_F(ReportLaunchTest, ARunThatFailsWithTheServerTellsWhyBeforeTheSoundsAreOff
       w->ProgramParams().SetConnected(true);
     }
     w->SoundEvents().SetPlayer(std::make_unique<SilentPlayer>());
-    w->Launcher().ReportKinds = nullptr;  // the program's own kinds, which ask the server
+    localKinds.reset();  // the program's own kinds, which ask the server
     w->Protocol().AddMessage(mkInformation, "до отчёта");
     TFormProtocol* protocol = w->Protocol().ProtocolWindow();
     ASSERT_NE(protocol, nullptr);

@@ -111,13 +111,12 @@ class LauncherWithoutFrame : public CleanSettingsTest {
     panel = std::make_unique<TParamsPanel>(params, &owner);
     panel->FillDepartments();
     panel->DeptsListChange();
-    panel->DateFrom()->setDate(QDate(2026, 3, 2));
-    panel->DateOn()->setDate(QDate(2026, 3, 3));
-    launcher =
-        std::make_unique<TReportLauncher>(&owner, area, *panel, protocol, params, command);
+    DateFrom(panel.get())->setDate(QDate(2026, 3, 2));
+    DateOn(panel.get())->setDate(QDate(2026, 3, 3));
     kinds.Register(0, &MakeLocal);
     kinds.Register(1, &MakeCalculated);
-    launcher->ReportKinds = &kinds;
+    launcher = std::make_unique<TReportLauncher>(&owner, area, *panel, protocol, params, command,
+                                                 kinds);
     QObject::connect(launcher.get(), &TReportLauncher::Ready, [this](QMdiSubWindow* w) {
       outcomes.push_back({"ready", w, {}});
     });
@@ -192,7 +191,7 @@ TEST_F(LauncherWithoutFrame, TheRunTakesWhatThePanelShowsAtThePress) {
     };
   };
   DeptsList(panel.get())->setCurrentIndex(2);  // "Цех": two of the three employees
-  panel->PeoplesList()->topLevelItem(1)->setCheckState(0, Qt::Checked);
+  PeoplesList(panel.get())->topLevelItem(1)->setCheckState(0, Qt::Checked);
   Run();
   EXPECT_EQ(ids, std::vector<int32_t>{1030});
   EXPECT_EQ(department, "Цех");
@@ -246,8 +245,8 @@ TEST_F(LauncherWithoutFrame, AFailingRunTellsTheFailureThenItsWindow) {
 // A calculated kind whose threshold is no number runs nothing: the box names the text as typed.
 TEST_F(LauncherWithoutFrame, AThresholdThatIsNoNumberStopsACalculatedKindBeforeItRuns) {
   BoxRecorder boxes;
-  panel->ReportType()->setCurrentIndex(1);  // kind 1: a calculated report
-  panel->Tardiness()->setText(QStringLiteral(" 4294967296"));
+  ReportType(panel.get())->setCurrentIndex(1);  // kind 1: a calculated report
+  Tardiness(panel.get())->setText(QStringLiteral(" 4294967296"));
   Run();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text,

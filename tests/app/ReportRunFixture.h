@@ -23,6 +23,7 @@
 #include "client/USarvelTCPConnection.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
+#include "tests/app/WindowProbes.h"
 #include "testserver/QueryHandler.h"
 #include "testserver/Schema.h"
 #include "testserver/Server.h"
@@ -100,7 +101,7 @@ class ReportRunTest : public CleanSettingsTest {
   // The people list's items checked by position.
   void Check(std::initializer_list<int> items) {
     for (int i : items)
-      w->ParamsPanel()->PeoplesList()->topLevelItem(i)->setCheckState(0, Qt::Checked);
+      PeoplesList(w->ParamsPanel())->topLevelItem(i)->setCheckState(0, Qt::Checked);
   }
 
   testserver::SqlEngine engine;

@@ -22,6 +22,7 @@
 #include "app/common/UpDown.h"
 #include "app/dialogs/DialogAboutUnit.h"
 #include "app/mainwindow/FormMainUnit.h"
+#include "app/mainwindow/SpreadsheetApplication.h"
 #include "app/mainwindow/Startup.h"
 #include "app/mainwindow/StatusBar.h"
 #include "app/paramspanel/ParamsPanel.h"
@@ -58,11 +59,11 @@ TEST_F(SettingsLifecycle, AFirstStartWritesAtExitAndTheNextStartReadsBackAndShow
   // Left and top are the frame's, width and height the inside's.
   w->move(60, 50);
   w->resize(700, 480);
-  w->ParamsPanel()->OverTime()->setText(QStringLiteral("30"));
-  w->ParamsPanel()->Tardiness()->setText(QStringLiteral("5"));
-  w->ParamsPanel()->DateFrom()->setDate(QDate(2024, 1, 10));
-  w->ParamsPanel()->DateOn()->setDate(QDate(2024, 1, 20));
-  w->ParamsPanel()->ReportType()->setCurrentIndex(3);
+  OverTime(w->ParamsPanel())->setText(QStringLiteral("30"));
+  Tardiness(w->ParamsPanel())->setText(QStringLiteral("5"));
+  DateFrom(w->ParamsPanel())->setDate(QDate(2024, 1, 10));
+  DateOn(w->ParamsPanel())->setDate(QDate(2024, 1, 20));
+  ReportType(w->ParamsPanel())->setCurrentIndex(3);
   w->ProgramParams().SetServerName("10.0.0.5");
   w->ProgramParams().SetMessagesLevel(1);
   w.reset();
@@ -85,11 +86,11 @@ TEST_F(SettingsLifecycle, AFirstStartWritesAtExitAndTheNextStartReadsBackAndShow
   }
 
   w = Start();
-  EXPECT_EQ(w->ParamsPanel()->OverTime()->text(), QStringLiteral("30"));
-  EXPECT_EQ(w->ParamsPanel()->Tardiness()->text(), QStringLiteral("5"));
-  EXPECT_EQ(w->ParamsPanel()->DateFrom()->date(), QDate(2024, 1, 10));
-  EXPECT_EQ(w->ParamsPanel()->DateOn()->date(), QDate(2024, 1, 20));
-  EXPECT_EQ(w->ParamsPanel()->ReportType()->currentIndex(), 0)
+  EXPECT_EQ(OverTime(w->ParamsPanel())->text(), QStringLiteral("30"));
+  EXPECT_EQ(Tardiness(w->ParamsPanel())->text(), QStringLiteral("5"));
+  EXPECT_EQ(DateFrom(w->ParamsPanel())->date(), QDate(2024, 1, 10));
+  EXPECT_EQ(DateOn(w->ParamsPanel())->date(), QDate(2024, 1, 20));
+  EXPECT_EQ(ReportType(w->ParamsPanel())->currentIndex(), 0)
       << "the report type is written but never read";
   EXPECT_EQ(w->ProgramParams().GetServerName(), "10.0.0.5");
   EXPECT_EQ(w->frameGeometry().topLeft(), QPoint(60, 50));
@@ -288,7 +289,7 @@ TEST_F(SettingsLifecycle, ARestrictedOperatorLeavesTheSettingsAsTheyWere) {
   w.reset();
   w = Start();  // the first showing of saved settings writes the first-run flag
   const std::string before = FileText(SettingsFile());
-  w->ParamsPanel()->OverTime()->setText(QStringLiteral("99"));
+  OverTime(w->ParamsPanel())->setText(QStringLiteral("99"));
   w->setGeometry(10, 10, 640, 400);
   model::TSecurityInfo info;
   info.Restricted = true;
@@ -300,7 +301,7 @@ TEST_F(SettingsLifecycle, ARestrictedOperatorLeavesTheSettingsAsTheyWere) {
   w = Start();
   info.Restricted = false;
   w->ProgramParams().SetSecurityInfo(std::make_shared<const model::TSecurityInfo>(info));
-  w->ParamsPanel()->OverTime()->setText(QStringLiteral("99"));
+  OverTime(w->ParamsPanel())->setText(QStringLiteral("99"));
   w.reset();
   EXPECT_EQ(Stored().ReadNumber("Расчет:Переработка"), 99);
 }
@@ -323,7 +324,7 @@ TEST_F(SettingsLifecycle, StoredValuesAreReadAsTheWindowKeepsThem) {
     s.WriteNumber("Окно:Высота", 480);
     ASSERT_TRUE(s.Save());
     TFormZentrixMain w;
-    EXPECT_EQ(w.ParamsPanel()->Tardiness()->text(), c.shown);
+    EXPECT_EQ(Tardiness(w.ParamsPanel())->text(), c.shown);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(area.contains(w.geometry())) << "the window is brought back onto the screen";
     EXPECT_EQ(w.size(), QSize(700, 480));

@@ -4,10 +4,12 @@
 // bar's panels, the report window's rights tree and splitter, the server chooser's search, the
 // protocol window's lines.
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
 #include <QString>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cstdint>
@@ -37,6 +39,17 @@ Widget* Control(const QWidget* window, const char* name) {
 }
 
 // ---- The parameter panel's controls that only the tests drive.
+inline QTabWidget* Params(const TParamsPanel* p) { return Control<QTabWidget>(p, "Params"); }
+inline QWidget* QueryParams(const TParamsPanel* p) { return Control<QWidget>(p, "QueryParams"); }
+inline QWidget* Peoples(const TParamsPanel* p) { return Control<QWidget>(p, "Peoples"); }
+inline QComboBox* ReportType(const TParamsPanel* p) { return Control<QComboBox>(p, "ReportType"); }
+inline QDateEdit* DateFrom(const TParamsPanel* p) { return Control<QDateEdit>(p, "DateFrom"); }
+inline QDateEdit* DateOn(const TParamsPanel* p) { return Control<QDateEdit>(p, "DateOn"); }
+inline QLineEdit* OverTime(const TParamsPanel* p) { return Control<QLineEdit>(p, "OverTime"); }
+inline QLineEdit* Tardiness(const TParamsPanel* p) { return Control<QLineEdit>(p, "Tardiness"); }
+inline QTreeWidget* PeoplesList(const TParamsPanel* p) {
+  return Control<QTreeWidget>(p, "PeoplesList");
+}
 inline QFrame* RightSubPanel(const TParamsPanel* p) { return Control<QFrame>(p, "RightSubPanel"); }
 inline THLImage* HideShowPanelImage(const TParamsPanel* p) {
   return Control<THLImage>(p, "HideShowPanelImage");

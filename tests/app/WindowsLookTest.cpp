@@ -38,6 +38,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
 #include "tests/app/TextFit.h"
+#include "tests/app/WindowProbes.h"
 #include "testserver/Loopback.h"
 
 namespace app {
@@ -99,7 +100,7 @@ TEST_F(WindowsLook, TheMainWindowAboutBoxAndEmployeeCardShowTheirTextsWhole) {
     w.StatusBar()->SetStatusPanelText(TMainStatusBar::spServer, "СЕРВЕР: 127.0.0.1 (SRV 3.1.31)");
     ProcessPending();
     EXPECT_EQ(Flaws(w), std::vector<std::string>{}) << "expanded";
-    w.ParamsPanel()->Params()->setCurrentWidget(w.ParamsPanel()->Peoples());
+    Params(w.ParamsPanel())->setCurrentWidget(Peoples(w.ParamsPanel()));
     ProcessPending();
     EXPECT_EQ(Flaws(w), std::vector<std::string>{}) << "people page";
   }
