@@ -10,6 +10,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "app/common/AppGlobals.h"
 #include "app/common/MessageBox.h"
 #include "app/connect/DialogAuthorizeUnit.h"
 #include "app/paramspanel/ParamsPanel.h"

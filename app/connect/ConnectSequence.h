@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/common/AppGlobals.h"
+#include "app/common/ProtocolSink.h"
 #include "app/common/QtDispatcher.h"
 #include "client/UQClient.h"
 #include "client/UQCommand.h"

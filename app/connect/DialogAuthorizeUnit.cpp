@@ -1,3 +1,4 @@
+#include "app/common/ProtocolSink.h"
 #include "app/connect/DialogAuthorizeUnit.h"
 
 #include <QDialogButtonBox>
@@ -9,7 +10,6 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "app/common/AppGlobals.h"
 #include "app/common/Images.h"
 #include "app/common/MessageBox.h"
 #include "model/ErrorText.h"

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "app/common/AppGlobals.h"
+#include "app/common/ProtocolSink.h"
 #include "client/UQCommand.h"
 #include "client/UQTable.h"
 #include "model/DataInterface.h"

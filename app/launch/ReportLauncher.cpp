@@ -7,6 +7,7 @@
 
 #include "app/common/AppGlobals.h"
 #include "app/common/MessageBox.h"
+#include "app/common/ProtocolSink.h"
 #include "app/launch/DesktopReportHost.h"
 #include "app/launch/DialogTerminate.h"
 #include "app/paramspanel/ParamsPanel.h"

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <string>
 
-#include "app/common/AppGlobals.h"
+#include "app/common/ProtocolSink.h"
 
 class QMdiArea;
 class QMdiSubWindow;

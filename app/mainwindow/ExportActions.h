@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/common/AppGlobals.h"
+#include "app/common/ProtocolSink.h"
 #include "export/ExportHost.h"
 
 class QMdiSubWindow;

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSysInfo>
 
+#include "app/common/AppGlobals.h"
 #include "app/common/Help.h"
 #include "app/common/Images.h"
 #include "app/common/MessageBox.h"
@@ -81,8 +82,6 @@ TFormZentrixMain::TFormZentrixMain(QWidget* parent)
 
 void TFormZentrixMain::ConnectActions() {
   const TMainActions& a = *actions_;
-  // The handler of legitimate reasons belongs to the windows built on this frame; it connects
-  // to its action's triggered().
   connect(a.ActionOptionDlg, &QAction::triggered, this, &TFormZentrixMain::OptionsExecute);
   connect(a.ActionQuitProg, &QAction::triggered, this, &TFormZentrixMain::ExitProgExecute);
   connect(a.ActionConnectToServer, &QAction::triggered, connect_.get(),

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QStandardPaths>
 
+#include "app/common/AppGlobals.h"
 #include "app/common/Images.h"
 #include "app/common/MessageBox.h"
 #include "app/protocol/ProtocolModel.h"

@@ -1,16 +1,16 @@
 #pragma once
 // The protocol window: the program's visible log of information, warnings and errors, one line
-// per message with the icon of its kind. The main window creates it on the first message that
-// passes the level filter. It can be cleared; a routine to save it as a text file exists, but the
-// program offers it nowhere (its menu item is hidden).
+// per message with the icon of its kind. The protocol's router (ProtocolRouter.h) creates it on
+// the first message that passes the level filter. It can be cleared; a routine to save it as a
+// text file exists, but the program offers it nowhere (its menu item is hidden).
 #include <QString>
 #include <QTimer>
 #include <cstdint>
 #include <string>
 
-#include "app/common/AppGlobals.h"
 #include "app/common/MdiChildForm.h"
 #include "app/common/PaintPace.h"
+#include "app/common/ProtocolSink.h"
 
 class QAction;
 class QMenu;

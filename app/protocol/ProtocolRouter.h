@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/common/AppGlobals.h"
+#include "app/common/ProtocolSink.h"
 #include "app/protocol/FormLogger.h"
 
 namespace model {

@@ -12,7 +12,6 @@
 #include <set>
 #include <stdexcept>
 
-#include "app/common/AppGlobals.h"
 #include "app/common/Images.h"
 #include "app/common/MessageBox.h"
 #include "app/reasons/DialogReasonUnit.h"

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "app/common/AppGlobals.h"
 #include "app/common/Help.h"
 #include "app/common/MessageBox.h"
+#include "app/common/ProtocolSink.h"
 #include "app/common/SoundEvents.h"
 #include "model/uparams.h"
 #include "platform/SettingsStore.h"

@@ -24,8 +24,8 @@
 #include <optional>
 #include <sstream>
 
-#include "app/common/AppGlobals.h"
 #include "app/common/MdiChildForm.h"
+#include "app/common/ProtocolSink.h"
 #include "app/mainwindow/ChildWindows.h"
 #include "app/mainwindow/ExportActions.h"
 #include "app/mainwindow/FormMainUnit.h"

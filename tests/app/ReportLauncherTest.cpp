@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/common/AppGlobals.h"
+#include "app/common/ProtocolSink.h"
 #include "app/common/QtProgress.h"
 #include "app/launch/ReportLauncher.h"
 #include "app/paramspanel/ParamsPanel.h"

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "app/common/AppGlobals.h"
+#include "app/common/ProtocolSink.h"
 #include "app/common/QtProgress.h"
 #include "app/common/UpDown.h"
 #include "app/dialogs/DialogAboutUnit.h"
