@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <tuple>
 
 #include "app/common/AppGlobals.h"
 #include "app/common/MessageBox.h"
 #include "app/connect/DialogAuthorizeUnit.h"
-#include "app/paramspanel/ParamsPanel.h"
 #include "client/UQTable.h"
 #include "model/DomainLoader.h"
 #include "model/ErrorText.h"
@@ -30,7 +30,6 @@ namespace serverdb = res::serverdb;
 namespace {
 
 constexpr uint8_t kVersionReplyBytes = 5;
-constexpr int kProgressSteps = 9;
 
 // Waits while the event loop runs, so that the window stays alive and the client's notices
 // arrive.
@@ -54,19 +53,39 @@ void ShowStageBox(QWidget* parent, res::Text stage, const std::string& error) {
                       std::string(res::kCaptionHealthCheck), TBoxIcon::Error});
 }
 
-// One step of the progress bar, then the pending events.
-void Step(model::IProgressBar* bar) {
-  if (bar) bar->StepIt();
-  ProcessEvents();
+// The server as the settings name it: a host (empty: this computer), or "host:port" for a port
+// other than the protocol's default.
+struct TServerAddress {
+  std::string Host;
+  uint16_t Port = 0;
+};
+
+TServerAddress ParseServerAddress(const std::string& name) {
+  using Link = client::TSarvelTCPClientConnectionFactory;
+  TServerAddress address{name.empty() ? std::string(Link::kDefaultIPAddress) : name,
+                         Link::kDefaultPort};
+  // "host:port" names a port of its own; a name with more colons is left to the resolver.
+  const size_t colon = address.Host.find(':');
+  if (colon == std::string::npos || address.Host.find(':', colon + 1) != std::string::npos)
+    return address;
+  const std::string digits = address.Host.substr(colon + 1);
+  if (digits.empty() || digits.size() > 5 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return address;
+  const int port = std::stoi(digits);
+  if (port < 1 || port > 65535) return address;
+  address.Port = static_cast<uint16_t>(port);
+  address.Host.erase(colon);
+  if (address.Host.empty()) address.Host = Link::kDefaultIPAddress;
+  return address;
 }
 
 }  // namespace
 
 TConnectSequence::TConnectSequence(QWidget* owner, model::TProgramParamsUrv& params,
-                                   TParamsPanel& panel, IProtocolInterface& protocol)
+                                   IProtocolInterface& protocol)
     : owner_(owner),
       params_(params),
-      panel_(panel),
       protocol_(protocol),
       qclient_(std::make_unique<client::TQClient>(dispatcher_)) {
   qclient_->SetConnectionFactory(&tcpLink_);
@@ -95,57 +114,62 @@ void TConnectSequence::ConnectExecute() {
   if (connecting_) return;
   connecting_ = true;
   emit Running(true);
-  model::IProgressBar* bar = Domain().CurrentProgressBar;
+  model::IProgressBar* bar = progress_;
   try {
     if (bar) {
-      bar->SetMax(kProgressSteps);
+      bar->SetMax(kStages);
       bar->SetPosition(bar->Min());
       bar->SetVisible(true);
     }
     if (ConnectToServer() && RunStages(bar)) {
-      panel_.DeptsListChange();
-      Step(bar);
-      ShowConnected();
+      params_.SetConnected(true);
+      emit Connected();
     }
   } catch (...) {
     ShowStageBox(owner_, res::kStageUnknown, model::CurrentExceptionText());
     qclient_->SetActive(false);
   }
-  // The progress bar may have changed meanwhile (the splash gone, the window shown).
-  if (bar && bar == Domain().CurrentProgressBar) bar->SetVisible(false);
+  // The sequence may have been handed another bar meanwhile (the splash gone, the window shown).
+  if (bar && bar == progress_) bar->SetVisible(false);
   connecting_ = false;
   emit Running(false);
 }
 
 bool TConnectSequence::RunStages(model::IProgressBar* bar) {
   if (!ConfirmServerBuild()) return false;
-  Step(bar);
+  Pass(csBuildAccepted, bar);
   if (!AuthorizeUser()) {
     qclient_->SetActive(false);
     return false;
   }
-  Step(bar);
+  Pass(csLoggedIn, bar);
   // A failed upgrade is only reported: the reports can do without the new columns.
   try {
     UpgradeReasonTable();
   } catch (...) {
     ShowStageBox(owner_, res::kStageReasons, model::CurrentExceptionText());
   }
-  panel_.FillReportTypes();
-  Step(bar);
+  Pass(csReasonsChecked, bar);
   model::TDomainLoader loader(
       qdbCommand_, Domain(),
       [this](uint8_t kind, const std::string& text) { protocol_.AddMessage(kind, text); },
       params_.GetSecurityInfo());
-  for (const model::TDomainLoader::TStage& stage : model::TDomainLoader::kStages) {
-    const bool loaded = LoadStage(stage.Name, [&] {
-      (loader.*stage.Load)();
-      if (stage.Load == &model::TDomainLoader::LoadDepartments) panel_.FillDepartments();
-    });
-    if (!loaded) return false;
-    Step(bar);
+  // The loader's stages are the sequence's from the time windows to the employees.
+  static_assert(std::tuple_size_v<decltype(model::TDomainLoader::kStages)> ==
+                csLoaded - csTimeWindows);
+  int stage = csTimeWindows;
+  for (const model::TDomainLoader::TStage& load : model::TDomainLoader::kStages) {
+    if (!LoadStage(load.Name, [&] { (loader.*load.Load)(); })) return false;
+    Pass(static_cast<TStage>(stage++), bar);
   }
+  Pass(csLoaded, bar);
   return true;
+}
+
+void TConnectSequence::Pass(TStage stage, model::IProgressBar* bar) {
+  emit StagePassed(stage);
+  if (bar) bar->StepIt();
+  ProcessEvents();
 }
 
 bool TConnectSequence::LoadStage(std::string_view name, const std::function<void()>& load) {
@@ -173,19 +197,11 @@ bool TConnectSequence::ConfirmServerBuild() {
   return false;
 }
 
-void TConnectSequence::ShowConnected() {
-  panel_.ExpandPanel();
-  params_.SetConnected(true);
-  panel_.SetGripEnabled(true);
-  emit Connected();
-}
-
 bool TConnectSequence::ConnectToServer() {
   try {
     // The notices of the last deactivation are still on their way: they must not reach the new
     // connection and close it.
     ProcessEvents();
-    panel_.DisableGripImage();
     qclient_->SetClientName(params_.GetUserName());
     qclient_->SetPassWord(params_.GetUserPass());
     const TServerAddress address = ParseServerAddress(params_.GetServerName());
@@ -243,26 +259,6 @@ bool TConnectSequence::ConnectToServer() {
   }
 }
 
-TServerAddress ParseServerAddress(const std::string& name) {
-  using Link = client::TSarvelTCPClientConnectionFactory;
-  TServerAddress address{name.empty() ? std::string(Link::kDefaultIPAddress) : name,
-                         Link::kDefaultPort};
-  // "host:port" names a port of its own; a name with more colons is left to the resolver.
-  const size_t colon = address.Host.find(':');
-  if (colon == std::string::npos || address.Host.find(':', colon + 1) != std::string::npos)
-    return address;
-  const std::string digits = address.Host.substr(colon + 1);
-  if (digits.empty() || digits.size() > 5 ||
-      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return address;
-  const int port = std::stoi(digits);
-  if (port < 1 || port > 65535) return address;
-  address.Port = static_cast<uint16_t>(port);
-  address.Host.erase(colon);
-  if (address.Host.empty()) address.Host = Link::kDefaultIPAddress;
-  return address;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Operator login
 
@@ -313,8 +309,6 @@ void TConnectSequence::DisconnectExecute() {
   try {
     qclient_->SetActive(false);
     params_.SetConnected(false);
-    panel_.CollapsePanel();
-    panel_.DisableGripImage();
     emit Disconnecting();
   } catch (...) {
     ShowUnexpectedErrorBox(owner_, std::string(res::kOperationDisconnect),
@@ -357,8 +351,6 @@ void TConnectSequence::QClientDisConnect() {
   if (dropped) emit LinkLost(connected);
   qclient_->SetActive(false);
   params_.SetConnected(false);
-  panel_.CollapsePanel();
-  panel_.SetGripEnabled(false);
   emit Disconnected();
 }
 

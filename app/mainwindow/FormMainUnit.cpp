@@ -50,7 +50,7 @@ constexpr int kHostNameLength = 15;
 // ---------------------------------------------------------------------------------------------
 // Creation
 
-TFormZentrixMain::TFormZentrixMain(QWidget* parent)
+TFormZentrixMain::TFormZentrixMain(QWidget* parent, model::IProgressBar* startupProgress)
     : QMainWindow(parent),
       params_(std::make_unique<model::TProgramParamsUrv>()),
       actions_(std::make_unique<TMainActions>(this)) {
@@ -67,7 +67,8 @@ TFormZentrixMain::TFormZentrixMain(QWidget* parent)
   setStatusBar(statusBar_);
   protocol_ = std::make_unique<TProtocolRouter>(*params_, mdiArea_);
   BuildParamsDock();
-  connect_ = std::make_unique<TConnectSequence>(this, *params_, *panel_, *protocol_);
+  connect_ = std::make_unique<TConnectSequence>(this, *params_, *protocol_);
+  connect_->SetProgressBar(startupProgress);
   launcher_ = std::make_unique<TReportLauncher>(this, mdiArea_, *panel_, *protocol_, *params_,
                                                 connect_->QDBCommand(),
                                                 reports::TReportKinds::Global());
@@ -76,6 +77,8 @@ TFormZentrixMain::TFormZentrixMain(QWidget* parent)
   BuildMenus();
   WireParts();
   FormCreate();
+  // The start-up's bar goes with the splash; the status bar's takes over at the first showing.
+  connect_->SetProgressBar(nullptr);
   // From here on the signals that change what the actions read keep them up to date.
   UpdateActions();
 }
@@ -126,40 +129,7 @@ void TFormZentrixMain::WireParts() {
   connect(children, &TChildWindows::ParamsPanelAsked, this, &TFormZentrixMain::ShowParamsPanel);
   connect(protocol_.get(), &TProtocolRouter::ProtocolWindowOpened, children, &TChildWindows::Add);
 
-  TConnectSequence* sequence = connect_.get();
-  // The menus wait while the sequence holds the client and the lists.
-  connect(sequence, &TConnectSequence::Running, this, [this](bool running) {
-    menuBar()->setEnabled(!running);
-    if (!running) UpdateActions();
-  });
-  TMainStatusBar* status = statusBar_;
-  connect(sequence, &TConnectSequence::ServerNamed, status,
-          [status](const std::string& text) { status->SetStatusPanelText(status->spServer, text); });
-  connect(sequence, &TConnectSequence::OperatorNamed, status,
-          [status](const std::string& rights, const std::string& company) {
-            status->SetStatusPanelText(status->spRights, rights);
-            status->SetStatusPanelText(status->spCompany, company);
-          });
-  connect(sequence, &TConnectSequence::LinkUp, this, &TFormZentrixMain::UpdateActions);
-  connect(sequence, &TConnectSequence::Connected, this, [this] {
-    statusBar_->ShowStatusText(std::string());
-    SetParamsPanelFloatable(true);
-    protocol_->PlaceProtocolWindow();
-    UpdateActions();
-  });
-  connect(sequence, &TConnectSequence::Disconnecting, this, &TFormZentrixMain::UpdateActions);
-  connect(sequence, &TConnectSequence::LinkLost, this, [this](bool connected) {
-    // The protocol may stand behind a maximised report: the status bar says it where the user
-    // looks, until the next connection clears it.
-    if (connected) statusBar_->ShowStatusText(std::string(res::kLinkLostStatus));
-    PlaySoundEvent(psLinkLost);
-  });
-  connect(sequence, &TConnectSequence::Disconnected, this, [this] {
-    for (TMainStatusBar::TPanel panel : TMainStatusBar::kConnectionPanels)
-      statusBar_->SetStatusPanelText(panel, std::string());
-    SetParamsPanelFloatable(false);
-    UpdateActions();
-  });
+  WireConnection();
 
   TReportLauncher* launcher = launcher_.get();
   connect(panel_->RunButton(), &QPushButton::clicked, launcher, &TReportLauncher::RunButtonClick);
@@ -169,6 +139,63 @@ void TFormZentrixMain::WireParts() {
     TakeInWindow(window, psReportStopped, window != nullptr);
   });
   connect(launcher, &TReportLauncher::Failed, this, [this] { PlaySoundEvent(psReportError); });
+}
+
+// What the connect sequence tells: the frame, its panel and its status bar follow the link.
+void TFormZentrixMain::WireConnection() {
+  TConnectSequence* sequence = connect_.get();
+  TParamsPanel* panel = panel_;
+  TMainStatusBar* status = statusBar_;
+  // The menus wait while the sequence holds the client and the lists.
+  connect(sequence, &TConnectSequence::Running, this, [this](bool running) {
+    menuBar()->setEnabled(!running);
+    if (running)
+      panel_->DisableGripImage();
+    else
+      UpdateActions();
+  });
+  connect(sequence, &TConnectSequence::LinkUp, this, &TFormZentrixMain::UpdateActions);
+  connect(sequence, &TConnectSequence::ServerNamed, status,
+          [status](const std::string& text) { status->SetStatusPanelText(status->spServer, text); });
+  connect(sequence, &TConnectSequence::OperatorNamed, status,
+          [status](const std::string& rights, const std::string& company) {
+            status->SetStatusPanelText(status->spRights, rights);
+            status->SetStatusPanelText(status->spCompany, company);
+          });
+  // The panel offers the report kinds once the login is through, lists the departments once they
+  // are loaded and the people once the whole organisation is.
+  connect(sequence, &TConnectSequence::StagePassed, panel, [panel](TConnectSequence::TStage stage) {
+    if (stage == TConnectSequence::csReasonsChecked) panel->FillReportTypes();
+    if (stage == TConnectSequence::csDepartments) panel->FillDepartments();
+    if (stage == TConnectSequence::csLoaded) panel->DeptsListChange();
+  });
+  connect(sequence, &TConnectSequence::Connected, this, [this] {
+    statusBar_->ShowStatusText(std::string());
+    panel_->ExpandPanel();
+    panel_->SetGripEnabled(true);
+    SetParamsPanelFloatable(true);
+    protocol_->PlaceProtocolWindow();
+    UpdateActions();
+  });
+  connect(sequence, &TConnectSequence::Disconnecting, this, [this] {
+    panel_->CollapsePanel();
+    panel_->DisableGripImage();
+    UpdateActions();
+  });
+  connect(sequence, &TConnectSequence::LinkLost, this, [this](bool connected) {
+    // The protocol may stand behind a maximised report: the status bar says it where the user
+    // looks, until the next connection clears it.
+    if (connected) statusBar_->ShowStatusText(std::string(res::kLinkLostStatus));
+    PlaySoundEvent(psLinkLost);
+  });
+  connect(sequence, &TConnectSequence::Disconnected, this, [this] {
+    panel_->CollapsePanel();
+    for (TMainStatusBar::TPanel panel : TMainStatusBar::kConnectionPanels)
+      statusBar_->SetStatusPanelText(panel, std::string());
+    panel_->SetGripEnabled(false);
+    SetParamsPanelFloatable(false);
+    UpdateActions();
+  });
 }
 
 void TFormZentrixMain::TakeInWindow(QMdiSubWindow* window, TProgramSound sound, bool mayCollapse) {
@@ -242,7 +269,8 @@ void TFormZentrixMain::FormShow() {
   QCoreApplication::processEvents();
   // Now that the desktop has framed the window, all of the frame goes on the screen.
   KeepFrameOnScreen(*this);
-  Domain().CurrentProgressBar = &statusBar_->StatusProgress();
+  // The connect action's progress shows on the status bar from now on.
+  connect_->SetProgressBar(&statusBar_->StatusProgress());
 
   platform::SettingsStore store(platform::SettingsStore::PathForKey(
       platform::SettingsStore::DefaultConfigRoot(), model::kSettingsKey));
@@ -294,8 +322,6 @@ TFormZentrixMain::~TFormZentrixMain() {
   disconnect(mdiArea_, nullptr, this, nullptr);
   disconnect(panel_, nullptr, this, nullptr);
   for (QMdiSubWindow* child : mdiArea_->subWindowList()) disconnect(child, nullptr, this, nullptr);
-  if (Domain().CurrentProgressBar == &statusBar_->StatusProgress())
-    Domain().CurrentProgressBar = nullptr;
   // The client goes while the parts it tells are all still there.
   connect_.reset();
   children_.reset();  // the windows still open no longer report to the list

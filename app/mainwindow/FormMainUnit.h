@@ -15,8 +15,9 @@ class QMdiSubWindow;
 class QMenu;
 
 namespace model {
+class IProgressBar;
 class TProgramParamsUrv;
-}
+}  // namespace model
 
 namespace app {
 
@@ -33,7 +34,10 @@ struct TMainActions;
 class TFormZentrixMain : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TFormZentrixMain(QWidget* parent = nullptr);
+  // The start-up's progress bar (the splash's) shows the connection that the window's creation
+  // makes when the settings ask for one; from the first showing on, the status bar's shows it.
+  explicit TFormZentrixMain(QWidget* parent = nullptr,
+                            model::IProgressBar* startupProgress = nullptr);
   // Writes the settings back unless a restricted operator is logged in.
   ~TFormZentrixMain() override;
 
@@ -71,6 +75,7 @@ class TFormZentrixMain : public QMainWindow {
   void BuildMenus();
   void ConnectActions();
   void WireParts();
+  void WireConnection();
   // The parameter window may float (connected), or stays docked on the left.
   void SetParamsPanelFloatable(bool floatable);
   // A finished report or reasons window joins the children with its sound; the panel collapses

@@ -4,7 +4,6 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "app/common/AppGlobals.h"
 #include "app/common/Images.h"
 #include "app/common/QtProgress.h"
 #include "app/dialogs/DialogAboutUnit.h"
@@ -50,15 +49,13 @@ std::unique_ptr<TFormZentrixMain> StartProgram() {
   splash->MakeSplash();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   TQtProgressBar splashBar(splash->Progressor);
-  Domain().CurrentProgressBar = &splashBar;
   splash->show();
   QCoreApplication::processEvents();
 
   // Its creation reads the settings and, when so configured, connects: the splash's progress
   // bar follows the connection.
-  auto main = std::make_unique<TFormZentrixMain>();
+  auto main = std::make_unique<TFormZentrixMain>(nullptr, &splashBar);
 
-  if (Domain().CurrentProgressBar == &splashBar) Domain().CurrentProgressBar = nullptr;
   splash.reset();
   QApplication::restoreOverrideCursor();
   return main;

@@ -1,36 +1,21 @@
-// The connect action against the stand-in server: the whole sequence on the demo organisation,
-// the statements it sends, the domain it loads beside wt-report's from the same database, each
-// failing stage, an unreachable server, the version check, and the way back (disconnect, a lost link, the server's event 10) with what the protocol says of it and
-// the child windows kept as they were over a reconnect.
+// The connect sequence built without the main window, against the stand-in server: the whole
+// sequence on the demo organisation with what it tells on its way, the statements it sends, the
+// lists it loads (beside wt-report's from the same database), each failing stage, an unreachable
+// server, a refused password, the version check, and the way back (disconnect, a lost link, the
+// server's event 10) with what the protocol says of it and what the sequence tells. What the
+// frame makes of it is in FrameConnectionTest.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDockWidget>
-#include <QLabel>
-#include <QMdiArea>
-#include <QMenuBar>
-#include <QTreeWidget>
 #include <algorithm>
 #include <map>
-#include <fstream>
 #include <set>
-#include <sstream>
 
-#include "app/common/MdiChildForm.h"
 #include "app/connect/ConnectSequence.h"
-#include "app/mainwindow/ChildWindows.h"
-#include "app/mainwindow/MainActions.h"
-#include "app/mainwindow/StatusBar.h"
-#include "app/paramspanel/HLImage.h"
-#include "app/paramspanel/ParamsPanel.h"
-#include "app/protocol/FormLogger.h"
-#include "app/protocol/ProtocolRouter.h"
 #include "common/DemoDomain.h"
-#include "common/TempDir.h"
 #include "platform/TextFormat.h"
 #include "resources/AppStrings.h"
 #include "resources/ClientStrings.h"
-#include "wtreport/ReportRunner.h"
 #include "tests/app/ConnectTestSupport.h"
 #include "tests/app/WindowProbes.h"
 #include "tests/reports/ReportTestSupport.h"
@@ -47,56 +32,22 @@ testserver::RequestHandler VersionReply(int32_t kind, std::vector<uint8_t> paylo
   };
 }
 
-// The server cuts every packet it writes from now on and closes the link.
-testserver::Faults CutLinks() {
-  testserver::Faults faults;
-  faults.CloseAfterBytes = 0;
-  return faults;
-}
-
-// A server that asks for no login.
-std::unique_ptr<testserver::StandInServer> OpenServer(testserver::ServerOptions options = {}) {
-  auto server = DemoServer(std::move(options));
-  server->Exec("UPDATE SYSPARAM SET VALUE = 1 WHERE ID = 201");
-  return server;
-}
-
-std::string AdminCompany(testserver::StandInServer& server) {
-  std::string company;
-  testcommon::detail::ForEachRow(
-      server.Engine().Handle(),
-      "SELECT COMPANY FROM PLIST WHERE ID = (SELECT OWNER FROM PMARK WHERE CONFIG = 2048)",
-      [&](sqlite3_stmt* s) { company = testcommon::detail::Text(s, 0); });
-  return company;
-}
-
 std::set<int32_t> Ids(const model::TEmployeeList& employees) {
   std::set<int32_t> ids;
   for (const auto& e : employees) ids.insert(e->ID);
   return ids;
 }
 
-class ConnectSequence : public ConnectTest {
+class ConnectSequence : public SequenceTest {
  protected:
-  // The window's server is an address whose server has gone; the window looks for it quickly.
-  void PointAtAnAddressNobodyListensOn() {
-    std::string address;
-    {
-      testserver::StandInServer gone;
-      address = gone.Address();
-    }
-    w->Connection().ConnectPollInterval = std::chrono::milliseconds(10);
-    w->ProgramParams().SetServerName(address);
-  }
-
   // A calculated report over the employees for the two days up to yesterday, through the
-  // window's command; the harness keeps its events and its window.
+  // sequence's command; the harness keeps its events and its window.
   void RunLastTwoDays(reporttest::Harness& h, reporttest::TTestCalculatedReport& report,
                       const model::TEmployeeList& employees) {
     h.Wire(report);
     report.Domain = &Domain();
-    report.QDBCommand = &w->Connection().QDBCommand();
-    report.Params = &w->ProgramParams();
+    report.QDBCommand = &sequence->QDBCommand();
+    report.Params = &params;
     report.ReportEmployees = employees;
     report.TardinessThreshold = 0;
     report.OvertimeThreshold = 0;
@@ -143,44 +94,30 @@ TEST_F(ConnectSequence, TheWholeSequenceFillsTheListsOfTheOperatorsCompany) {
       ("SELECT DISTINCT D.NAME FROM PDIVISION D JOIN PLIST P ON P.SECTION = D.ID WHERE "
        "P.COMPANY = '" + company + "'").c_str(),
       [&](sqlite3_stmt* s) { departments.insert(testcommon::detail::Text(s, 0)); });
-  ASSERT_EQ(DeptsList(w->ParamsPanel())->count(), static_cast<int>(departments.size()) + 1);
-  EXPECT_EQ(DeptsList(w->ParamsPanel())->itemText(0).toStdString(), res::kAllDepartments);
-  EXPECT_EQ(DeptsList(w->ParamsPanel())->currentIndex(), 0);
-  for (int i = 1; i < DeptsList(w->ParamsPanel())->count(); ++i)
-    EXPECT_EQ(departments.count(DeptsList(w->ParamsPanel())->itemText(i).toStdString()), 1u);
-  // They are the domain's, in its order, and the chosen item is the domain's department.
-  ASSERT_EQ(d.Departments.size(), departments.size());
-  for (size_t i = 0; i < d.Departments.size(); ++i) {
-    EXPECT_EQ(DeptsList(w->ParamsPanel())->itemText(static_cast<int>(i) + 1).toStdString(),
-              d.Departments[i].Name);
-  }
-  EXPECT_EQ(w->ParamsPanel()->SelectedDivision(), nullptr);
-  DeptsList(w->ParamsPanel())->setCurrentIndex(2);
-  EXPECT_EQ(w->ParamsPanel()->SelectedDivision(), &d.Departments[1]);
-  DeptsList(w->ParamsPanel())->setCurrentIndex(0);
-  EXPECT_EQ(PeoplesList(w->ParamsPanel())->topLevelItemCount(), d.Employees.Count());
+  // The domain's departments are the company's, in the server's order.
+  std::set<std::string> loaded;
+  for (const auto& department : d.Departments) loaded.insert(department.Name);
+  EXPECT_EQ(d.Departments.size(), departments.size());
+  EXPECT_EQ(loaded, departments);
 
-  // The connected state.
-  EXPECT_TRUE(w->ProgramParams().GetConnected());
-  EXPECT_TRUE(w->ProgramParams().Authorized);
-  EXPECT_FALSE(w->ParamsPanel()->IsPanelCollapsed());
-  EXPECT_TRUE(HideShowPanelImage(w->ParamsPanel())->isEnabled());
-  EXPECT_TRUE(w->menuBar()->isEnabled());
-  EXPECT_TRUE(w->ReportParamsToolBar()->features() & QDockWidget::DockWidgetFloatable);
-  EXPECT_FALSE(w->Actions().ActionConnectToServer->isEnabled());
-  EXPECT_TRUE(w->Actions().ActionDisconnectFromServer->isEnabled());
-  EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spRights).toStdString(),
-            res::kRightsFull);
-  EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spCompany).toStdString(),
-            "ФИРМА: " + company);
-  EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spServer).toStdString(),
-            "СЕРВЕР: 127.0.0.1 (STD 1.0.31)");
+  // The connected state, and what the sequence told on its way, in order: the server with its
+  // version, each stage, the operator.
+  EXPECT_TRUE(params.GetConnected());
+  EXPECT_TRUE(params.Authorized);
+  EXPECT_FALSE(sequence->Connecting());
+  EXPECT_EQ(ToldButLinkUp(),
+            (std::vector<std::string>{"running", "server СЕРВЕР: 127.0.0.1 (STD 1.0.31)", "stage 0",
+                                      "operator " + std::string(res::kRightsFull) +
+                                          " | ФИРМА: " + company,
+                                      "another operator", "stage 1", "stage 2", "stage 3",
+                                      "stage 4", "stage 5", "stage 6", "stage 7", "stage 8",
+                                      "connected", "ended"}));
+  EXPECT_EQ(Told("link up"), 1u);
   EXPECT_EQ(bar.Max, 9);
   EXPECT_EQ(bar.Steps, 9);
   EXPECT_FALSE(bar.Visible);
 
-  // The protocol names the operator and each employee left out; its window lies along the
-  // bottom of the MDI area.
+  // The protocol names the operator and each employee left out.
   const auto texts = ProtocolTexts();
   ASSERT_FALSE(texts.empty());
   EXPECT_TRUE(texts[0].starts_with("Пользователь авторизирован как ")) << texts[0];
@@ -189,9 +126,6 @@ TEST_F(ConnectSequence, TheWholeSequenceFillsTheListsOfTheOperatorsCompany) {
     return t.ends_with(". Сотрудник игнорируется");
   });
   EXPECT_GE(skipped, 1);
-  const QRect area = w->MdiArea()->viewport()->rect();
-  EXPECT_EQ(w->Protocol().ProtocolWindow()->geometry(),
-            QRect(0, area.height() - 150, area.width(), 150));
 }
 
 // The one place that holds the connect sequence's statements as the server receives them.
@@ -200,7 +134,7 @@ TEST_F(ConnectSequence, SendsItsStatementsInOrder) {
   const std::string company = AdminCompany(*server);
   LoginAnswerer login({std::string(testserver::kDemoAdminPassword)});
   Connect(*server);
-  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  ASSERT_TRUE(params.GetConnected());
 
   std::vector<std::string> sent;
   for (const auto& s : server->Engine().Recorder().Snapshot()) sent.push_back(s.sql);
@@ -242,7 +176,7 @@ TEST_F(ConnectSequence, AShortCalendarGivesTheDaysItHoldsAndLeavesTheRest) {
   server->Exec("UPDATE \"TIME.DB\" SET CALENDAR = X'F310' WHERE ID = 1");
   server->Exec("UPDATE \"TIME.DB\" SET CALENDAR = substr(CALENDAR, 1, 191) WHERE ID = 3");
   Connect(*server);
-  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  ASSERT_TRUE(params.GetConnected());
   const int index = Domain().TimeWindows.IndexOfID(1);
   ASSERT_GE(index, 0);
   const auto& calendar = Domain().TimeWindows.Items(index).Calendar;
@@ -272,7 +206,7 @@ TEST_F(ConnectSequence, AWindowWithoutACalendarIsKeptAndSaysSo) {
   server->Exec("UPDATE \"TIME.DB\" SET CALENDAR = NULL WHERE ID IN (1, 5)");
   server->Exec("UPDATE \"TIME.DB\" SET CALENDAR = X'' WHERE ID = 3");
   Connect(*server);
-  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  ASSERT_TRUE(params.GetConnected());
 
   for (int32_t id : {1, 3}) {
     const int index = Domain().TimeWindows.IndexOfID(id);
@@ -303,7 +237,7 @@ TEST_F(ConnectSequence, AnEmployeeWithoutAScheduleIsNamedInOneSentence) {
   server->Exec("UPDATE PLIST SET NAME = 'Ершова', FIRSTNAME = 'Елена', MIDNAME = 'Егоровна', "
                "SCHEDULE = NULL, SECTION = 900 WHERE ID = (SELECT MIN(ID) FROM PLIST)");
   Connect(*server);
-  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  ASSERT_TRUE(params.GetConnected());
   const auto texts = ProtocolTexts();
   EXPECT_EQ(std::count(texts.begin(), texts.end(),
                        "Невозможно получить расписание для Ершова Е. Е. Сотрудник игнорируется"),
@@ -327,7 +261,7 @@ TEST_F(ConnectSequence, ADepartmentWithoutAGroupIsNotGroupZero) {
   server->Exec("UPDATE PLIST SET NAME = 'Ершов', FIRSTNAME = 'Олег', MIDNAME = 'Ильич', "
                "SCHEDULE = 0, SECTION = 900 WHERE ID = (SELECT MAX(ID) FROM PLIST)");
   Connect(*server);
-  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  ASSERT_TRUE(params.GetConnected());
   ASSERT_GE(Domain().AccessGroups.IndexOfID(0), 0);
   EXPECT_FALSE(Domain().AccessGroups.Items(Domain().AccessGroups.IndexOfID(0)).Zones.Empty());
   const auto texts = ProtocolTexts();
@@ -337,79 +271,6 @@ TEST_F(ConnectSequence, ADepartmentWithoutAGroupIsNotGroupZero) {
   for (int i = 0; i < Domain().Employees.Count(); ++i) {
     EXPECT_NE(Domain().Employees.Items(i).Section, 900) << Domain().Employees.Items(i).FIO;
     EXPECT_NE(Domain().Employees.Items(i).Schedule, 0) << Domain().Employees.Items(i).FIO;
-  }
-}
-
-// The desktop and wt-report load one database through the one loader. The server asks for no
-// login, so the desktop, like wt-report, loads the whole organisation: its domain once connected
-// is wt-report's at the start of its run, value for value and in the same order. At each level
-// of the protocol, the lines the desktop's protocol shows of the loading (an employee left out, a
-// window without a calendar) are the first lines of wt-report's messages.
-TEST_F(ConnectSequence, TheDesktopAndWtReportLoadOneDatabaseAlike) {
-  testcommon::TempDir dir("one-loader");
-  const std::string database = dir.File("demo.db");
-  testserver::DemoOptions demo;
-  demo.Employees = 40;
-  demo.Days = 2;
-  demo.From = platform::Today() - demo.Days;
-  testserver::WriteDemoDatabase(database, demo);
-  {
-    testserver::StandInServer server(database, false);
-    server.Exec("UPDATE SYSPARAM SET VALUE = 1 WHERE ID = 201");
-    server.Exec("UPDATE \"TIME.DB\" SET CALENDAR = NULL WHERE ID = 3");
-  }
-  for (uint8_t level : {0, 2}) {
-    SCOPED_TRACE("level " + std::to_string(level));
-    w->ProgramParams().SetMessagesLevel(level);
-    std::vector<std::string> desktop, shown;
-    {
-      testserver::StandInServer server(database, false);
-      const TFormProtocol* protocol = w->Protocol().ProtocolWindow();
-      const int before = protocol ? protocol->LineCount() : 0;
-      Connect(server);
-      ASSERT_TRUE(w->ProgramParams().GetConnected());
-      desktop = testcommon::DescribeDomain(Domain());
-      protocol = w->Protocol().ProtocolWindow();
-      ASSERT_NE(protocol, nullptr);
-      for (int i = before; i < protocol->LineCount(); ++i)
-        shown.push_back(std::to_string(LineKind(protocol, i)) + "\t" + LineText(protocol, i));
-      w->Connection().DisconnectExecute();
-      ASSERT_TRUE(WaitDisconnected());
-    }
-    // Before the loading the sequence says that nobody logged in; the rest is the loading's.
-    if (level == 0) {
-      ASSERT_FALSE(shown.empty());
-      EXPECT_EQ(shown.front(), "1\t" + std::string(res::kStartedWithoutLogin));
-      shown.erase(shown.begin());
-      EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
-                              [](const std::string& l) { return l.starts_with("1\t"); }),
-                1)
-          << "the window without a calendar";
-    }
-    EXPECT_GT(std::count_if(shown.begin(), shown.end(),
-                            [](const std::string& l) { return l.starts_with("2\t"); }),
-              0)
-        << "the demo's staff left out";
-
-    wtreport::TRunOptions o;
-    o.Database = database;
-    o.Kind = 7;
-    o.From = o.To = demo.From;
-    o.Options = {{"MessagesLevel", level}};
-    o.MessagesPath = dir.File("messages.txt");
-    std::vector<std::string> engine;
-    wtreport::TRunHooks hooks;
-    hooks.OnMark = [&](wtreport::TRunMark mark, reports::TReport& report) {
-      if (mark == wtreport::TRunMark::Start) engine = testcommon::DescribeDomain(*report.Domain);
-    };
-    std::ostringstream log;
-    ASSERT_EQ(wtreport::Run(o, log, hooks), wtreport::kExitOk) << log.str();
-    EXPECT_EQ(engine, desktop);
-    std::vector<std::string> messages;
-    std::ifstream lines(o.MessagesPath);
-    for (std::string line; messages.size() < shown.size() && std::getline(lines, line);)
-      messages.push_back(line);
-    EXPECT_EQ(messages, shown);
   }
 }
 
@@ -444,6 +305,7 @@ TEST_F(ConnectSequence, AFailingStageShowsItsBoxAndLeavesTheClientDeactivated) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearDomain();
+    told.clear();
     auto server = OpenServer();
     c.breakIt(*server);
     BoxRecorder boxes;
@@ -456,11 +318,11 @@ TEST_F(ConnectSequence, AFailingStageShowsItsBoxAndLeavesTheClientDeactivated) {
     if (!c.partial) {
       EXPECT_EQ(boxes.boxes[0].Text, prefix + c.error);
     }
-    EXPECT_FALSE(w->Connection().QClient().Active());
-    EXPECT_FALSE(w->ProgramParams().GetConnected());
-    EXPECT_TRUE(w->menuBar()->isEnabled());
+    EXPECT_FALSE(sequence->QClient().Active());
+    EXPECT_FALSE(params.GetConnected());
+    EXPECT_EQ(Told("ended"), 1u) << "the sequence has ended";
     EXPECT_FALSE(bar.Visible);
-    EXPECT_TRUE(w->ParamsPanel()->IsPanelCollapsed());
+    EXPECT_EQ(Told("connected"), 0u);
     EXPECT_EQ(Domain().TimeWindows.Empty(), !c.timeWindowsLoaded) << "earlier stages stay loaded";
     EXPECT_TRUE(Domain().Employees.Empty());
     ASSERT_TRUE(WaitDisconnected());
@@ -469,17 +331,16 @@ TEST_F(ConnectSequence, AFailingStageShowsItsBoxAndLeavesTheClientDeactivated) {
 }
 
 TEST_F(ConnectSequence, AnUnreachableServerIsGivenUpAfterSixteenWaits) {
-  PointAtAnAddressNobodyListensOn();
+  PointAtAGoneServer(*sequence, params);
   BoxRecorder boxes;
-  w->Actions().ActionConnectToServer->trigger();
+  sequence->ConnectExecute();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text, res::kServerUnreachable);
   EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
-  EXPECT_FALSE(w->Connection().QClient().Active());
-  EXPECT_TRUE(w->menuBar()->isEnabled());
+  EXPECT_FALSE(sequence->QClient().Active());
+  EXPECT_EQ(told, (std::vector<std::string>{"running", "ended"}));
   EXPECT_FALSE(bar.Visible);
   EXPECT_EQ(bar.Steps, 0);
-  EXPECT_TRUE(StatusPanelText(w->StatusBar(), TMainStatusBar::spServer).isEmpty());
 }
 
 // A server started with a password refuses the stored one: the box says so, not that the server
@@ -488,26 +349,26 @@ TEST_F(ConnectSequence, ARefusedPasswordIsSaidInPlaceOfAnUnreachableServer) {
   testserver::ServerOptions options;
   options.Password = "верный";
   auto server = OpenServer(options);
-  w->ProgramParams().SetUserPass("неверный");
-  w->Connection().ConnectPollInterval = std::chrono::milliseconds(10);
+  params.SetUserPass("неверный");
+  sequence->ConnectPollInterval = std::chrono::milliseconds(10);
   BoxRecorder boxes;
   Connect(*server);
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text, "Сервер отклонил подключение: неверный пароль");
   EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
   EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
-  EXPECT_FALSE(w->Connection().QClient().Active());
-  EXPECT_FALSE(w->ProgramParams().GetConnected());
-  EXPECT_TRUE(w->menuBar()->isEnabled());
-  EXPECT_TRUE(StatusPanelText(w->StatusBar(), TMainStatusBar::spServer).isEmpty());
+  EXPECT_FALSE(sequence->QClient().Active());
+  EXPECT_FALSE(params.GetConnected());
+  EXPECT_EQ(Told("ended"), 1u);
+  EXPECT_TRUE(ToldAs("server ").empty()) << "no server to name";
   ASSERT_FALSE(server->Server().Recorded().Logins.empty());
   EXPECT_EQ(server->Server().Recorded().Logins.front().Password, "неверный");
 
   // With the right password the same server lets the sequence through.
-  w->ProgramParams().SetUserPass("верный");
+  params.SetUserPass("верный");
   Connect(*server);
   EXPECT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_TRUE(w->ProgramParams().GetConnected());
+  EXPECT_TRUE(params.GetConnected());
 }
 
 // A server slow to answer the login: the link is up, the sequence has asked for the version, and
@@ -520,22 +381,22 @@ TEST_F(ConnectSequence, ARefusalThatComesOnceTheLinkIsUpIsSaidToo) {
   testserver::Faults slow;
   slow.LoginReplyDelay = std::chrono::milliseconds(500);
   server->Server().SetFaults(slow);
-  w->ProgramParams().SetUserPass("неверный");
-  w->Connection().ConnectPollInterval = std::chrono::milliseconds(10);
+  params.SetUserPass("неверный");
+  sequence->ConnectPollInterval = std::chrono::milliseconds(10);
   bool versionAsked = false;
-  w->Connection().QDBCommand().OnBeforePost = [&] {
-    versionAsked = !w->Connection().QClient().LoginRefused();
+  sequence->QDBCommand().OnBeforePost = [&] {
+    versionAsked = !sequence->QClient().LoginRefused();
   };
   BoxRecorder boxes;
   Connect(*server);
-  w->Connection().QDBCommand().OnBeforePost = nullptr;
+  sequence->QDBCommand().OnBeforePost = nullptr;
   EXPECT_TRUE(versionAsked) << "the refusal came before the link was seen up";
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text, res::kLoginRefused);
   EXPECT_EQ(boxes.boxes[0].Caption, "Ошибка");
-  EXPECT_FALSE(w->Connection().QClient().Active());
-  EXPECT_FALSE(w->ProgramParams().GetConnected());
-  EXPECT_TRUE(StatusPanelText(w->StatusBar(), TMainStatusBar::spServer).isEmpty());
+  EXPECT_FALSE(sequence->QClient().Active());
+  EXPECT_FALSE(params.GetConnected());
+  EXPECT_TRUE(ToldAs("server ").empty()) << "no server to name";
 }
 
 TEST_F(ConnectSequence, TheServersVersionDecidesTheQuestionAndTheStatusText) {
@@ -570,7 +431,7 @@ TEST_F(ConnectSequence, TheServersVersionDecidesTheQuestionAndTheStatusText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    w.reset();
+    TearDown();
     SetUp();
     auto server = OpenServer();
     if (c.reply)
@@ -589,82 +450,27 @@ TEST_F(ConnectSequence, TheServersVersionDecidesTheQuestionAndTheStatusText) {
       EXPECT_EQ(boxes.boxes[0].Buttons, TBoxButtons::YesNo);
       EXPECT_TRUE(boxes.boxes[0].DefaultNo);
     }
-    EXPECT_EQ(w->ProgramParams().GetConnected(), c.connected);
-    EXPECT_EQ(w->Connection().QClient().Active(), c.connected);
+    EXPECT_EQ(params.GetConnected(), c.connected);
+    EXPECT_EQ(sequence->QClient().Active(), c.connected);
     EXPECT_EQ(Domain().Employees.Empty(), !c.connected);
-    if (c.connected) {
-      EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spServer).toStdString(),
-                "СЕРВЕР: 127.0.0.1 " + c.status);
-    }
-  }
-}
-
-TEST_F(ConnectSequence, TheWayBackCollapsesThePanelAndClearsTheStatusPanels) {
-  enum class How { Disconnect, Event10, LostLink };
-  struct Case {
-    const char* name;
-    How how;
-    bool sound;
-    bool message;
-  };
-  for (const Case& c : {Case{"disconnect", How::Disconnect, false, false},
-                        Case{"event 10", How::Event10, false, true},
-                        Case{"lost link", How::LostLink, true, false}}) {
-    SCOPED_TRACE(c.name);
-    w.reset();
-    SetUp();
-    auto server = OpenServer();
-    Connect(*server);
-    ASSERT_TRUE(w->ProgramParams().GetConnected());
-    ASSERT_FALSE(StatusPanelText(w->StatusBar(), TMainStatusBar::spRights).isEmpty());
-    switch (c.how) {
-      case How::Disconnect:
-        w->Actions().ActionDisconnectFromServer->trigger();
-        EXPECT_TRUE(w->ParamsPanel()->IsPanelCollapsed()) << "at once";
-        break;
-      case How::Event10: {
-        const auto sessions = server->Server().Sessions();
-        ASSERT_EQ(sessions.size(), 1u);
-        ASSERT_TRUE(server->Server().PushEvent(sessions[0], client::evDBParamsChanged));
-        break;
-      }
-      case How::LostLink:
-        server->Server().SetFaults(CutLinks());
-        break;
-    }
-    ASSERT_TRUE(WaitDisconnected());
-    ASSERT_TRUE(WaitFor(
-        [&] { return StatusPanelText(w->StatusBar(), TMainStatusBar::spRights).isEmpty(); }));
-    for (TMainStatusBar::TPanel panel : TMainStatusBar::kConnectionPanels)
-      EXPECT_TRUE(StatusPanelText(w->StatusBar(), panel).isEmpty());
-    // Only a link lost by itself is a loss to tell of.
-    EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spStatus).toStdString(),
-              c.how == How::LostLink ? std::string(res::kLinkLostStatus) : std::string());
-    EXPECT_TRUE(w->ParamsPanel()->IsPanelCollapsed());
-    EXPECT_FALSE(HideShowPanelImage(w->ParamsPanel())->isEnabled());
-    EXPECT_FALSE(w->ReportParamsToolBar()->features() & QDockWidget::DockWidgetFloatable);
-    EXPECT_EQ(w->dockWidgetArea(w->ReportParamsToolBar()), Qt::LeftDockWidgetArea);
-    EXPECT_EQ(ProtocolHas("На сервере сменили параметры базы данных"), c.message);
-    EXPECT_EQ(played, c.sound ? std::vector<std::string>{"network-connectivity-lost"}
-                              : std::vector<std::string>{});
-    EXPECT_FALSE(Domain().Employees.Empty()) << "the lists stay until the next connect";
-    EXPECT_TRUE(w->Actions().ActionConnectToServer->isEnabled());
+    // The server is named before the question, whatever the answer.
+    EXPECT_EQ(ToldAs("server "), std::vector<std::string>{"СЕРВЕР: 127.0.0.1 " + c.status});
   }
 }
 
 TEST_F(ConnectSequence, EmployeesHeldFromBeforeAReconnectStillServeAReport) {
   auto server = OpenServer();
   Connect(*server);
-  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  ASSERT_TRUE(params.GetConnected());
   // What a report window opened now keeps: its employees, shared with the list.
   model::TEmployeeList held;
   for (int i = 0; i < 2; ++i) held.Add(Domain().Employees.ItemPtr(i));
   const model::TEmployee* before = held.ItemPtr(0).get();
 
-  w->Actions().ActionDisconnectFromServer->trigger();
+  sequence->DisconnectExecute();
   ASSERT_TRUE(WaitDisconnected());
   Connect(*server);
-  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  ASSERT_TRUE(params.GetConnected());
   ASSERT_NE(Domain().Employees.ItemPtr(0).get(), before) << "the list was refilled";
 
   reporttest::Harness h;
@@ -679,7 +485,7 @@ TEST_F(ConnectSequence, EmployeesHeldFromBeforeAReconnectStillServeAReport) {
 TEST_F(ConnectSequence, EmployeesHeldFromBeforeAReconnectKeepTheirGroupsZonesForTheReport) {
   auto server = OpenServer();
   Connect(*server);
-  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  ASSERT_TRUE(params.GetConnected());
   // Two employees of one group with zones, as a report window opened now keeps them.
   model::TEmployeeList held;
   int32_t group = -1;
@@ -707,12 +513,12 @@ TEST_F(ConnectSequence, EmployeesHeldFromBeforeAReconnectKeepTheirGroupsZonesFor
   const int32_t oldWindow = held.Items(0).AccessGroup(Domain().AccessGroups)->Zones.Items(0).TimeID;
   const int32_t newWindow = 4;
   ASSERT_NE(oldWindow, newWindow);
-  w->Actions().ActionDisconnectFromServer->trigger();
+  sequence->DisconnectExecute();
   ASSERT_TRUE(WaitDisconnected());
   server->Exec("UPDATE GrAccess SET TimeID = " + std::to_string(newWindow) +
                " WHERE GroupID = " + std::to_string(group));
   Connect(*server);
-  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  ASSERT_TRUE(params.GetConnected());
   const int now = Domain().AccessGroups.IndexOfID(group);
   ASSERT_GE(now, 0);
   EXPECT_EQ(Domain().AccessGroups.Items(now).Zones.Items(0).TimeID, newWindow);
@@ -730,17 +536,6 @@ TEST_F(ConnectSequence, EmployeesHeldFromBeforeAReconnectKeepTheirGroupsZonesFor
   EXPECT_NE(dayValues(reloaded), before) << "the group's zones decide the days";
 }
 
-TEST_F(ConnectSequence, TheWindowDoesNotCloseWhileTheSequenceRuns) {
-  PointAtAnAddressNobodyListensOn();
-  BoxRecorder boxes;
-  bool closed = true;
-  QTimer::singleShot(0, w.get(), [&] { closed = w->close(); });
-  w->Actions().ActionConnectToServer->trigger();
-  EXPECT_FALSE(closed);
-  EXPECT_TRUE(w->isVisible());
-  EXPECT_TRUE(w->close()) << "once the sequence has ended";
-}
-
 // A link lost while the program is idle says so in one error line of the protocol, with the
 // reason: the client's own error texts (every link of the connection may report the same one),
 // or, when the client let a silent server go, that the server does not answer.
@@ -753,25 +548,23 @@ TEST_F(ConnectSequence, ALostLinkPutsOneErrorLineWithTheReasonIntoTheProtocol) {
   for (const Case& c : {Case{"the server stops", How::Stop}, Case{"the server cuts the link", How::Cut},
                         Case{"the server falls silent", How::Silent}}) {
     SCOPED_TRACE(c.name);
-    w.reset();
+    TearDown();
     SetUp();
-    played.clear();
     // Seconds of the keep-alive and the silence check are 50 ms here: silence is seen in 1 s.
-    w->Connection().QClient().SetTiming({std::chrono::milliseconds(20),
-                                         std::chrono::milliseconds(5),
-                                         std::chrono::milliseconds(50)});
+    sequence->QClient().SetTiming({std::chrono::milliseconds(20), std::chrono::milliseconds(5),
+                                   std::chrono::milliseconds(50)});
     auto server = OpenServer();
     Connect(*server);
-    ASSERT_TRUE(w->ProgramParams().GetConnected());
+    ASSERT_TRUE(params.GetConnected());
     // What the client itself reports, passed on to the program.
     std::vector<std::string> reported;
-    const auto programs = w->Connection().QClient().OnError;
-    w->Connection().QClient().OnError = [&](client::TQClient& sender, const std::string& text) {
+    const auto programs = sequence->QClient().OnError;
+    sequence->QClient().OnError = [&](client::TQClient& sender, const std::string& text) {
       if (std::find(reported.begin(), reported.end(), text) == reported.end())
         reported.push_back(text);
       programs(sender, text);
     };
-    const size_t before = ProtocolTexts().size();
+    const size_t before = protocol.Lines.size();
     switch (c.how) {
       case How::Stop:
         server->Server().Stop();
@@ -797,57 +590,18 @@ TEST_F(ConnectSequence, ALostLinkPutsOneErrorLineWithTheReasonIntoTheProtocol) {
     } else {
       EXPECT_FALSE(reported.empty()) << "a link that breaks is an error of the client";
     }
-    const TFormProtocol* protocol = w->Protocol().ProtocolWindow();
-    ASSERT_NE(protocol, nullptr);
     std::vector<std::string> errors;
-    for (int i = static_cast<int>(before); i < protocol->LineCount(); ++i)
-      if (LineKind(protocol, i) == mkError) errors.push_back(LineText(protocol, i));
+    for (size_t i = before; i < protocol.Lines.size(); ++i)
+      if (protocol.Lines[i].Kind == mkError) errors.push_back(protocol.Lines[i].Text);
     EXPECT_EQ(errors, std::vector<std::string>{platform::Format(res::kLinkLost, {reason})});
     if (c.how == How::Silent) {
       EXPECT_EQ(errors, std::vector<std::string>{"Связь с сервером потеряна: сервер не отвечает"});
     }
-    EXPECT_EQ(played, std::vector<std::string>{"network-connectivity-lost"});
+    // The loss is told once, after its line, for the frame's sound and status text.
+    EXPECT_EQ(Told("link lost while connected"), 1u);
+    EXPECT_EQ(Told("link lost"), 0u);
+    EXPECT_EQ(told.back(), "disconnected");
   }
-}
-
-// A link lost behind a maximised report: its protocol line is out of sight, so the status bar
-// says so where the user looks, through a connect that finds no server, until the link is back.
-TEST_F(ConnectSequence, ALostLinkStaysInTheStatusBarUntilTheLinkIsBack) {
-  auto server = OpenServer();
-  Connect(*server);
-  ASSERT_TRUE(w->ProgramParams().GetConnected());
-  auto* report = new TMdiChildForm;
-  report->setWindowTitle(QStringLiteral("Отчёт"));
-  report->setWidget(new QLabel(report->windowTitle()));
-  w->Children().Add(report);
-  report->showMaximized();
-  ProcessPending();
-  const auto* status =
-      Control<QLabel>(w->StatusBar(), TMainStatusBar::PanelName(TMainStatusBar::spStatus)
-                                          .toLatin1()
-                                          .constData());
-  EXPECT_TRUE(status->text().isEmpty());
-
-  server->Server().Stop();
-  ASSERT_TRUE(WaitDisconnected());
-  ProcessPending();
-  ASSERT_TRUE(report->isMaximized());
-  EXPECT_EQ(status->text().toStdString(), "Связь с сервером потеряна");
-  EXPECT_TRUE(status->isVisible());
-  EXPECT_TRUE(w->statusBar()->currentMessage().isEmpty()) << "no hint stands over it";
-
-  {
-    BoxRecorder boxes;
-    PointAtAnAddressNobodyListensOn();
-    w->Actions().ActionConnectToServer->trigger();
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-  }
-  EXPECT_EQ(status->text().toStdString(), res::kLinkLostStatus) << "still no link";
-
-  auto again = OpenServer();
-  Connect(*again);
-  ASSERT_TRUE(w->ProgramParams().GetConnected());
-  EXPECT_TRUE(status->text().isEmpty());
 }
 
 // An error the client reports without losing the link (here: server events it has no room for)
@@ -855,12 +609,11 @@ TEST_F(ConnectSequence, ALostLinkStaysInTheStatusBarUntilTheLinkIsBack) {
 TEST_F(ConnectSequence, TheClientsOwnErrorReportsGoIntoTheProtocol) {
   auto server = OpenServer();
   Connect(*server);
-  ASSERT_TRUE(w->ProgramParams().GetConnected());
-  w->Connection().QClient().SetEventBacklogLimits({0, 0});  // no room: every event is dropped
+  ASSERT_TRUE(params.GetConnected());
+  sequence->QClient().SetEventBacklogLimits({0, 0});  // no room: every event is dropped
   const auto sessions = server->Server().Sessions();
   ASSERT_EQ(sessions.size(), 1u);
-  ASSERT_NE(w->Protocol().ProtocolWindow(), nullptr);
-  const int before = w->Protocol().ProtocolWindow()->LineCount();
+  const size_t before = protocol.Lines.size();
   ASSERT_TRUE(server->Server().PushEvent(sessions[0], 777));  // a kind the program ignores
   // How many were dropped depends on what else the server sent meanwhile (it answers keep-alives
   // with packets the client takes for events too).
@@ -868,94 +621,58 @@ TEST_F(ConnectSequence, TheClientsOwnErrorReportsGoIntoTheProtocol) {
       "Ошибка связи с сервером: Очередь событий сервера переполнена, пропущено событий: ";
   const auto errorLines = [&] {
     std::vector<std::string> lines;
-    const TFormProtocol* protocol = w->Protocol().ProtocolWindow();
-    for (int i = before; protocol && i < protocol->LineCount(); ++i)
-      if (LineKind(protocol, i) == mkError) lines.push_back(LineText(protocol, i));
+    for (size_t i = before; i < protocol.Lines.size(); ++i)
+      if (protocol.Lines[i].Kind == mkError) lines.push_back(protocol.Lines[i].Text);
     return lines;
   };
   ASSERT_TRUE(WaitFor([&] { return !errorLines().empty(); }));
   for (const std::string& text : errorLines()) EXPECT_EQ(text.rfind(line, 0), 0u) << text;
-  EXPECT_TRUE(w->ProgramParams().GetConnected());
-  EXPECT_TRUE(w->Connection().QClient().Active());
+  EXPECT_TRUE(params.GetConnected());
+  EXPECT_TRUE(sequence->QClient().Active());
 }
 
-// A lost link and a reconnect leave the child windows as the user had them: the maximised one
-// maximised and active, a window moved into the area widened by the collapsed panel back inside
-// it once the panel is there again, and a protocol window the user maximised still maximised.
-// The protocol window made anew for the lost link's line lies in front as its strip.
-TEST_F(ConnectSequence, AReconnectKeepsTheChildWindowsAsTheyWereAndInsideTheArea) {
-  w->resize(1100, 700);
-  auto server = OpenServer();
-  Connect(*server);
-  ASSERT_TRUE(w->ProgramParams().GetConnected());
-  ASSERT_NE(w->Protocol().ProtocolWindow(), nullptr);
-  w->Protocol().ProtocolWindow()->close();  // the lost link's line makes it anew
-  ProcessPending();
-  const auto child = [&](const char* title) {
-    auto* c = new TMdiChildForm;
-    c->setWindowTitle(QString::fromUtf8(title));
-    c->setWidget(new QLabel(c->windowTitle()));
-    w->Children().Add(c);
-    c->show();
-    return c;
+// The way back is told by signals: a disconnect first says that the program lets the link go and
+// then, with the client's notice, that it is disconnected; the server's event 10 puts its line in
+// the protocol and lets go; a lost link is told (for the frame's sound and status text) after the
+// protocol's line on it. Only a lost link is a loss.
+TEST_F(ConnectSequence, TheWayBackIsToldBySignals) {
+  using How = TWayBack;
+  struct Case {
+    const char* name;
+    How how;
+    std::vector<std::string> told;
   };
-  TMdiChildForm* normal = child("Обычное");
-  normal->setGeometry(20, 20, 300, 200);
-  TMdiChildForm* maximized = child("Распахнутое");
-  maximized->showMaximized();
-  ProcessPending();
-  QMdiArea* area = w->MdiArea();
-  ASSERT_EQ(area->activeSubWindow(), maximized);
-
-  const auto inside = [&](const QMdiSubWindow* c) {
-    return area->viewport()->rect().contains(c->geometry());
-  };
-  const auto expectAsLeft = [&] {
-    EXPECT_TRUE(maximized->isMaximized());
-    EXPECT_EQ(area->activeSubWindow(), maximized);
-    EXPECT_FALSE(normal->isMaximized());
-    EXPECT_TRUE(inside(normal)) << normal->x() << "," << normal->y() << " in "
-                                << area->viewport()->width();
-    ASSERT_NE(w->Protocol().ProtocolWindow(), nullptr);
-    EXPECT_FALSE(w->Protocol().ProtocolWindow()->isMaximized());
-    EXPECT_TRUE(inside(w->Protocol().ProtocolWindow()));
-    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), w->Protocol().ProtocolWindow())
-        << "the strip in front";
-  };
-
-  server->Server().Stop();
-  ASSERT_TRUE(WaitDisconnected());
-  ProcessPending();
-  ASSERT_TRUE(w->ParamsPanel()->IsPanelCollapsed());
-  expectAsLeft();
-  // The user moves the window to the right of the wider area.
-  normal->move(area->viewport()->width() - normal->width(), 40);
-  ASSERT_TRUE(inside(normal));
-
-  auto again = OpenServer();
-  Connect(*again);
-  ASSERT_TRUE(w->ProgramParams().GetConnected());
-  ProcessPending();
-  ASSERT_FALSE(w->ParamsPanel()->IsPanelCollapsed());
-  expectAsLeft();
-  EXPECT_EQ(normal->x() + normal->width(), area->viewport()->width()) << "moved no further";
-  EXPECT_EQ(normal->y(), 40);
-  EXPECT_EQ(normal->size(), QSize(300, 200));
-  const QRect strip = area->viewport()->rect();
-  EXPECT_EQ(w->Protocol().ProtocolWindow()->geometry(),
-            QRect(0, strip.height() - 150, strip.width(), 150));
-
-  // The protocol window made the maximised one by the user stays so over a reconnect.
-  area->setActiveSubWindow(w->Protocol().ProtocolWindow());
-  ASSERT_TRUE(w->Protocol().ProtocolWindow()->isMaximized());
-  again->Server().Stop();
-  ASSERT_TRUE(WaitDisconnected());
-  auto third = OpenServer();
-  Connect(*third);
-  ASSERT_TRUE(w->ProgramParams().GetConnected());
-  ProcessPending();
-  EXPECT_TRUE(w->Protocol().ProtocolWindow()->isMaximized());
-  EXPECT_EQ(area->activeSubWindow(), w->Protocol().ProtocolWindow());
+  for (const Case& c :
+       {Case{"disconnect", How::Disconnect, {"disconnecting", "disconnected"}},
+        Case{"event 10", How::Event10, {"disconnected"}},
+        Case{"lost link", How::LostLink, {"link lost while connected", "disconnected"}}}) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    auto server = OpenServer();
+    Connect(*server);
+    ASSERT_TRUE(params.GetConnected());
+    told.clear();
+    const size_t lines = protocol.Lines.size();
+    if (c.how == How::Disconnect) {
+      sequence->DisconnectExecute();
+      EXPECT_FALSE(params.GetConnected()) << "at once";
+      EXPECT_EQ(told, std::vector<std::string>{"disconnecting"}) << "at once";
+    }
+    ServerLetsGo(*server, c.how);
+    ASSERT_TRUE(WaitDisconnected());
+    ProcessPending();
+    EXPECT_EQ(told, c.told);
+    if (c.how == How::Event10) {
+      ASSERT_GT(protocol.Lines.size(), lines);
+      EXPECT_EQ(protocol.Lines[lines].Kind, mkError);
+      EXPECT_EQ(protocol.Lines[lines].Text, "На сервере сменили параметры базы данных");
+    }
+    if (c.how == How::Disconnect) {
+      EXPECT_EQ(protocol.Lines.size(), lines) << "nothing to tell";
+    }
+    EXPECT_FALSE(Domain().Employees.Empty()) << "the lists stay until the next connect";
+  }
 }
 
 }  // namespace

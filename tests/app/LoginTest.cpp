@@ -1,7 +1,7 @@
 // The operator login: decoding the stored codes, the password check against credential rows on
 // the stand-in server (coding, validity dates, rights, two rows with one code), the query's
-// failure, and the login stage of the connect sequence with its trigger, status panels and
-// protocol lines.
+// failure, and the login stage of the connect sequence with its trigger, what it tells of the
+// operator and its protocol lines.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-#include "app/mainwindow/StatusBar.h"
 #include "common/DemoDomain.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
@@ -203,7 +202,7 @@ TEST_F(PasswordCheck, AWrongPasswordLeavesItSelectedInTheFocusedFieldForTheNextT
 
 // ---- The login stage of the connect sequence
 
-class LoginStage : public ConnectTest {};
+class LoginStage : public SequenceTest {};
 
 TEST_F(LoginStage, TheSystemParameterDecidesWhetherTheDialogIsShown) {
   struct Case {
@@ -217,31 +216,29 @@ TEST_F(LoginStage, TheSystemParameterDecidesWhetherTheDialogIsShown) {
                         Case{"value 1", "UPDATE SYSPARAM SET VALUE = 1 WHERE ID = 201", false},
                         Case{"low byte 1", "UPDATE SYSPARAM SET VALUE = 257 WHERE ID = 201", false}}) {
     SCOPED_TRACE(c.name);
-    w.reset();
+    TearDown();
     SetUp();
     auto server = DemoServer();
     server->Exec(c.sql);
     // An operator of an earlier connection.
     auto earlier = std::make_shared<model::TSecurityInfo>();
     earlier->Restricted = true;
-    w->ProgramParams().SetSecurityInfo(earlier);
+    params.SetSecurityInfo(earlier);
     LoginAnswerer login;  // gives up at once
     Connect(*server);
     EXPECT_EQ(login.Asked(), c.dialog);
-    EXPECT_FALSE(w->ProgramParams().Authorized);
+    EXPECT_FALSE(params.Authorized);
     if (c.dialog) {
       EXPECT_FALSE(login.OkEnabledAtFirst);
-      EXPECT_FALSE(w->Connection().QClient().Active()) << "cancelling ends the connection";
+      EXPECT_FALSE(sequence->QClient().Active()) << "cancelling ends the connection";
       EXPECT_TRUE(Domain().Employees.Empty());
-      EXPECT_EQ(w->ProgramParams().GetSecurityInfo(), earlier);
+      EXPECT_EQ(params.GetSecurityInfo(), earlier);
       continue;
     }
-    EXPECT_TRUE(w->ProgramParams().GetConnected());
-    EXPECT_EQ(w->ProgramParams().GetSecurityInfo(), nullptr) << "no operator on this server";
-    EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spRights).toStdString(),
-              "ПРАВА: Полные");
-    EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spCompany).toStdString(),
-              "ФИРМА: Нет фирмы");
+    EXPECT_TRUE(params.GetConnected());
+    EXPECT_EQ(params.GetSecurityInfo(), nullptr) << "no operator on this server";
+    EXPECT_EQ(ToldAs("operator "), std::vector<std::string>{"ПРАВА: Полные | ФИРМА: Нет фирмы"});
+    EXPECT_EQ(Told("another operator"), 1u) << "an operator before, none now";
     EXPECT_TRUE(ProtocolHas("Программа запущена без авторизации пользователя."));
     EXPECT_FALSE(Domain().Employees.Empty());
   }
@@ -267,14 +264,12 @@ TEST_F(LoginStage, ARestrictedOperatorSeesOnlyHimselfOfHisCompany) {
   Connect(*server);
   EXPECT_EQ(login.Tries, 2);
   EXPECT_EQ(login.StayedOpen, 1) << "a wrong password leaves the dialog open";
-  ASSERT_TRUE(w->ProgramParams().GetConnected());
-  EXPECT_TRUE(w->ProgramParams().Authorized);
+  ASSERT_TRUE(params.GetConnected());
+  EXPECT_TRUE(params.Authorized);
   ASSERT_EQ(Domain().Employees.Count(), 1);
   EXPECT_EQ(Domain().Employees.Items(0).ID, id);
-  EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spRights).toStdString(),
-            "ПРАВА: Ограничены");
-  EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spCompany).toStdString(),
-            "ФИРМА: " + company);
+  EXPECT_EQ(ToldAs("operator "),
+            std::vector<std::string>{"ПРАВА: Ограничены | ФИРМА: " + company});
   EXPECT_TRUE(ProtocolHas("Пользователь авторизирован как " + fio + " c ограниченными правами"));
   const auto statements = server->Engine().Recorder().Snapshot();
   EXPECT_NE(statements.back().sql.find("AND (PL.ID = " + std::to_string(id) +
@@ -288,8 +283,8 @@ TEST_F(LoginStage, AnExpiredCredentialKeepsTheDialogOpen) {
   Connect(*server);
   EXPECT_EQ(login.Tries, 1);
   EXPECT_EQ(login.StayedOpen, 1);
-  EXPECT_FALSE(w->Connection().QClient().Active());
-  EXPECT_FALSE(w->ProgramParams().GetConnected());
+  EXPECT_FALSE(sequence->QClient().Active());
+  EXPECT_FALSE(params.GetConnected());
 }
 
 }  // namespace

@@ -130,7 +130,6 @@ TEST_F(MainWindowTest, TheWindowOpensCollapsedAndDisconnectedWithTheProgramTitle
   EXPECT_EQ(w->ProgramParams().GetUserName(),
             "WT/" + QSysInfo::machineHostName().left(15).toStdString());
   EXPECT_EQ(PeoplesCount(w->ParamsPanel())->text(), QStringLiteral("&Сотрудники (0 человек)"));
-  EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusBar()->StatusProgress());
 }
 
 // Which actions a user can reach, by connection and by the number of child windows.

@@ -5,7 +5,6 @@
 
 #include <map>
 
-#include "app/mainwindow/MainActions.h"
 #include "common/DemoDomain.h"
 #include "tests/app/ConnectTestSupport.h"
 #include "testserver/Schema.h"
@@ -13,7 +12,7 @@
 namespace app {
 namespace {
 
-class ReasonsUpgrade : public ConnectTest {
+class ReasonsUpgrade : public SequenceTest {
  protected:
   // The demo organisation without a login, with REASON made anew by the statement given.
   std::unique_ptr<testserver::StandInServer> ServerWithReasons(const std::string& create) {
@@ -65,7 +64,7 @@ TEST_F(ReasonsUpgrade, AnOlderTableGetsItsColumnsAndKeepsEveryAuthor) {
  VALUES (1, 'Отпуск', '2026-03-01', '2026-03-05', 'True', 'Орлова А. П.'),
         (2, 'Врач', '2026-03-02', '2026-03-02', 'True', 'Ким В. А.'))");
   Connect(*server);
-  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  ASSERT_TRUE(params.GetConnected());
 
   auto columns = Columns(*server);
   EXPECT_EQ(columns["OPERATOR"], "CHARACTER(32)");
@@ -95,11 +94,11 @@ TEST_F(ReasonsUpgrade, AnOlderTableGetsItsColumnsAndKeepsEveryAuthor) {
                               }));
 
   // The next connection finds nothing to do.
-  w->Actions().ActionDisconnectFromServer->trigger();
+  sequence->DisconnectExecute();
   ASSERT_TRUE(WaitDisconnected());
   server->Engine().Recorder().Clear();
   Connect(*server);
-  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  ASSERT_TRUE(params.GetConnected());
   EXPECT_EQ(Alters(*server), 0u);
 }
 
@@ -109,7 +108,7 @@ TEST_F(ReasonsUpgrade, AMissingAuthorColumnIsAdded) {
  "TIMESTART" TIME, "TIMEEND" TIME, "COMMENTS" VARCHAR(255), "GOODTIME" BOOLEAN,
  "BUTNOTCALC" INTEGER))");
   Connect(*server);
-  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  ASSERT_TRUE(params.GetConnected());
   EXPECT_EQ(Columns(*server)["OPERATOR"], "CHARACTER(32)");
   EXPECT_EQ(Alters(*server), 1u);
   EXPECT_FALSE(ProtocolHas(std::string(res::kReasonsOperatorConverted)));
@@ -133,7 +132,7 @@ TEST_F(ReasonsUpgrade, AFailedUpgradeIsReportedAndTheSequenceGoesOn) {
   EXPECT_TRUE(boxes.boxes[0].Text.find("\"Преобразование таблиц причин отсутствия\"") !=
               std::string::npos)
       << boxes.boxes[0].Text;
-  EXPECT_TRUE(w->ProgramParams().GetConnected());
+  EXPECT_TRUE(params.GetConnected());
   EXPECT_FALSE(Domain().Employees.Empty());
 }
 
@@ -141,7 +140,7 @@ TEST_F(ReasonsUpgrade, ACurrentTableIsLeftAlone) {
   auto server = DemoServer();
   server->Exec("UPDATE SYSPARAM SET VALUE = 1 WHERE ID = 201");
   Connect(*server);
-  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  ASSERT_TRUE(params.GetConnected());
   EXPECT_EQ(Alters(*server), 0u);
   EXPECT_FALSE(ProtocolHas(std::string(res::kReasonsUpgraded)));
 }

@@ -75,7 +75,7 @@ class ReportKindsWindowTest : public ReportRunTest {
     DateOn(w->ParamsPanel())->setDate(QDate(2026, 3, toDay));
     const qsizetype before = ReportWindows().size();
     RunReport();
-    EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusBar()->StatusProgress());
+    EXPECT_EQ(Domain().CurrentProgressBar, nullptr) << "the run's progress showed in its dialog alone";
     EXPECT_EQ(Domain().CurrentStatusLabel, nullptr);
     if (ReportWindows().size() != before + 1) return nullptr;
     return ReportWindows().back();

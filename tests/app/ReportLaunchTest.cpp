@@ -157,7 +157,7 @@ class ReportLaunchTest : public ReportRunTest {
   }
 
   void ExpectGlobalsRestored() {
-    EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusBar()->StatusProgress());
+    EXPECT_EQ(Domain().CurrentProgressBar, nullptr) << "the run's progress showed in its dialog alone";
     EXPECT_EQ(Domain().CurrentStatusLabel, nullptr);
     EXPECT_EQ(ProgressDialog(), nullptr);
   }

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +32,7 @@
 #include "app/protocol/ProtocolRouter.h"
 #include "platform/DateTime.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/ConnectTestSupport.h"
 #include "tests/app/WindowProbes.h"
 
 namespace app {
@@ -447,12 +449,63 @@ TEST_F(SettingsLifecycle, StartUpEndsWithTheSplashGoneAndTheStatusBarAsProgressB
   for (QWidget* top : QApplication::topLevelWidgets())
     splashSeen |= qobject_cast<TDialogAbout*>(top) != nullptr;
   EXPECT_FALSE(splashSeen) << "the splash is freed once the main window exists";
-  EXPECT_EQ(Domain().CurrentProgressBar, nullptr);
   EXPECT_FALSE(QApplication::overrideCursor());
+
+  // A connect action to a server that is not there, with what the status bar's progress bar
+  // shows while its box is up.
+  PointAtAGoneServer(w->Connection(), w->ProgramParams());
+  auto* statusBar = w->StatusBar()->findChild<QProgressBar*>();
+  ASSERT_NE(statusBar, nullptr);
+  const auto connectNowhere = [&] {
+    BoxRecorder boxes;
+    bool shown = false;
+    boxes.OnBox = [&] { shown = statusBar->isVisibleTo(w->StatusBar()); };
+    w->Actions().ActionConnectToServer->trigger();
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    return shown;
+  };
+  // Before the first showing the splash's bar is gone and none stands in for it.
+  EXPECT_FALSE(connectNowhere());
   w->show();
   ProcessPending();
-  EXPECT_EQ(Domain().CurrentProgressBar, &w->StatusBar()->StatusProgress());
+  EXPECT_TRUE(connectNowhere()) << "the status bar shows the connection's progress";
+  EXPECT_EQ(statusBar->maximum(), TConnectSequence::kStages);
+  EXPECT_FALSE(statusBar->isVisibleTo(w->StatusBar())) << "once the connection has ended";
   EXPECT_EQ(w->windowIcon().isNull(), false);
+}
+
+// With the connection made at start, the window is made while the splash stands, and the splash's
+// progress bar steps through the stages of the connection.
+TEST_F(SettingsLifecycle, AConnectionAtStartStepsTheSplashsProgressBar) {
+  auto server = DemoServer();
+  server->Exec("UPDATE SYSPARAM SET VALUE = 1 WHERE ID = 201");  // no login asked
+  {
+    model::TProgramParamsUrv params;
+    params.SetAutoConnect(true);
+    params.SetServerName(server->Address());
+    platform::SettingsStore store(SettingsFile());
+    params.SaveToRegistry(store);
+    ASSERT_TRUE(store.Save()) << store.LastError();
+  }
+  // What the splash's bar shows as the connection goes, looked at whenever events run.
+  int maximum = 0, highest = 0;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* splash = qobject_cast<TDialogAbout*>(top)) {
+        maximum = splash->Progressor->maximum();
+        highest = std::max(highest, splash->Progressor->value());
+      }
+  });
+  look.start(0);
+  auto w = StartProgram();
+  look.stop();
+  ASSERT_TRUE(w->ProgramParams().GetConnected());
+  EXPECT_EQ(maximum, TConnectSequence::kStages);
+  EXPECT_GE(highest, 1) << "the splash's bar stepped";
+  EXPECT_FALSE(Domain().Employees.Empty());
+  w.reset();
+  ClearDomain();
 }
 
 }  // namespace
