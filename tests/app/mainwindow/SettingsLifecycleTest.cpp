@@ -32,8 +32,8 @@
 #include "app/protocol/ProtocolRouter.h"
 #include "platform/DateTime.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/app/ConnectTestSupport.h"
 #include "tests/app/WindowProbes.h"
+#include "tests/app/connect/ConnectTestSupport.h"
 
 namespace app {
 namespace {

@@ -28,9 +28,9 @@
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/app/MainWindowFixture.h"
 #include "tests/app/ModalAnswer.h"
 #include "tests/app/WindowProbes.h"
+#include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/common/ScopedClock.h"
 
 namespace app {

@@ -15,8 +15,8 @@
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
 #include "platform/TextFormat.h"
-#include "tests/app/ConnectTestSupport.h"
 #include "tests/app/WindowProbes.h"
+#include "tests/app/connect/ConnectTestSupport.h"
 #include "tests/common/ScopedClock.h"
 
 namespace app {

@@ -38,8 +38,8 @@
 #include "reports/ReportContract.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/DomainFixture.h"
-#include "tests/app/MainWindowFixture.h"
 #include "tests/app/WindowProbes.h"
+#include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/common/ScopedClock.h"
 #include "testserver/Server.h"
 

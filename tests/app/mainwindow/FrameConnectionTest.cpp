@@ -27,8 +27,8 @@
 #include "common/TempDir.h"
 #include "reports/Report.h"
 #include "resources/AppStrings.h"
-#include "tests/app/ConnectTestSupport.h"
 #include "tests/app/WindowProbes.h"
+#include "tests/app/connect/ConnectTestSupport.h"
 #include "wtreport/ReportRunner.h"
 
 namespace app {

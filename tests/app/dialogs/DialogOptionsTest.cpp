@@ -344,7 +344,7 @@ TEST_F(ServerChooserTest, ParsesResolvedLinesOnly) {
 }
 
 TEST_F(ServerChooserTest, ListsEachAnnouncedHostOnceWithItsAddresses) {
-  Use("cat", {QStringLiteral(WT_TEST_DATA_DIR "/avahi-browse.txt")});
+  Use("cat", {QStringLiteral(WT_TEST_DATA_DIR "/dialogs/avahi-browse.txt")});
   TServerChooserDialog d(nullptr, " 127.0.0.1 ");
   EXPECT_EQ(d.NameEdit->text(), QStringLiteral("127.0.0.1"));
   ASSERT_TRUE(WaitFor([&] { return !Searching(d); }));
@@ -400,7 +400,7 @@ TEST_F(ServerChooserTest, ASilentBrowserIsStoppedAndNeverHoldsTheWindow) {
 }
 
 TEST_F(ServerChooserTest, TheChosenNameBecomesTheServerNameCancelChangesNothing) {
-  Use("cat", {QStringLiteral(WT_TEST_DATA_DIR "/avahi-browse.txt")});
+  Use("cat", {QStringLiteral(WT_TEST_DATA_DIR "/dialogs/avahi-browse.txt")});
   TDialogOptions d(nullptr);
   d.ServerName->setText("old-server");
 

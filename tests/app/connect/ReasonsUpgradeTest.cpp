@@ -6,7 +6,7 @@
 #include <map>
 
 #include "common/DemoDomain.h"
-#include "tests/app/ConnectTestSupport.h"
+#include "tests/app/connect/ConnectTestSupport.h"
 #include "testserver/Schema.h"
 
 namespace app {

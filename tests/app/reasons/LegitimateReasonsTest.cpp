@@ -37,10 +37,10 @@
 #include "resources/ClientStrings.h"
 #include "resources/ReasonsStrings.h"
 #include "tests/app/ModalAnswer.h"
-#include "tests/app/ReasonsTestSupport.h"
 #include "tests/app/ReportRunFixture.h"
 #include "tests/app/TextFit.h"
 #include "tests/app/WindowProbes.h"
+#include "tests/app/reasons/ReasonsTestSupport.h"
 #include "tests/reports/ReportTestSupport.h"
 #include "testserver/QueryPayload.h"
 

@@ -16,8 +16,8 @@
 #include "platform/TextFormat.h"
 #include "resources/AppStrings.h"
 #include "resources/ClientStrings.h"
-#include "tests/app/ConnectTestSupport.h"
 #include "tests/app/WindowProbes.h"
+#include "tests/app/connect/ConnectTestSupport.h"
 #include "tests/reports/ReportTestSupport.h"
 
 namespace app {

@@ -26,10 +26,10 @@
 #include "app/reasons/FormLegitimateReasonsUnit.h"
 #include "app/reportwindow/FormAbstractReportFormUnit.h"
 #include "resources/ClientStrings.h"
-#include "tests/app/ConnectTestSupport.h"
 #include "tests/app/ModalAnswer.h"
-#include "tests/app/ReasonsTestSupport.h"
 #include "tests/app/WindowProbes.h"
+#include "tests/app/connect/ConnectTestSupport.h"
+#include "tests/app/reasons/ReasonsTestSupport.h"
 
 namespace app {
 namespace {
