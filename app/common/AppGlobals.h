@@ -7,8 +7,9 @@ class QWidget;
 
 namespace app {
 
-// The organisation as the last connection loaded it, with the current progress bar and status
-// label; it lives for the whole run and is refilled at every connect.
+// The organisation as the last connection loaded it, with the progress bar and status label of
+// the report that runs (the report launch sets them for the run); it lives for the whole run and
+// is refilled at every connect.
 model::TDomain& Domain();
 
 // Sets the window's font to the interface font of the settings.
