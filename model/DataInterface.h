@@ -109,10 +109,12 @@ using TTimeIntervalList = TObjectList<TTimeInterval>;
 // ---------------------------------------------------------------------------------------------
 // Protocol messages and progress display
 
-// The kinds of a protocol message.
-inline constexpr uint8_t kMessageInfo = 0;  // a trace
-inline constexpr uint8_t kMessageWarning = 1;
-inline constexpr uint8_t kMessageError = 2;
+// The kinds of a protocol message, for the program and its reports alike.
+enum TMessageKind : uint8_t {
+  mkInformation = 0,  // a trace
+  mkWarning = 1,
+  mkError = 2,
+};
 
 // The progress bar that long operations advance; the windows implement it.
 class IProgressBar {

@@ -86,9 +86,9 @@ void TDomainLoader::LoadTimeWindows() {
     // short one does not reach: their Monday rule plans the weekends too, which the user must
     // hear of.
     if (read == 0) {
-      protocol_(kMessageWarning, platform::Format(res::kTimeWindowWithoutCalendar, {window->Name}));
+      protocol_(mkWarning, platform::Format(res::kTimeWindowWithoutCalendar, {window->Name}));
     } else if (!whole) {
-      protocol_(kMessageWarning, platform::Format(res::kTimeWindowShortCalendar, {window->Name}));
+      protocol_(mkWarning, platform::Format(res::kTimeWindowShortCalendar, {window->Name}));
     }
     windows.Add(std::move(window));
   }
@@ -175,7 +175,7 @@ void TDomainLoader::LoadEmployees() {
       // which serves as that stop.
       const std::string_view name =
           fio.ends_with('.') ? std::string_view(fio).substr(0, fio.size() - 1) : fio;
-      protocol_(kMessageError, platform::Format(res::kEmployeeWithoutSchedule, {name}));
+      protocol_(mkError, platform::Format(res::kEmployeeWithoutSchedule, {name}));
       ++skippedEmployees_;
       continue;
     }
@@ -194,7 +194,7 @@ void TDomainLoader::LoadEmployees() {
     employee->Schedule = own != 0 ? own : departmentGroup;
     const int index = groups.IndexOfID(employee->Schedule);
     if (index < 0 || groups.Items(index).Zones.Empty()) {
-      protocol_(kMessageError, platform::Format(res::kEmployeeBadSchedule, {fio}));
+      protocol_(mkError, platform::Format(res::kEmployeeBadSchedule, {fio}));
       ++skippedEmployees_;
       continue;
     }

@@ -21,7 +21,7 @@ class TQTable;
 
 namespace model {
 
-// Where the loader's protocol messages go: a message's kind (kMessageInfo ...) and text.
+// Where the loader's protocol messages go: a message's kind (mkInformation ...) and text.
 using TProtocolSink = std::function<void(uint8_t kind, const std::string& text)>;
 
 class TDomainLoader {

@@ -108,7 +108,7 @@ void TCalculatedReportWithPositions::LoadPositions() {
     position.EmployeeId = employee->ID;
 
     const auto group = employee->AccessGroup(Domain->AccessGroups);
-    if (!group) DoMessage(kMessageWarning, Format(res::kNoAccessGroupWarning, {employee->FIO}));
+    if (!group) DoMessage(mkWarning, Format(res::kNoAccessGroupWarning, {employee->FIO}));
 
     if (!passes.IsEmpty()) {
       passes.Last();  // the latest pass, by the statement's order
@@ -117,7 +117,7 @@ void TCalculatedReportWithPositions::LoadPositions() {
       position.Door = query.FieldByName(std::string(col::kDoorIndex)).AsInteger();
       const TDateTime day = query.FieldByName(std::string(col::kPositionDay)).AsDateTime();
       if (platform::DaysBetween(DateFrom, day) >= 2) {
-        DoMessage(kMessageWarning, Format(res::kOverDayPositionWarning,
+        DoMessage(mkWarning, Format(res::kOverDayPositionWarning,
                                           {employee->FIO, platform::DateToStr(DateFrom)}));
       }
       if (position.Zone > 0) {
@@ -256,7 +256,7 @@ void TCalculatedReport::ProcessEmployee() {
   PositionIndex = PositionIndexOf(Employee->ID);
   if (PositionIndex == -1) {
     // Only a stopped positions step leaves an employee without one: take him as outside.
-    DoMessage(kMessageWarning, Format(res::kNoPositionWarning, {Employee->FIO}));
+    DoMessage(mkWarning, Format(res::kNoPositionWarning, {Employee->FIO}));
     Positions->Add().EmployeeId = Employee->ID;
     PositionIndex = Positions->Count() - 1;
   }
@@ -268,10 +268,10 @@ void TCalculatedReport::ProcessEmployee() {
   ContinuousMinutes = stay == stayAtStart_.end() ? 0 : stay->second;
   do {
     if (Terminated) break;
-    if (MessageAllowed(kMessageInfo)) {
-      DoMessage(kMessageInfo,
+    if (MessageAllowed(mkInformation)) {
+      DoMessage(mkInformation,
                 Format(res::kDayStartTrace, {Employee->FIO, platform::DateToStr(CurrentDate)}));
-      DoMessage(kMessageInfo,
+      DoMessage(mkInformation,
                 Format(res::kDayZoneTrace, {GetZoneName(Positions->Items(PositionIndex).Zone)}));
     }
     Day = {};

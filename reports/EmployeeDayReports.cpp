@@ -186,16 +186,16 @@ void TAboutEmployeeSimpleReport::ProcessDay(int32_t positionIndex) {
       entry.StartMinute = model::MinutesOfDay(time.AsDateTime());
       break;
     }
-    if (MessageAllowed(kMessageWarning)) {
-      DoMessage(kMessageWarning, Format(res::kPassWithoutRights,
+    if (MessageAllowed(mkWarning)) {
+      DoMessage(mkWarning, Format(res::kPassWithoutRights,
                                         {platform::TimeToStr(time.AsDateTime()), GetZoneName(z)}));
     }
   }
-  if (MessageAllowed(kMessageInfo)) {
-    DoMessage(kMessageInfo, Format(res::kDayIntervalCount, {intervals.Count()}));
+  if (MessageAllowed(mkInformation)) {
+    DoMessage(mkInformation, Format(res::kDayIntervalCount, {intervals.Count()}));
     if (!intervals.Empty()) {
       const model::TTimeInterval& entry = intervals.Items(0);
-      DoMessage(kMessageInfo, Format(res::kFirstEntryTrace, {GetZoneName(entry.StartZone),
+      DoMessage(mkInformation, Format(res::kFirstEntryTrace, {GetZoneName(entry.StartZone),
                                                              MinutesToStr(entry.StartMinute)}));
     }
   }

@@ -94,9 +94,9 @@ void TReport::DoMessage(uint8_t kind, const std::string& msg) {
 
 bool TReport::MessageAllowed(uint8_t kind) const {
   switch (kind) {
-    case kMessageInfo:
+    case mkInformation:
       return MessagesLevel <= 0;
-    case kMessageWarning:
+    case mkWarning:
       return MessagesLevel < 2;
     default:
       return true;
@@ -185,7 +185,7 @@ void TReport::Finish() {
 }
 
 void TReport::Run() {
-  DoMessage(kMessageInfo, Format(res::kReportStartTrace,
+  DoMessage(mkInformation, Format(res::kReportStartTrace,
                                  {GetCaption(), platform::DateTimeToStr(platform::Now())}));
   if (model::IProgressBar* bar = ProgressBar()) bar->SetVisible(true);
 

@@ -27,9 +27,9 @@ namespace reports {
 using platform::TDateTime;
 
 // Protocol message kinds.
-using model::kMessageError;
-using model::kMessageInfo;
-using model::kMessageWarning;
+using model::mkError;
+using model::mkInformation;
+using model::mkWarning;
 
 // The longest period a report is made for; its launchers refuse a longer one before the run.
 inline constexpr int kMaxPeriodYears = 100;

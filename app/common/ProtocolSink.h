@@ -3,10 +3,15 @@
 #include <cstdint>
 #include <string>
 
+#include "model/DataInterface.h"
+
 namespace app {
 
-// Protocol message kinds.
-enum TMessageKind : uint8_t { mkInformation = 0, mkWarning = 1, mkError = 2 };
+// Protocol message kinds: the model's.
+using model::mkError;
+using model::mkInformation;
+using model::mkWarning;
+using model::TMessageKind;
 
 // The one way to put a message in the protocol. The frame's router is the sink it hands to
 // whoever writes (the connect sequence, the report launch, the login, the sounds); the protocol
