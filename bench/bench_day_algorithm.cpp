@@ -14,15 +14,6 @@ using namespace reports;
 
 namespace {
 
-class NoMessages : public IDayMessages {
- public:
-  void DayMessage(TDayMessageKind, const std::string&) override {}
-  const std::string& ZoneName(int32_t) override { return name_; }
-
- private:
-  std::string name_;
-};
-
 // 09:00-13:00 and 14:00-18:00 on every day, one zone.
 struct Schedule {
   model::TTimeWindows windows;
@@ -102,7 +93,7 @@ void BM_ProcessDay(benchmark::State& state) {
   };
   const std::vector<TDayPass> passes = {pass(5, 9, 12), pass(0, 12, 58), pass(5, 14, 5),
                                         pass(0, 16, 30)};
-  NoMessages messages;
+  TQuietDay messages;
   TTimeIntervalList intervals;
   TTimeIntervalList breaks;
   int32_t zone = -1;

@@ -157,6 +157,16 @@ class IDayMessages {
   virtual const std::string& ZoneName(int32_t zone) = 0;
 };
 
+// A day processed only for its state, or timed, says nothing.
+class TQuietDay : public IDayMessages {
+ public:
+  void DayMessage(TDayMessageKind, const std::string&) override {}
+  const std::string& ZoneName(int32_t) override { return name_; }
+
+ private:
+  std::string name_;
+};
+
 // The three steps of a day that a report kind may replace. The day's values, reason texts and
 // gaps live with the implementation.
 class IDaySteps {

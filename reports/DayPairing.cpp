@@ -73,16 +73,6 @@ std::vector<std::pair<int32_t, int32_t>> PlannedBlocks(const TWorkMinutes& minut
   return blocks;
 }
 
-// A day replayed only for its state says nothing.
-class TQuietDay : public IDayMessages {
- public:
-  void DayMessage(TDayMessageKind, const std::string&) override {}
-  const std::string& ZoneName(int32_t) override { return name_; }
-
- private:
-  std::string name_;
-};
-
 TTimeInterval& First(TTimeIntervalList& intervals) { return intervals.Items(0); }
 TTimeInterval& Last(TTimeIntervalList& intervals) { return intervals.Items(intervals.Count() - 1); }
 void DeleteLast(TTimeIntervalList& intervals) { intervals.Delete(intervals.Count() - 1); }
