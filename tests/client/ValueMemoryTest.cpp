@@ -170,6 +170,31 @@ TEST(ValueArena, BlocksOutliveTheArenaAndTheLastOneFreesItsChunk) {
   EXPECT_EQ(TValueArena::LiveChunks(), before);
 }
 
+// A value too big for the next chunk size gets a chunk cut to it; the block after it must start a
+// chunk of its own rather than be carved past that chunk's end (the room of any length, odd or
+// even, up to the largest).
+TEST(ValueArena, AValueThatSizesItsChunkLeavesNoRoomPastTheChunksEnd) {
+  for (const size_t length : {size_t{4100}, size_t{4104}, size_t{4609}, size_t{20001}, TValueArena::kMaxRoom}) {
+    SCOPED_TRACE(length);
+    const size_t before = TValueArena::LiveChunks();
+    TValueBlock* big;
+    TValueBlock* small;
+    {
+      TValueArena arena;
+      big = arena.Allocate(length);
+      std::memset(big->Bytes(), 'b', length);
+      EXPECT_EQ(TValueArena::LiveChunks(), before + 1);
+      small = arena.Allocate(1);
+      small->Bytes()[0] = 's';
+      EXPECT_EQ(TValueArena::LiveChunks(), before + 2);
+    }
+    EXPECT_EQ(std::string(big->Bytes(), big->Length), std::string(length, 'b'));
+    TValueBlock::Release(big);
+    TValueBlock::Release(small);
+    EXPECT_EQ(TValueArena::LiveChunks(), before);
+  }
+}
+
 TEST(LoadedValues, BlobsReadAfterTheirTableClosedAndTheTableLoadsAgain) {
   const size_t before = TValueArena::LiveChunks();
   LoadedTable t;
