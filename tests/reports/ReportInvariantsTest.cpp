@@ -279,7 +279,7 @@ class ReportInvariants : public testing::TestWithParam<uint32_t> {
 
   // How a kind is run: over which days, with the positions reaching how far back, and the
   // reason rows in which order.
-  struct TRunSpec {
+  struct TRunSetup {
     platform::TDateTime from = 0;
     platform::TDateTime to = 0;
     int32_t backDays = 0;
@@ -288,24 +288,24 @@ class ReportInvariants : public testing::TestWithParam<uint32_t> {
 
   // The kind over the period (the one day for kind 7), as the launch makes it.
   TKindRun Execute(int kind, bool filterPath) {
-    TRunSpec spec;
-    spec.from = kind == 7 ? organisation_.OneDay : organisation_.From;
-    spec.to = kind == 7 ? organisation_.OneDay : organisation_.To;
-    spec.backDays = organisation_.Settings.BackDays;
-    return Execute(kind, filterPath, spec);
+    TRunSetup setup;
+    setup.from = kind == 7 ? organisation_.OneDay : organisation_.From;
+    setup.to = kind == 7 ? organisation_.OneDay : organisation_.To;
+    setup.backDays = organisation_.Settings.BackDays;
+    return Execute(kind, filterPath, setup);
   }
 
-  TKindRun Execute(int kind, bool filterPath, const TRunSpec& spec) {
+  TKindRun Execute(int kind, bool filterPath, const TRunSetup& setup) {
     TKindRun run;
-    run.reverseReasons = spec.reverseReasons;
+    run.reverseReasons = setup.reverseReasons;
     auto report = CreateWatched(kind, run);
     h_.Messages.clear();
     h_.log.clear();
     h_.Wire(*report);
     report->QDBCommand = &server_.Command();
-    params_.SetBackDays(spec.backDays);
+    params_.SetBackDays(setup.backDays);
     report->Params = &params_;
-    reports::SetReportFromParams(*report, params_, panel_, spec.from, spec.to);
+    reports::SetReportFromParams(*report, params_, panel_, setup.from, setup.to);
     report->ReportEmployees = employees_;
     report->WholeSelection = organisation_.Selection.Whole;
     if (organisation_.Selection.Whole) report->DepartmentId = organisation_.Selection.Department;
@@ -506,7 +506,7 @@ TEST_P(ReportInvariants, ADayIsTheSameDayWhateverThePeriodAndTheRowOrder) {
   const int32_t back = organisation_.Settings.BackDays;
   // A later start reaches back as far as the period's own start does.
   const auto startingOn = [&](platform::TDateTime first, platform::TDateTime last) {
-    return TRunSpec{first, last, back + static_cast<int32_t>(first - from), false};
+    return TRunSetup{first, last, back + static_cast<int32_t>(first - from), false};
   };
   std::map<int, TKindRun> base;
   for (int kind = 0; kind < kKinds; ++kind) {
@@ -518,7 +518,7 @@ TEST_P(ReportInvariants, ADayIsTheSameDayWhateverThePeriodAndTheRowOrder) {
     ASSERT_TRUE(period.ready);
 
     // The reason rows handed over last first: the same table, the same days.
-    TRunSpec turned = startingOn(from, to);
+    TRunSetup turned = startingOn(from, to);
     turned.reverseReasons = true;
     const TKindRun reversed = Execute(kind, false, turned);
     EXPECT_EQ(reversed.Lines(), period.Lines());
@@ -545,7 +545,7 @@ TEST_P(ReportInvariants, ADayIsTheSameDayWhateverThePeriodAndTheRowOrder) {
   // Kind 7 reports one day: that day as kind 2 reports it over the period, and with the reason
   // rows reversed.
   for (bool reverse : {false, true}) {
-    TRunSpec day = startingOn(organisation_.OneDay, organisation_.OneDay);
+    TRunSetup day = startingOn(organisation_.OneDay, organisation_.OneDay);
     day.reverseReasons = reverse;
     const TKindRun run = Execute(7, false, day);
     ASSERT_TRUE(run.ready);
