@@ -173,10 +173,8 @@ TEST_F(SettingsLifecycle, ADamagedFileThatCannotBeKeptIsNotPromisedAsKept) {
   std::filesystem::create_directories(SettingsFile().parent_path());
   std::ofstream(SettingsFile()) << "{\"values\": ";
   TakeEveryCopyName();
-  auto w = std::make_unique<TFormZentrixMain>();
   BoxRecorder boxes;
-  w->show();
-  ProcessPending();
+  auto w = Start();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text,
             "Файл настроек \"" + SettingsFile().string() +
@@ -268,10 +266,8 @@ TEST_F(SettingsLifecycle, SettingsThatCannotBeWrittenAtTheEndSaySoInABox) {
 TEST_F(SettingsLifecycle, ASettingsFileThatCannotBeReadHasABoxOfItsOwn) {
   std::filesystem::create_directories(SettingsFile());
   std::ofstream(SettingsFile() / "inside") << "the user's";
-  auto w = std::make_unique<TFormZentrixMain>();
   BoxRecorder boxes;
-  w->show();
-  ProcessPending();
+  auto w = Start();
   ASSERT_EQ(boxes.boxes.size(), 1u);
   EXPECT_EQ(boxes.boxes[0].Text,
             "Файл настроек \"" + SettingsFile().string() +
