@@ -12,10 +12,11 @@
 //     each day the same values, reason and intervals over the period as over the same period
 //     started 1 and 2 days later (kind 7 over its one day), and over the period as over its weeks
 //     run one by one, the positions reaching back to the same first day (an employee is left
-//     out where the Parts make the later start differ: a pass only the positions statement sees
-//     falls between the starts, or he is under the over-midnight ban and a reason that may
-//     replace his presence covers the day before the later start); and the same again with the
-//     reason rows handed to the report in reverse order.
+//     out where a later start cannot know the days before it: a pass that only the positions
+//     statement sees, its door not in the door list, falls between the starts; or he is under
+//     the over-midnight ban and a reason that may replace his presence covers the day before the
+//     later start, which the reasons statement, reading only the period, does not see); and the
+//     same again with the reason rows handed to the report in reverse order.
 // A failing seed names itself. CI runs the seeds 1-40; tools/report-seeds runs others.
 #include <gtest/gtest.h>
 
@@ -401,9 +402,10 @@ class ReportInvariants : public testing::TestWithParam<uint32_t> {
   }
 
   // Whether the employee's days from `first` on may differ from those of a period that starts
-  // on `baseFrom` by what the Parts require: a pass only the positions see falls between the two
-  // starts, or he is under the over-midnight ban and an excused reason covers the day before
-  // `first`.
+  // on `baseFrom`, because the later start cannot know the days before it: a pass only the
+  // positions see falls between the two starts, or he is under the over-midnight ban and an
+  // excused reason, which the reasons statement of the later period does not read, covers the
+  // day before `first`.
   bool LeftOut(int32_t employee, platform::TDateTime baseFrom, platform::TDateTime first) {
     if (!positionsOnly_) positionsOnly_ = PassesForPositionsOnly();
     if (!excusedUnderBan_) excusedUnderBan_ = ExcusedReasonsUnderTheBan();
