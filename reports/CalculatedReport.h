@@ -112,7 +112,10 @@ class TCalculatedReport : public TCalculatedReportWithPositions {
  protected:
   // The full day algorithm's state at the start of the period: under the over-midnight ban he
   // begins outside, as the ban's end of the day before left him; otherwise his stay goes on from
-  // his last arrival, unless it has passed the limit already.
+  // his last arrival, unless it has passed the limit already. The days before the period are
+  // known by their passes alone: they get no absence reasons (under the ban he begins outside
+  // even where an excused day left him inside), and a pass through a door missing from the door
+  // list places him though the day loop, which reads only the listed doors, never pairs it.
   void InsideAtStart(const model::TEmployee& employee, model::TEmployeePosition& position,
                      std::span<const TDayPass> passes) override;
 
