@@ -247,8 +247,9 @@ TValueBlock* TValueArena::Commit(size_t length) {
 
 void TValueArena::Grow(size_t need) {
   Seal();
-  // Whole to the next 8 bytes, as Commit steps: a chunk cut to an odd size would leave next_ past
-  // end_, and the next Reserve would take room beyond the chunk for room within it.
+  // Whole to the next 8 bytes, as Commit steps: a chunk cut to a size that is not a multiple of 8
+  // would leave next_ past end_, and the next Reserve would take room beyond the chunk for room
+  // within it.
   const size_t size =
       std::max(NextChunkSize(nextChunkSize_, kFirstValueChunk), kChunkHeaderSize + RoundUp8(need));
   char* base = static_cast<char*>(MapChunk(size));

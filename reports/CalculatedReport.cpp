@@ -167,7 +167,6 @@ std::string TCalculatedReport::BuildReasonsSQL() const {
 }
 
 void TCalculatedReport::OpenData() {
-  stayAtStart_.clear();
   TCalculatedReportWithPositions::OpenData();
   if (!Terminated) LoadReasons();
 }

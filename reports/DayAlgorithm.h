@@ -217,8 +217,9 @@ inline bool LimitsOverMidnight(TOverDayForbidMode mode) {
 // The stay with which one who is inside when a period starts begins it, as the day loop would
 // have left it at the end of the day before: his passes before the period (in time order, with
 // their dates) are paired day by day from the day of the first, outside before it, and the limit
-// of continuous presence applies at the end of every day. False when the limit has sent him
-// outside (continuousMinutes is then 0).
+// of continuous presence applies at the end of every day. False when he ends the day before the
+// period outside: by an exit, in a zone not his, or sent out by the limit (continuousMinutes is
+// then 0).
 bool StayIntoPeriod(std::span<const TDayPass> passes, const model::TAccessZones* zones,
                     TDateTime periodStart, int32_t maximumHoursAllowed,
                     int32_t& continuousMinutes);
