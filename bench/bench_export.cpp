@@ -40,7 +40,9 @@ class BenchHost : public exporting::IExportHost {
     return true;
   }
   void AddRecentDocument(const std::string&) override {}
-  void ProtocolWarning(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+  void ProtocolWarning(const std::string& text) override {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
 
   std::string Path;
   uintmax_t Bytes = 0;

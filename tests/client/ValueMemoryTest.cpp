@@ -174,7 +174,8 @@ TEST(ValueArena, BlocksOutliveTheArenaAndTheLastOneFreesItsChunk) {
 // chunk of its own rather than be carved past that chunk's end (the room of any length, odd or
 // even, up to the largest).
 TEST(ValueArena, AValueThatSizesItsChunkLeavesNoRoomPastTheChunksEnd) {
-  for (const size_t length : {size_t{4100}, size_t{4104}, size_t{4609}, size_t{20001}, TValueArena::kMaxRoom}) {
+  for (const size_t length :
+       {size_t{4100}, size_t{4104}, size_t{4609}, size_t{20001}, TValueArena::kMaxRoom}) {
     SCOPED_TRACE(length);
     const size_t before = TValueArena::LiveChunks();
     TValueBlock* big;

@@ -2,8 +2,8 @@
 // Loads the organisation of a stand-in server's database (a generated demo, or rows a test wrote)
 // into a domain the way the program's connect sequence keeps it: time windows that have intervals,
 // access groups with their zones (group 1 gets none), the departments that have staff (by ID), and
-// the employees whose schedule names a group with zones, in FIO order. Read straight from SQLite, for tests of what comes after the
-// loading.
+// the employees whose schedule names a group with zones, in FIO order. Read straight from SQLite,
+// for tests of what comes after the loading.
 #include <sqlite3.h>
 
 #include <map>

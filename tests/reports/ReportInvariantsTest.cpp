@@ -121,7 +121,8 @@ struct TWatch {
 template <class Kind>
 class TWatched : public Kind {
  public:
-  TWatched(TWatch& watch, bool presence) : watch_(watch), faults_(watch.faults), presence_(presence) {}
+  TWatched(TWatch& watch, bool presence)
+      : watch_(watch), faults_(watch.faults), presence_(presence) {}
 
   void OpenData() override {
     Kind::OpenData();

@@ -188,7 +188,8 @@ inline void ReverseRows(platform::TDataSet& table) {
   }
   for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
     table.Append();
-    for (int i = 0; i < table.FieldCount(); ++i) table.Fields(i).SetValue((*row)[static_cast<size_t>(i)]);
+    for (int i = 0; i < table.FieldCount(); ++i)
+      table.Fields(i).SetValue((*row)[static_cast<size_t>(i)]);
     table.Post();
   }
   table.First();
