@@ -11,6 +11,7 @@
 #include "ReportTestSupport.h"
 #include "testserver/Loopback.h"
 #include "platform/DateTime.h"
+#include "reports/EmployeeDayReports.h"
 
 using namespace reports;
 using namespace reporttest;
@@ -105,21 +106,26 @@ class FullReportDay : public testing::Test {
     server->Exec("INSERT INTO REASON (" + columns + ") VALUES " + rows);
   }
 
+  // A calculated kind set to run over the period for the domain's employees.
+  void Prepare(TCalculatedReport& r, bool filterPath = false) {
+    h.Wire(r);
+    r.QDBCommand = &server->Command();
+    r.Params = &params;
+    r.SetPeriod(from, to);
+    r.ReportEmployees = h.Domain.Employees;
+    r.TardinessThreshold = 0;
+    r.OvertimeThreshold = 0;
+    r.CalcTardiness = true;
+    r.SoftAbsencesMethod = saNone;
+    r.MessagesLevel = 1;
+    r.OverDayForbidMode = overDayForbidMode;
+    r.UseFilterPath = filterPath;
+  }
+
   std::unique_ptr<TDayRecordingReport> Run(bool filterPath = false, bool reverseReasons = false) {
     auto r = std::make_unique<TDayRecordingReport>();
     r->ReverseReasons = reverseReasons;
-    h.Wire(*r);
-    r->QDBCommand = &server->Command();
-    r->Params = &params;
-    r->SetPeriod(from, to);
-    r->ReportEmployees = h.Domain.Employees;
-    r->TardinessThreshold = 0;
-    r->OvertimeThreshold = 0;
-    r->CalcTardiness = true;
-    r->SoftAbsencesMethod = saNone;
-    r->MessagesLevel = 1;
-    r->OverDayForbidMode = overDayForbidMode;
-    r->UseFilterPath = filterPath;
+    Prepare(*r, filterPath);
     r->Execute();
     return r;
   }
@@ -368,6 +374,31 @@ TEST_F(FullReportDayStart, UnderTheOverMidnightBanThePeriodStartsOutside) {
       EXPECT_EQ(monday.values,
                 (Values{.perfected = 526, .overtime = 16, .missed = 51, .matutinal = 21}.Array()));
     }
+  }
+}
+
+// The simple report about an employee keeps for all its days the position found before the
+// period, also under the over-midnight ban: in on Sunday at 08:00 with no exit and no pass on
+// Monday, Петров spends Monday inside, as on every day without an entry: his morning overtime is
+// the 9:00 before the planned start, and he is neither late nor absent. The full kind starts him
+// outside and finds him absent the whole planned day, 09:00 to 18:00 (9:01).
+TEST_F(FullReportDayStart, TheSimpleReportKeepsHimInsideUnderTheOverMidnightBan) {
+  server->Exec("INSERT INTO pLogData VALUES ('2026-03-08 08:00:00.000', 8, 1, 5, 32, 1, 0, NULL)");
+  petrov->OverDayForbidden = true;
+  to = EncodeDate(2026, 3, 9);
+  for (const TOverDayForbidMode mode : {odPlannedDay, odFirstLastPass, odFirstLastPassInPlan}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    overDayForbidMode = mode;
+    h.log.clear();
+    TAboutEmployeeSimpleReport simple;
+    Prepare(simple);
+    simple.Execute();
+    ASSERT_NE(simple.Table, nullptr);
+    // The date, late, absent, no reason, morning overtime; the first and last minute are not
+    // this kind's.
+    EXPECT_EQ(TableRows(*simple.Table), std::vector<std::string>{"8|Петров П. П.|80|Отдел|Фирма|"
+                                                                 "09.03.2026|0:00|0:00|||9:00|||"});
+    EXPECT_EQ(DayFrom(from, to).values, (Values{.missed = 541}.Array()));
   }
 }
 
