@@ -44,10 +44,10 @@
 #include "app/mainwindow/FormMainUnit.h"
 #include "app/mainwindow/Startup.h"
 #include "app/paramspanel/ParamsPanel.h"
-#include "bench/PanelControls.h"
 #include "app/protocol/FormLogger.h"
 #include "app/protocol/ProtocolRouter.h"
 #include "app/reportwindow/FormAbstractReportFormUnit.h"
+#include "bench/WindowControls.h"
 #include "bench/scale/ScaleServers.h"
 #include "model/uparams.h"
 #include "platform/SettingsStore.h"
@@ -57,7 +57,7 @@
 
 namespace {
 
-using benchtools::PanelControl;
+using benchtools::Control;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -223,12 +223,12 @@ TFigures RunDesktop(const TOptions& o, uint16_t port, int kind, int level) {
 
   const platform::TDateTime first = benchscale::FirstDay();
   const app::TParamsPanel* panel = main->ParamsPanel();
-  PanelControl<QDateEdit>(panel, "DateFrom")->setDate(app::ToQDate(first));
-  PanelControl<QDateEdit>(panel, "DateOn")->setDate(app::ToQDate(first + o.Scale.Days - 1));
-  auto* reportType = PanelControl<QComboBox>(panel, "ReportType");
+  Control<QDateEdit>(panel, "DateFrom")->setDate(app::ToQDate(first));
+  Control<QDateEdit>(panel, "DateOn")->setDate(app::ToQDate(first + o.Scale.Days - 1));
+  auto* reportType = Control<QComboBox>(panel, "ReportType");
   reportType->setCurrentIndex(reportType->findData(kind));
-  PanelControl<QLineEdit>(panel, "Tardiness")->setText(QString::number(kTardinessThreshold));
-  PanelControl<QLineEdit>(panel, "OverTime")->setText(QString::number(kOvertimeThreshold));
+  Control<QLineEdit>(panel, "Tardiness")->setText(QString::number(kTardinessThreshold));
+  Control<QLineEdit>(panel, "OverTime")->setText(QString::number(kOvertimeThreshold));
   WaitFor([] { return false; }, std::chrono::seconds(0));  // what the settings queued
 
   const Clock::time_point start = Clock::now();

@@ -49,11 +49,11 @@
 #include "app/mainwindow/MainActions.h"
 #include "app/mainwindow/Startup.h"
 #include "app/paramspanel/ParamsPanel.h"
-#include "bench/PanelControls.h"
 #include "app/reasons/DialogReasonUnit.h"
 #include "app/reasons/FormLegitimateReasonsUnit.h"
 #include "app/reasons/FormReciveDataUnit.h"
 #include "app/reportwindow/FormAbstractReportFormUnit.h"
+#include "bench/WindowControls.h"
 #include "export/DialogExportFilter.h"
 #include "model/uparams.h"
 #include "platform/DateTime.h"
@@ -69,7 +69,7 @@
 
 namespace {
 
-using benchtools::PanelControl;
+using benchtools::Control;
 
 namespace fs = std::filesystem;
 
@@ -133,7 +133,7 @@ void WriteSettings(const fs::path& root, const std::string& server,
 // until it answers true.
 app::TAbsractReportForm* Run(app::TFormZentrixMain& main, int item,
                              std::function<bool(app::TDialogGenerateReport&)> during = {}) {
-  PanelControl<QComboBox>(main.ParamsPanel(), "ReportType")->setCurrentIndex(item);
+  Control<QComboBox>(main.ParamsPanel(), "ReportType")->setCurrentIndex(item);
   QTimer watch;
   bool done = !during;
   QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -188,12 +188,12 @@ int Shoot(const TOptions& o, TShots& shots) {
   shots.Save(main.get(), "main-first-start");
   main->showMaximized();
   const app::TParamsPanel* panel = main->ParamsPanel();
-  auto* panelPages = PanelControl<QTabWidget>(panel, "Params");
-  panelPages->setCurrentWidget(PanelControl<QWidget>(panel, "QueryParams"));
+  auto* panelPages = Control<QTabWidget>(panel, "Params");
+  panelPages->setCurrentWidget(Control<QWidget>(panel, "QueryParams"));
   shots.Save(main.get(), "main-report-page");
-  panelPages->setCurrentWidget(PanelControl<QWidget>(panel, "Peoples"));
+  panelPages->setCurrentWidget(Control<QWidget>(panel, "Peoples"));
   shots.Save(main.get(), "main-people-page");
-  panelPages->setCurrentWidget(PanelControl<QWidget>(panel, "QueryParams"));
+  panelPages->setCurrentWidget(Control<QWidget>(panel, "QueryParams"));
 
   // Every kind of the panel, in its order; the first run's progress dialog too.
   const char* names[] = {"report-0-perfected-time", "report-1-violators",
@@ -201,12 +201,12 @@ int Shoot(const TOptions& o, TShots& shots) {
                          "report-3-time-sheet",      "report-6-late-and-early",
                          "report-7-remained"};
   app::TAbsractReportForm* dayReport = nullptr;
-  auto* dateFrom = PanelControl<QDateEdit>(panel, "DateFrom");
+  auto* dateFrom = Control<QDateEdit>(panel, "DateFrom");
   const QDate from = dateFrom->date();
-  for (int item = 0; item < PanelControl<QComboBox>(panel, "ReportType")->count(); ++item) {
+  for (int item = 0; item < Control<QComboBox>(panel, "ReportType")->count(); ++item) {
     // Those who remained at work are reported for one day: the period's last.
     constexpr int kRemainedItem = 6;
-    dateFrom->setDate(item == kRemainedItem ? PanelControl<QDateEdit>(panel, "DateOn")->date()
+    dateFrom->setDate(item == kRemainedItem ? Control<QDateEdit>(panel, "DateOn")->date()
                                             : from);
     app::TAbsractReportForm* form = Run(*main, item, [&](app::TDialogGenerateReport& d) {
       if (item == 0) shots.Save(&d, "progress");
@@ -267,7 +267,7 @@ int Shoot(const TOptions& o, TShots& shots) {
   shots.Save(main.get(), "report-stopped");
 
   {
-    QTreeWidgetItem* first = PanelControl<QTreeWidget>(panel, "PeoplesList")->topLevelItem(0);
+    QTreeWidgetItem* first = Control<QTreeWidget>(panel, "PeoplesList")->topLevelItem(0);
     if (first) {
       const int index = first->data(0, Qt::UserRole).toInt();
       app::TDialogEmployeeInfo card(main.get(), &app::Domain().Employees.Items(index));
@@ -311,7 +311,7 @@ int Shoot(const TOptions& o, TShots& shots) {
     }
   }
   // The first employee's reasons, and the dialog that adds one (pictured, then cancelled).
-  auto* people = PanelControl<QTreeWidget>(panel, "PeoplesList");
+  auto* people = Control<QTreeWidget>(panel, "PeoplesList");
   if (QTreeWidgetItem* first = people->topLevelItem(0)) {
     people->setCurrentItem(first);
     main->Actions().ActionLegitimateReasons->trigger();

@@ -13,7 +13,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
 #include "app/common/UpDown.h"
@@ -25,18 +24,13 @@
 #include "app/protocol/ProtocolLines.h"
 #include "app/protocol/ProtocolModel.h"
 #include "app/reportwindow/FormAbstractReportFormUnit.h"
+#include "bench/WindowControls.h"
 #include "qttext/QtText.h"
 #include "resources/OptionsStrings.h"
 
 namespace app {
 
-// The widget of that object name inside the window; a test fails at once without it.
-template <class Widget>
-Widget* Control(const QWidget* window, const char* name) {
-  auto* control = window->findChild<Widget*>(QLatin1String(name));
-  if (!control) throw std::logic_error(std::string("no control named ") + name);
-  return control;
-}
+using benchtools::Control;
 
 // ---- The parameter panel's controls that only the tests drive.
 inline QTabWidget* Params(const TParamsPanel* p) { return Control<QTabWidget>(p, "Params"); }
