@@ -23,7 +23,7 @@ using platform::EncodeDate;
 namespace {
 
 // A kind that keeps what each EndDay sees.
-class TDayRecordingReport : public TCalculatedFullReport {
+class TDayRecordingReport : public TReasonsReversible<TCalculatedFullReport> {
  public:
   struct DayRecord {
     TDayValues values;
@@ -33,12 +33,6 @@ class TDayRecordingReport : public TCalculatedFullReport {
     int32_t nextZone;
   };
   std::vector<DayRecord> Days;
-  bool ReverseReasons = false;  // the reasons come in the reverse of the server's order
-
-  void OpenData() override {
-    TCalculatedFullReport::OpenData();
-    if (ReverseReasons && Reasons) ReverseRows(*Reasons);
-  }
 
   std::string GetCaption() const override { return "Дни"; }
   std::shared_ptr<client::TQMemTable> CreateTable() override {

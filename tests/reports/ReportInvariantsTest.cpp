@@ -20,7 +20,6 @@
 // A failing seed names itself. CI runs the seeds 1-40; tools/report-seeds runs others.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -36,7 +35,9 @@
 #include "tests/common/ScopedClock.h"
 #include "testserver/Loopback.h"
 #include "model/DataInterface.h"
+#include "platform/ToolArguments.h"
 #include "reports/CalculatedReport.h"
+#include "reports/DayAlgorithm.h"
 #include "reports/DetailedReport.h"
 #include "reports/EmployeeDayReports.h"
 #include "reports/LaunchSettings.h"
@@ -66,8 +67,16 @@ std::vector<uint32_t> Seeds() {
   return seeds;
 }
 
-int32_t DayNumber(platform::TDateTime date) {
-  return static_cast<int32_t>(platform::DateOf(date));
+// The calendar day of a date the server's tables hold as text, "YYYY-MM-DD" first.
+int32_t DayOfText(std::string_view text) {
+  platform::TDateTime date = 0;
+  EXPECT_TRUE(platform::ParseDateArgument(text.substr(0, 10), date)) << text;
+  return CalendarDay(date);
+}
+
+// A calendar day as a failure names it.
+std::string DayText(int32_t day) {
+  return platform::DateToStr(platform::TimeStampToDateTime({.Time = 0, .Date = day}));
 }
 
 // "h:mm" as minutes; false for anything else, a negative value or "-" among them.
@@ -105,28 +114,26 @@ constexpr std::string_view kDayValueNames[kDayValueCount] = {
     col::kPerfected,         col::kTardiness,    col::kOvertime,   col::kRundown,     col::kMissed,
     col::kMatutinalOvertime, col::kSoftAbsences, col::kDayRundown, col::kDayTardiness};
 
-// A calculated kind that looks at the day as the day loop works on it: the day's intervals as
-// they come to be evaluated and as the kind gets them (in time order, none running backwards or
-// out of the day), the day's values and the employee's totals (none below 0). What it finds goes
-// into the faults it was given. The simple kind's one interval is the first entry alone, with no
-// end: its intervals are not presence and are not looked at.
 // What the watch keeps of a run: its faults, and every day the day loop handed the kind, by
 // employee and day.
 struct TWatch {
   std::vector<std::string> faults;
-  std::map<std::pair<int32_t, int32_t>, std::string> days;  // (employee, day number) -> the day
+  std::map<std::pair<int32_t, int32_t>, std::string> days;  // (employee, calendar day) -> the day
   bool reverseReasons = false;  // the reason rows come in the reverse of the server's order
 };
 
+// A calculated kind that looks at the day as the day loop works on it: the day's intervals as
+// they come to be evaluated and as the kind gets them (in time order, none running backwards or
+// out of the day), the day's values and the employee's totals (none below 0). What it finds goes
+// into the faults of the watch, and every day it hands the kind into its days. The simple kind's
+// one interval is the first entry alone, with no end: its intervals are not presence and are not
+// looked at.
 template <class Kind>
-class TWatched : public Kind {
+class TWatched : public TReasonsReversible<Kind> {
  public:
   TWatched(TWatch& watch, bool presence)
-      : watch_(watch), faults_(watch.faults), presence_(presence) {}
-
-  void OpenData() override {
-    Kind::OpenData();
-    if (watch_.reverseReasons && this->Reasons) ReverseRows(*this->Reasons);
+      : watch_(watch), faults_(watch.faults), presence_(presence) {
+    this->ReverseReasons = watch.reverseReasons;
   }
 
  protected:
@@ -147,7 +154,7 @@ class TWatched : public Kind {
     }
     day += "reason=\"" + this->DayReason + "\" state=" + std::to_string(this->DayLegitimate);
     if (presence_) day += " intervals:" + Spans(intervals);
-    watch_.days.emplace(std::make_pair(this->Employee->ID, DayNumber(this->CurrentDate)), day);
+    watch_.days.emplace(std::make_pair(this->Employee->ID, CalendarDay(this->CurrentDate)), day);
     Kind::EndDay();
   }
   void EndEmployee() override {
@@ -367,9 +374,7 @@ class ReportInvariants : public testing::TestWithParam<uint32_t> {
         R"(SELECT HozOrgan, substr(TimeVal, 1, 10) FROM pLogData WHERE Event = 32 AND
  AccessZoneIndex <> -1 AND Mode IN (1, 2) AND DoorIndex NOT IN (SELECT "Index" FROM Doors))",
         [&](sqlite3_stmt* row) {
-          int y = 0, m = 0, d = 0;
-          std::sscanf(testcommon::detail::Text(row, 1).c_str(), "%d-%d-%d", &y, &m, &d);
-          days[sqlite3_column_int(row, 0)].push_back(DayNumber(platform::EncodeDate(y, m, d)));
+          days[sqlite3_column_int(row, 0)].push_back(DayOfText(testcommon::detail::Text(row, 1)));
         });
     return days;
   }
@@ -381,13 +386,8 @@ class ReportInvariants : public testing::TestWithParam<uint32_t> {
   // reason and starts him outside.
   std::map<int32_t, std::vector<std::pair<int32_t, int32_t>>> ExcusedReasonsUnderTheBan() {
     std::map<int32_t, std::vector<std::pair<int32_t, int32_t>>> reasons;
-    const int mode = organisation_.Settings.OverDayForbidMode;
-    if (mode < 1 || mode > 3) return reasons;
-    const auto day = [](const std::string& text) {
-      int y = 0, m = 0, d = 0;
-      std::sscanf(text.c_str(), "%d-%d-%d", &y, &m, &d);
-      return DayNumber(platform::EncodeDate(y, m, d));
-    };
+    const auto mode = static_cast<TOverDayForbidMode>(organisation_.Settings.OverDayForbidMode);
+    if (!LimitsOverMidnight(mode)) return reasons;
     testcommon::detail::ForEachRow(
         server_.Engine().Handle(),
         ("SELECT R.EMPLOYEEID, R.DATESTART, R.DATEEND FROM REASON R JOIN PLIST P ON "
@@ -397,7 +397,8 @@ class ReportInvariants : public testing::TestWithParam<uint32_t> {
             .c_str(),
         [&](sqlite3_stmt* row) {
           reasons[sqlite3_column_int(row, 0)].emplace_back(
-              day(testcommon::detail::Text(row, 1)), day(testcommon::detail::Text(row, 2)));
+              DayOfText(testcommon::detail::Text(row, 1)),
+              DayOfText(testcommon::detail::Text(row, 2)));
         });
     return reasons;
   }
@@ -413,13 +414,13 @@ class ReportInvariants : public testing::TestWithParam<uint32_t> {
     const auto only = positionsOnly_->find(employee);
     if (only != positionsOnly_->end() &&
         std::any_of(only->second.begin(), only->second.end(), [&](int32_t d) {
-          return d >= DayNumber(baseFrom) && d < DayNumber(first);
+          return d >= CalendarDay(baseFrom) && d < CalendarDay(first);
         }))
       return true;
     const auto excused = excusedUnderBan_->find(employee);
     return first > baseFrom && excused != excusedUnderBan_->end() &&
            std::any_of(excused->second.begin(), excused->second.end(), [&](const auto& r) {
-             return r.first < DayNumber(first) && DayNumber(first) - 1 <= r.second;
+             return r.first < CalendarDay(first) && CalendarDay(first) - 1 <= r.second;
            });
   }
 
@@ -429,12 +430,12 @@ class ReportInvariants : public testing::TestWithParam<uint32_t> {
                       platform::TDateTime first, const std::string& what) {
     int shown = 0;
     for (const auto& [key, day] : other.days) {
-      if (key.second < DayNumber(first) || LeftOut(key.first, baseFrom, first)) continue;
+      if (key.second < CalendarDay(first) || LeftOut(key.first, baseFrom, first)) continue;
       const auto same = base.days.find(key);
       const std::string expected = same == base.days.end() ? "(no such day)" : same->second;
       if (day != expected && shown++ < 5) {
         ADD_FAILURE() << what << ": employee " << key.first << ", "
-                      << platform::DateToStr(key.second) << "\n  from "
+                      << DayText(key.second) << "\n  from "
                       << platform::DateToStr(baseFrom) << ": " << expected << "\n  from "
                       << platform::DateToStr(first) << ": " << day;
       }

@@ -195,6 +195,18 @@ inline void ReverseRows(platform::TDataSet& table) {
   table.First();
 }
 
+// A calculated kind that may turn its reason rows round as soon as it has loaded them.
+template <class Kind>
+class TReasonsReversible : public Kind {
+ public:
+  bool ReverseReasons = false;  // the reasons come in the reverse of the server's order
+
+  void OpenData() override {
+    Kind::OpenData();
+    if (ReverseReasons && this->Reasons) ReverseRows(*this->Reasons);
+  }
+};
+
 inline std::shared_ptr<model::TEmployee> MakeEmployee(int32_t id, std::string fio,
                                                       int32_t schedule = -1) {
   auto e = std::make_shared<model::TEmployee>();
