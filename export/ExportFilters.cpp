@@ -562,7 +562,7 @@ bool EscapeAt(std::string_view text, size_t pos) {
 
 bool SheetText(std::string_view text, std::string& out) {
   out.clear();
-  size_t units = 0;        // UTF-16 units written, as the sheet counts characters
+  size_t units = 0;        // UTF-16 units of the text as stored
   size_t fitting = 0;      // bytes of out that leave room for the mark of a cut
   for (size_t pos = 0; pos < text.size();) {
     const auto byte = static_cast<unsigned char>(text[pos]);

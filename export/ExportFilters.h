@@ -229,8 +229,8 @@ inline constexpr size_t kSheetCellChars = 32767;
 // format's escape of a character ("_x000D_") is itself escaped, so that it shows as it is; a
 // control character, which would show as nothing (a NUL would end the text), becomes its picture
 // (U+2400 and on; a tab, line feed and carriage return stay); invalid UTF-8 becomes U+FFFD. A text
-// longer than a cell holds (counted as the sheet counts, in UTF-16 units) is cut and ends with
-// "…"; false then.
+// longer than a cell holds (counted as stored, in UTF-16 units, so an escaped underscore
+// "_x005F_" counts 7) is cut and ends with "…"; false then.
 bool SheetText(std::string_view text, std::string& out);
 
 // A new workbook: titles in column 1 from row 1, then the header row and the data. Titles and

@@ -70,11 +70,12 @@ int OpenOwnChild(int parent, const char* name, std::string& why) {
   if (::fstat(fd, &st) != 0) return SystemFailure(why);
   if (!S_ISDIR(st.st_mode)) return Refuse(why, res::kOwnFolderNotAFolder);
   if (st.st_uid != ::geteuid()) return Refuse(why, res::kOwnFolderOtherOwner);
-  // A folder mounted there belongs to whoever mounted it, not to this program: it is neither
-  // narrowed nor cleared.
+  // A folder mounted there belongs to whoever mounted it, not to this program: its mode is not
+  // set and it is not cleared.
   TMountId mine, above;
   if (!MountOf(fd, mine) || !MountOf(parent, above)) return SystemFailure(why);
   if (!(mine == above)) return Refuse(why, res::kOwnFolderMounted);
+  // Any other mode, wider or narrower, becomes the program's own.
   if ((st.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) return SystemFailure(why);
   return folder.Release();
 }

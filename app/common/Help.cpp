@@ -84,7 +84,9 @@ void ViewerMissing(QWidget* parent, const QString& file) {
 // Hands the page to xdg-open, the desktop's opener, and says so when nothing opened it: xdg-open
 // ends with a status other than 0 when it found no program for the page (QDesktopServices only
 // tells that xdg-open started). It may run as long as the browser it started, so its end is
-// awaited without blocking; its complaints still reach the terminal.
+// awaited without blocking; its complaints still reach the terminal. Without a desktop
+// environment xdg-open runs the browser in the foreground and ends with the browser's own status:
+// a browser that shows the page and later exits with a failure brings the box then, long after.
 void OpenWithDesktop(const QUrl& url, const QString& file, QWidget* parent) {
   const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
   if (opener.isEmpty()) {
