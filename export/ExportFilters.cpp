@@ -694,7 +694,7 @@ using platform::TDescriptor;
 // The workbook folder under the cache folder (see OwnWorkbookFolder), or -1.
 int OpenWorkbookFolder(const std::filesystem::path& cache) {
   std::string why;
-  return platform::OpenOwnFolder(cache, {kWorkbookFolderNames[0], kWorkbookFolderNames[1]}, why);
+  return platform::OpenOwnFolder(cache, kWorkbookFolderNames, why);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ int OpenOwnChild(int parent, const char* name, std::string& why) {
 
 }  // namespace
 
-int OpenOwnFolder(const std::filesystem::path& base, std::initializer_list<const char*> names,
+int OpenOwnFolder(const std::filesystem::path& base, std::span<const char* const> names,
                   std::string& why) {
   why.clear();
   if (base.empty()) return Refuse(why, std::strerror(ENOENT));

@@ -9,7 +9,7 @@
 // one too (0500 becomes writable to its user). Anything else (a file, another user's folder, a
 // folder mounted there) is left as it is and not used.
 #include <filesystem>
-#include <initializer_list>
+#include <span>
 #include <string>
 
 namespace platform {
@@ -18,7 +18,7 @@ namespace platform {
 // the system's for a failure, a text of the string table for a folder that is not the program's
 // own. The base folder itself is the user's choice, a link to elsewhere included, and is made
 // when missing.
-int OpenOwnFolder(const std::filesystem::path& base, std::initializer_list<const char*> names,
+int OpenOwnFolder(const std::filesystem::path& base, std::span<const char* const> names,
                   std::string& why);
 
 }  // namespace platform

@@ -137,8 +137,8 @@ void ShowHelp(int command, const std::string& topic, QWidget* parent) {
   // user's folder is never written through.
   const QString folder = HelpFolder();
   std::string why;
-  const int folderFd = platform::OpenOwnFolder(qttext::FromQt(CacheFolder()),
-                                               {kHelpFolderNames[0], kHelpFolderNames[1]}, why);
+  const int folderFd =
+      platform::OpenOwnFolder(qttext::FromQt(CacheFolder()), kHelpFolderNames, why);
   if (folderFd < 0) {
     ShowErrorBox(parent, WriteFailed(folder, why));
     return;
