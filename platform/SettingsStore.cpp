@@ -1,8 +1,5 @@
 #include "platform/SettingsStore.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Descriptor.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
+
+#include "platform/AtomicFile.h"
+#include "platform/Descriptor.h"
 
 namespace platform {
 
@@ -120,7 +120,6 @@ std::optional<SettingValue> ParseEntry(const Json& entry, std::string& why) {
 }
 
 std::string ErrnoText(int err) { return std::strerror(err); }
-
 
 Json EmptyDocument() {
   Json doc = Json::object();

@@ -15,9 +15,9 @@
 #include <set>
 #include <sstream>
 
+#include "common/ChildProcess.h"
 #include "common/FileSizeLimit.h"
 #include "platform/SettingsStore.h"
-#include "tests/common/ChildProcess.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
