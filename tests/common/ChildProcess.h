@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <exception>
 #include <functional>
 #include <string>
@@ -67,6 +68,7 @@ class ChildProcess {
       }
       for (size_t done = 0; done < report.size();) {
         ssize_t n = ::write(fds[1], report.data() + done, report.size() - done);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<size_t>(n);
       }
@@ -84,12 +86,16 @@ class ChildProcess {
     if (pid_ <= 0) return failure_;
     std::string report;
     char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(out_, buffer, sizeof buffer)) > 0)
+    for (;;) {
+      const ssize_t n = ::read(out_, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;  // a signal is no end of the report
+      if (n <= 0) break;
       report.append(buffer, static_cast<size_t>(n));
+    }
     ::close(out_);
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
     pid_ = -1;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += "the child process failed";
     return report;

@@ -20,7 +20,10 @@ class FileSizeLimit {
     ::sigaction(SIGXFSZ, &ignore, &oldAction_);
     rlimit limit = old_;
     limit.rlim_cur = bytes;
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit failed");
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+      ::sigaction(SIGXFSZ, &oldAction_, nullptr);  // no destructor runs for a throwing constructor
+      throw std::runtime_error("setrlimit failed");
+    }
   }
   ~FileSizeLimit() {
     ::setrlimit(RLIMIT_FSIZE, &old_);
