@@ -58,6 +58,22 @@ bool TAtomicFile::Fail(int error) {
   return false;
 }
 
+int ReplaceRefusal(int folder, const std::string& name, const struct stat& entry) {
+  if (!S_ISREG(entry.st_mode)) return 0;  // a link that leads nowhere is replaced itself
+  if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  // Root may write any file, but a file whose owner took the write permission away is one its
+  // user made read-only all the same.
+  if ((entry.st_mode & S_IWUSR) == 0) return EACCES;
+  // In a sticky folder (/tmp) only the file's owner, the folder's or root may rename over a name:
+  // anyone else learns it at the rename, after the whole file was written.
+  struct stat over {};
+  if (::fstat(folder, &over) != 0) return errno;
+  const uid_t user = ::geteuid();
+  if ((over.st_mode & S_ISVTX) != 0 && user != 0 && entry.st_uid != user && over.st_uid != user)
+    return EPERM;
+  return 0;
+}
+
 bool TAtomicFile::Open(const fs::path& target, std::optional<mode_t> exactMode) {
   if (folder_ >= 0 || fd_ >= 0) return Fail(EBUSY);
   struct stat found {};
@@ -70,7 +86,6 @@ bool TAtomicFile::Open(const fs::path& target, std::optional<mode_t> exactMode) 
       inPlace_ = true;
       return true;
     }
-    if (::access(target.c_str(), W_OK) != 0) return Fail(errno);
   } else if (errno != ENOENT) {
     return Fail(errno);
   }
@@ -84,6 +99,13 @@ bool TAtomicFile::Open(const fs::path& target, std::optional<mode_t> exactMode) 
   folderPath_ = resolved.parent_path().string();
   folder_ = OpenFolder(folderPath_.c_str());
   if (folder_ < 0) return Fail(errno);
+  // A file its user may not replace is refused before anything is written.
+  struct stat entry {};
+  if (::fstatat(folder_, name_.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (const int err = ReplaceRefusal(folder_, name_, entry)) return Fail(err);
+  } else if (errno != ENOENT) {
+    return Fail(errno);
+  }
   return CreateBeside(exactMode);
 }
 

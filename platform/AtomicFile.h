@@ -5,6 +5,7 @@
 // at the write that meets it, not lost in a buffer; only when every byte reached the disk
 // (fsync) does the new file take the name, by a rename. A failure removes the new file, leaves
 // the old one with its bytes and keeps the system's reason.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -13,6 +14,13 @@
 #include <string_view>
 
 namespace platform {
+
+// The system's reason (an errno) why the regular file `name` in `folder` (entry: what the name
+// holds, not followed) may not be replaced by a new file renamed over it, or 0: its user may not
+// write it (EACCES), its owner took the write permission away (EACCES, root too), or the folder
+// is sticky (/tmp) and neither the file nor the folder is the user's (EPERM, as the rename would
+// fail). Anything but a regular file is not refused here.
+int ReplaceRefusal(int folder, const std::string& name, const struct stat& entry);
 
 class TAtomicFile {
  public:
@@ -25,9 +33,9 @@ class TAtomicFile {
   // it replaces, or 0666 less the umask for a new name.
   //
   // A file the user named: a link leads to the file it names, which is the one replaced (a link
-  // that leads nowhere is replaced itself); an existing file its user may not write is refused;
-  // a name that holds no regular file (a device, a pipe) is written in place. False with the
-  // reason in Error().
+  // that leads nowhere is replaced itself); an existing file its user may not replace is refused
+  // (ReplaceRefusal); a name that holds no regular file (a device, a pipe) is written in place.
+  // False with the reason in Error().
   bool Open(const std::filesystem::path& target, std::optional<mode_t> exactMode = {});
   // The name inside an open folder, never followed: whatever stands at that name, a link too, is
   // what the new file replaces.

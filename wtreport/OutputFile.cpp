@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/AtomicFile.h"
+
 namespace wtreport {
 
 namespace fs = std::filesystem;
@@ -235,15 +237,6 @@ bool TOutputFile::NameAsLookedUp(struct stat& entry) const {
   return replaces_ && *replaces_ == IdOf(entry);
 }
 
-int TOutputFile::ReplaceRefusal(const struct stat& entry) const {
-  if (!S_ISREG(entry.st_mode)) return 0;  // a link that leads nowhere is replaced itself
-  if (::faccessat(folderFd_, name_.c_str(), W_OK, AT_EACCESS) != 0) return errno;
-  // Root may write any file, but a file whose owner took the write permission away is one its
-  // user made read-only all the same.
-  if ((entry.st_mode & S_IWUSR) == 0) return EACCES;
-  return 0;
-}
-
 bool TOutputFile::HoldsSQLiteDatabase(int& err) const {
   err = 0;
   if (!replaces_) return false;
@@ -285,7 +278,7 @@ bool TOutputFile::Open(std::string& error) {
   const bool replaces = replaces_.has_value();
   if (!NameAsLookedUp(old)) return fail("its name changed after it was looked up");
   // A rename needs only the folder's permission: a file its user cannot write is kept by hand.
-  if (const int err = replaces ? ReplaceRefusal(old) : 0) return fail(std::strerror(err));
+  if (const int err = replaces ? platform::ReplaceRefusal(folderFd_, name_, old) : 0) return fail(std::strerror(err));
   if (!slot_) slot_ = ClaimSlot();
   for (int n = 0; fd_ < 0; ++n) {
     // Short whatever the target's name, so a name as long as the system allows still works.
@@ -333,7 +326,7 @@ bool TOutputFile::Commit(std::string& error) {
     return fail("the new file was changed during the run");
   struct stat entry {};
   if (!NameAsLookedUp(entry)) return fail("its name changed during the run; it is left as it was");
-  if (const int err = replaces_ ? ReplaceRefusal(entry) : 0) return fail(std::strerror(err));
+  if (const int err = replaces_ ? platform::ReplaceRefusal(folderFd_, name_, entry) : 0) return fail(std::strerror(err));
   if (int err; HoldsSQLiteDatabase(err))
     return fail(err ? std::strerror(err) : "it holds an SQLite database now");
   int renamed;

@@ -68,8 +68,9 @@ class TOutputFile : public std::streambuf {
   // err (else 0).
   bool HoldsSQLiteDatabase(int& err) const;
 
-  // Makes the new file beside the one it replaces (a device is open already). A file its user
-  // cannot write, by its permissions or its owner's, is refused ("Permission denied"). False with
+  // Makes the new file beside the one it replaces (a device is open already). A file its user may
+  // not replace (platform::ReplaceRefusal: by its permissions or its owner's, "Permission denied";
+  // another's in a sticky folder, "Operation not permitted") is refused. False with
   // "cannot write TARGET: " and the reason.
   bool Open(std::string& error);
   // Puts the complete file in the target's place. False with the text of the first failure, and
@@ -84,9 +85,6 @@ class TOutputFile : public std::streambuf {
   bool Flush();
   // Whether the name holds what it held when it was looked up; entry: what it holds.
   bool NameAsLookedUp(struct stat& entry) const;
-  // The system's reason (an errno) why the file the name holds may not be replaced, or 0: its
-  // user cannot write it.
-  int ReplaceRefusal(const struct stat& entry) const;
   void Remove();
 
   std::string target_;                // as given

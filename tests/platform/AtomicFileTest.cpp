@@ -151,6 +151,7 @@ TEST(AtomicFile, ANamedFileFollowsItsLinkAndANameInAFolderNeverDoes) {
   EXPECT_FALSE(fs::is_symlink(link));
   EXPECT_EQ(ReadAll(link), "in the folder");
   EXPECT_EQ(ReadAll(target), "through the link");
+
 }
 
 // A pipe the user named has nothing to lose and no folder of its own: it is written in place.
@@ -175,26 +176,51 @@ TEST(AtomicFile, APipeIsWrittenInPlace) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
-// A file its user may not write is not replaced behind his back, though the folder would let a
-// new file take its name. Root may write any file: run as root, the test runs as "nobody".
-TEST(AtomicFile, AFileItsUserMayNotWriteIsRefused) {
-  testcommon::TempDir dir;
-  const fs::path file = dir.Path() / "read-only.txt";
-  WriteAll(file, "old");
-  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-  fs::permissions(dir.Path(), fs::perms::all);
-  const std::string report = testcommon::RunInChild(
-      [&] {
-        testcommon::Report r;
-        TAtomicFile out;
-        r.Expect(!out.Open(file), "the read-only file was opened for replacing");
-        r.Expect(out.ErrorCode() == EACCES, "reason: " + out.Error());
-        return r.Text;
-      },
-      testcommon::Privileges::DropRoot);
-  EXPECT_EQ(report, "");
-  EXPECT_EQ(ReadAll(file), "old");
-  EXPECT_EQ(Entries(dir.Path()), 1u);
+// A file its user may not replace is refused before anything is written, though the folder would
+// let a new file take its name: one he may not write; one whose owner took the write permission
+// away, refused to root too; another's file in a sticky folder (/tmp), which he may write but not
+// rename over. Root may write any file: run as root, the rows for a user run as "nobody".
+TEST(AtomicFile, AFileItsUserMayNotReplaceIsRefused) {
+  struct Case {
+    const char* what;
+    mode_t folderMode;
+    mode_t fileMode;
+    testcommon::Privileges as;
+    int reason;
+  };
+  const bool root = ::geteuid() == 0;
+  for (const Case c : {
+           Case{"read-only, for a user", 0777, 0444, testcommon::Privileges::DropRoot, EACCES},
+           Case{"read-only, for root", 0777, 0444, testcommon::Privileges::Same, EACCES},
+           Case{"another's in a sticky folder", 01777, 0666, testcommon::Privileges::DropRoot,
+                EPERM},
+       }) {
+    SCOPED_TRACE(c.what);
+    // Another's file: only root can give one to a user to test with.
+    if (c.reason == EPERM && !root) continue;
+    testcommon::TempDir dir;
+    fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_exec |
+                                    fs::perms::others_exec);
+    const fs::path folder = dir.Path() / "shared", file = folder / "report.txt";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    WriteAll(file, "old");
+    ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
+    const std::string report = testcommon::RunInChild(
+        [&] {
+          testcommon::Report r;
+          TAtomicFile out;
+          r.Expect(!out.Open(file), "the file was opened for replacing");
+          r.Expect(out.ErrorCode() == c.reason, "reason: " + out.Error());
+          r.Expect(out.Error() == std::strerror(c.reason), "text: " + out.Error());
+          r.Expect(Entries(folder) == 1, "something was made beside it");
+          return r.Text;
+        },
+        c.as);
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(ReadAll(file), "old");
+    EXPECT_EQ(Entries(folder), 1u);
+  }
 }
 
 }  // namespace
