@@ -80,9 +80,17 @@ bool TAtomicFile::Open(const fs::path& target, std::optional<mode_t> exactMode) 
   if (::stat(target.c_str(), &found) == 0) {
     if (S_ISDIR(found.st_mode)) return Fail(EISDIR);
     if (!S_ISREG(found.st_mode)) {
-      // A device or a pipe keeps nothing to lose and has no folder to write beside it in.
-      fd_ = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      // A device or a pipe keeps nothing to lose and has no folder to write beside it in. A pipe
+      // nobody reads would hold the opening up for ever: without waiting it is refused at once
+      // ("No such device or address"); then the writes wait for the reader as usual.
+      fd_ = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
       if (fd_ < 0) return Fail(errno);
+      const int flags = ::fcntl(fd_, F_GETFL);
+      if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int err = errno;
+        ::close(std::exchange(fd_, -1));
+        return Fail(err);
+      }
       inPlace_ = true;
       return true;
     }

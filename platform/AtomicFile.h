@@ -34,8 +34,8 @@ class TAtomicFile {
   //
   // A file the user named: a link leads to the file it names, which is the one replaced (a link
   // that leads nowhere is replaced itself); an existing file its user may not replace is refused
-  // (ReplaceRefusal); a name that holds no regular file (a device, a pipe) is written in place.
-  // False with the reason in Error().
+  // (ReplaceRefusal); a name that holds no regular file (a device, a pipe) is written in place,
+  // a pipe nobody reads refused at once (ENXIO). False with the reason in Error().
   bool Open(const std::filesystem::path& target, std::optional<mode_t> exactMode = {});
   // The name inside an open folder, never followed: whatever stands at that name, a link too, is
   // what the new file replaces.

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 
@@ -221,6 +223,51 @@ TEST(AtomicFile, AFileItsUserMayNotReplaceIsRefused) {
     EXPECT_EQ(ReadAll(file), "old");
     EXPECT_EQ(Entries(folder), 1u);
   }
+}
+
+// A pipe nobody reads is refused at once instead of holding the program up; with a reader it is
+// written, however much the pipe has to pass.
+TEST(AtomicFile, APipeWithoutAReaderIsRefusedAtOnce) {
+  testcommon::TempDir dir;
+  const fs::path fifo = dir.Path() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  {
+    TAtomicFile out;
+    auto opened = std::async(std::launch::async, [&] { return out.Open(fifo); });
+    if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      // A reader lets the stuck opening go, so that the test can end.
+      const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      opened.wait();
+      if (reader >= 0) ::close(reader);
+      FAIL() << "the opening waited for a reader";
+    }
+    EXPECT_FALSE(opened.get());
+    EXPECT_EQ(out.ErrorCode(), ENXIO);
+    EXPECT_EQ(out.Error(), std::strerror(ENXIO));
+  }
+
+  // With a reader: more than the pipe holds at once, so the writes must wait for it.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const std::string bytes(1 << 20, 'p');
+  TAtomicFile out;
+  ASSERT_TRUE(out.Open(fifo)) << out.Error();
+  ASSERT_EQ(::fcntl(reader, F_SETFL, ::fcntl(reader, F_GETFL) & ~O_NONBLOCK), 0);
+  auto received = std::async(std::launch::async, [reader] {
+    size_t total = 0;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(reader, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return total;
+      total += static_cast<size_t>(n);
+    }
+  });
+  EXPECT_TRUE(out.Write(bytes)) << out.Error();
+  EXPECT_TRUE(out.Commit()) << out.Error();
+  ASSERT_EQ(received.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(received.get(), bytes.size());
+  ::close(reader);
 }
 
 }  // namespace
