@@ -1,10 +1,12 @@
 #pragma once
-// A file written whole or not at all, for every file the program writes (the settings, the
-// exports, the protocol, the help pages, the recently-used list). The bytes go to a new file
-// beside the one they replace, each write(2) checked, so a full disk or a file-size limit is seen
-// at the write that meets it, not lost in a buffer; only when every byte reached the disk
-// (fsync) does the new file take the name, by a rename. A failure removes the new file, leaves
-// the old one with its bytes and keeps the system's reason.
+// A file written whole or not at all, for every file the program writes itself (the settings,
+// the text exports, the protocol, the help pages, the recently-used list); the workbooks are
+// written by their libraries (libxlsxwriter, libzip), and the settings' lock file is only made
+// and locked, never written. The bytes go to a new file beside the one they replace, each
+// write(2) checked, so a full disk or a file-size limit is seen at the write that meets it, not
+// lost in a buffer; only when every byte reached the disk (fsync) does the new file take the
+// name, by a rename. A failure removes the new file, leaves the old one with its bytes and keeps
+// the system's reason.
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -22,6 +24,8 @@ namespace platform {
 // fail). Anything but a regular file is not refused here.
 int ReplaceRefusal(int folder, const std::string& name, const struct stat& entry);
 
+// One object writes one file: a second Open or OpenAt fails with EBUSY, also after Commit or
+// Discard; the folder stays open until the object goes.
 class TAtomicFile {
  public:
   TAtomicFile() = default;

@@ -154,6 +154,46 @@ TEST(AtomicFile, ANamedFileFollowsItsLinkAndANameInAFolderNeverDoes) {
   EXPECT_EQ(ReadAll(link), "in the folder");
   EXPECT_EQ(ReadAll(target), "through the link");
 
+  // A link that leads nowhere is replaced itself; nothing is made where it pointed.
+  const fs::path dangling = dir.Path() / "dangling.txt", nowhere = dir.Path() / "nowhere.txt";
+  fs::create_symlink(nowhere, dangling);
+  {
+    TAtomicFile out;
+    ASSERT_TRUE(out.Open(dangling)) << out.Error();
+    ASSERT_TRUE(out.Write("in the link's place"));
+    ASSERT_TRUE(out.Commit()) << out.Error();
+  }
+  EXPECT_FALSE(fs::is_symlink(dangling));
+  EXPECT_EQ(ReadAll(dangling), "in the link's place");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+}
+
+// A name as long as the system allows, of one-byte or two-byte characters: the new file's name,
+// cut to leave room, is itself a name the system takes, cut between characters.
+TEST(AtomicFile, ANameAsLongAsTheSystemAllowsIsWritten) {
+  std::string twoByte = "a";  // so that the cut falls inside a character
+  while (twoByte.size() + 2 <= 255) twoByte += "\xc3\xa9";  // é
+  for (const std::string& name : {std::string(255, 'n'), twoByte}) {
+    SCOPED_TRACE(name.size());
+    ASSERT_EQ(name.size(), 255u);
+    testcommon::TempDir dir;
+    const fs::path file = dir.Path() / name;
+    WriteAll(file, "old");
+    TAtomicFile out;
+    ASSERT_TRUE(out.Open(file)) << out.Error();
+    const std::string made = out.NewFile().filename().string();
+    EXPECT_LE(made.size(), 255u);
+    // "." + the name's first part + "." + the part that differs.
+    ASSERT_GT(made.size(), 8u);
+    const std::string kept = made.substr(1, made.size() - 8);
+    EXPECT_EQ(name.substr(0, kept.size()), kept);
+    EXPECT_NE(static_cast<unsigned char>(name[kept.size()]) & 0xC0, 0x80)
+        << "cut inside a character at " << kept.size();
+    ASSERT_TRUE(out.Write("new"));
+    ASSERT_TRUE(out.Commit()) << out.Error();
+    EXPECT_EQ(ReadAll(file), "new");
+    EXPECT_EQ(Entries(dir.Path()), 1u);
+  }
 }
 
 // A pipe the user named has nothing to lose and no folder of its own: it is written in place.
