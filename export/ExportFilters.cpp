@@ -747,11 +747,18 @@ bool OlderThan(const struct stat& st, std::chrono::system_clock::time_point now,
 }  // namespace
 
 bool RecordWrittenWorkbook(const std::filesystem::path& workbook) {
+  // By name inside the folder, as the clean-up reads and removes them: whatever stands at the
+  // record's name, a link too, is replaced, never followed.
+  const TDescriptor folder(
+      ::open(workbook.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.fd < 0) return false;
+  const std::string name = workbook.filename().string();
   struct stat st {};
-  if (::lstat(workbook.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+    return false;
   platform::TAtomicFile record;
-  return record.Open(workbook.parent_path() / RecordName(workbook.filename().string())) &&
-         record.Write(WrittenState(st)) && record.Commit();
+  return record.OpenAt(folder.fd, RecordName(name)) && record.Write(WrittenState(st)) &&
+         record.Commit();
 }
 
 void RemoveOldWorkbooks(const std::filesystem::path& cache, std::chrono::seconds maxAge) {

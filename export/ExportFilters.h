@@ -304,8 +304,10 @@ inline constexpr std::string_view kTemplateExtension = ".xltx";
 
 // Records beside a workbook the program wrote in its own folder what identifies it as written
 // (".<name>.written": its file, size and time of last change), so that a later start can tell a
-// workbook the user saved from one nobody touched. False when it could not be recorded; the
-// workbook is then never removed.
+// workbook the user saved from one nobody touched. The record is written by its name inside the
+// workbook's folder: a link of that name is replaced, never followed. False when it could not be
+// recorded; the workbook is then never removed, and neither is one without a record (written by
+// an earlier version of the program).
 bool RecordWrittenWorkbook(const std::filesystem::path& workbook);
 
 // Workbooks handed to the spreadsheet application stay in their folder while it may still have

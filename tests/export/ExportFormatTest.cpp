@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "ExportTestSupport.h"
 #include "common/FileSizeLimit.h"
 #include "platform/Cp1251.h"
@@ -249,6 +254,26 @@ TEST(ExportReadBackTest, AWorkbookAsTemplateIsATemplateWithTheSameCells) {
     EXPECT_EQ(typed.Titles, kAwkwardExpected.Titles);
     if (HaveCalc()) ExpectReadBack(ReadExport("calc", host.Opened[0]), kAwkwardExpected);
   }
+}
+
+// The record of a written workbook is made by its name inside the workbook's folder, as the
+// clean-up reads it: a link standing at that name is replaced, and the file it led to keeps its
+// bytes.
+TEST(WorkbookRecordTest, ALinkAtTheRecordsNameIsReplacedNotFollowed) {
+  TempDir dir;
+  const std::filesystem::path folder = dir.Path() / "workbooks";
+  const std::filesystem::path elsewhere = dir.Path() / "elsewhere";
+  std::filesystem::create_directory(folder);
+  std::ofstream(folder / "report-a1b2c3.xlsx") << "workbook";
+  std::ofstream(elsewhere) << "another file";
+  const std::filesystem::path record = folder / ".report-a1b2c3.xlsx.written";
+  std::filesystem::create_symlink(elsewhere, record);
+  ASSERT_TRUE(exporting::RecordWrittenWorkbook(folder / "report-a1b2c3.xlsx"));
+  EXPECT_FALSE(std::filesystem::is_symlink(record));
+  EXPECT_TRUE(std::filesystem::is_regular_file(record));
+  std::ifstream in(elsewhere);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "another file");
 }
 
 // How a spreadsheet takes a typed value, and where it would show another text so that the value
