@@ -146,6 +146,14 @@ TOutputFile::~TOutputFile() {
   if (folderFd_ >= 0) ::close(folderFd_);
 }
 
+void TOutputFile::NameDescriptor() {
+  descriptorNamed_ = true;
+  descriptor_ = DescriptorNamed(target_);
+  // Only looked at: a number the caller did not open is not open now, whatever the outputs open
+  // later.
+  if (descriptor_ && ::fcntl(*descriptor_, F_GETFD) < 0) descriptorError_ = errno;
+}
+
 TOutputFile::TLookup TOutputFile::Resolve(std::string& error) {
   const auto fail = [&](std::string_view why) {
     error = "cannot write " + target_ + ": " + std::string(why);
@@ -154,7 +162,9 @@ TOutputFile::TLookup TOutputFile::Resolve(std::string& error) {
   // A descriptor the caller opened (a shell's "> file" or ">> file") is written through itself,
   // at its own offset and with its own flags: opened again it would start at the beginning, and a
   // new file renamed over its file would take the place of what the caller keeps.
-  if (const std::optional<int> descriptor = DescriptorNamed(target_)) {
+  if (!descriptorNamed_) NameDescriptor();
+  if (descriptorError_ != 0) return fail(std::strerror(descriptorError_));
+  if (const std::optional<int> descriptor = descriptor_) {
     struct stat open {};
     const int flags = ::fcntl(*descriptor, F_GETFL);
     if (flags < 0 || ::fstat(*descriptor, &open) != 0) return fail(std::strerror(errno));

@@ -51,6 +51,12 @@ class TOutputFile : public std::streambuf {
   TOutputFile(const TOutputFile&) = delete;
   TOutputFile& operator=(const TOutputFile&) = delete;
 
+  // Whether the target names an open descriptor of this process (/dev/fd/N, /dev/stdout), looked
+  // at and not opened: for every output before any output opens anything, so that a number the
+  // caller left closed is not taken for one an earlier output opened meanwhile. Resolve does it
+  // when it was not done.
+  void NameDescriptor();
+
   enum class TLookup { Done, Folder, Failed };
   // Looks the target up, once: an open descriptor is taken as it is (one open for reading only
   // is refused), a device or a pipe is opened in place, anything else is found in its folder.
@@ -88,6 +94,9 @@ class TOutputFile : public std::streambuf {
   void Remove();
 
   std::string target_;                // as given
+  bool descriptorNamed_ = false;      // NameDescriptor was done
+  std::optional<int> descriptor_;     // the open descriptor the target names
+  int descriptorError_ = 0;           // why it is not open (EBADF)
   int folderFd_ = -1;                 // the folder the file is in, as looked up (O_PATH)
   std::optional<TFileId> folderId_;
   std::string name_;                  // the file's name in that folder

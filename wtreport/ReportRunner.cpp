@@ -163,9 +163,14 @@ int PrepareOutputs(const TRunOptions& o, const TRunHooks& hooks, std::unique_ptr
     std::unique_ptr<TOutputFile>& file;
   };
   Output outputs[] = {{"--csv", o.CsvPath, csv}, {"--messages", o.MessagesPath, messages}};
+  // The descriptors the caller gave, named before any output opens a folder or a file of its own.
   for (Output& out : outputs) {
     if (out.path.empty()) continue;
     out.file = std::make_unique<TOutputFile>(out.path, hooks.Write);
+    out.file->NameDescriptor();
+  }
+  for (Output& out : outputs) {
+    if (!out.file) continue;
     switch (out.file->Resolve(error)) {
       case TOutputFile::TLookup::Done:
         break;

@@ -1451,7 +1451,8 @@ int ShellWtReport(const std::string& arguments) {
 
 // An output named by a descriptor the shell opened is written through that descriptor: ">>"
 // appends and the file stays the one the shell opened, whatever the spelling of the name. A
-// descriptor open for reading only, the database or another SQLite database behind one is refused.
+// descriptor open for reading only, the database or another SQLite database behind one is refused,
+// and so is a descriptor the caller left closed.
 TEST_F(WtReportRuns, AnOutputNamedByAnOpenDescriptorIsWrittenThroughIt) {
   testcommon::TempDir dir("wt-report-descriptors");
   const std::string file = dir.File("f.txt"), err = dir.File("err.txt");
@@ -1516,4 +1517,17 @@ TEST_F(WtReportRuns, AnOutputNamedByAnOpenDescriptorIsWrittenThroughIt) {
             kExitUsage);
   EXPECT_EQ(ReadAll(err), "wt-report: --messages /dev/fd/4 is the database " + other + "\n");
   EXPECT_TRUE(ReadAll(other) == bytes) << "the database was written";
+
+  // A descriptor the caller left closed is not open, though an output named before it opens its
+  // folder under that very number: nothing is written.
+  const std::string csv = dir.File("out.csv");
+  EXPECT_EQ(ShellWtReport(run + "--csv " + csv + " --messages /dev/fd/3 3>&- 2>" + err),
+            kExitFailed);
+  EXPECT_EQ(ReadAll(err),
+            "wt-report: cannot write /dev/fd/3: " + std::string(std::strerror(EBADF)) + "\n");
+  EXPECT_FALSE(std::filesystem::exists(csv));
+  const std::vector<std::string> left = FilesIn(dir.Path());
+  EXPECT_TRUE(std::all_of(left.begin(), left.end(),
+                          [](const std::string& name) { return name[0] != '.'; }))
+      << "a new file was left";
 }
