@@ -368,7 +368,7 @@ namespace {
 
 // Turns a written workbook into a template: the one thing that differs is the content type of
 // its workbook part. Empty when done, else why not.
-std::string MakeTemplate(const std::string& path) {
+std::string RewriteAsTemplate(const std::string& path) {
   constexpr std::string_view kTypes = "[Content_Types].xml";
   constexpr std::string_view kSheet =
       "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
@@ -388,17 +388,24 @@ std::string MakeTemplate(const std::string& path) {
     zip_discard(archive);
     return text;
   };
+  // A package without the workbook's content type is no workbook of ours: libzip has no reason
+  // of its own to give for that.
+  const auto notAWorkbook = [archive] {
+    zip_discard(archive);
+    return std::string(res::kExportWorkbookNoSheetType);
+  };
   const zip_int64_t index = zip_name_locate(archive, std::string(kTypes).c_str(), 0);
+  if (index < 0) return notAWorkbook();
   zip_stat_t st;
-  if (index < 0 || zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &st) != 0)
-    return fail();
+  if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &st) != 0) return fail();
   std::string types(static_cast<size_t>(st.size), '\0');
   zip_file_t* part = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
   if (!part) return fail();
   const zip_int64_t read = zip_fread(part, types.data(), types.size());
   zip_fclose(part);
+  if (read != static_cast<zip_int64_t>(types.size())) return fail();
   const size_t at = types.find(kSheet);
-  if (read != static_cast<zip_int64_t>(types.size()) || at == std::string::npos) return fail();
+  if (at == std::string::npos) return notAWorkbook();
   types.replace(at, kSheet.size(), kTemplate);
   // The source takes the bytes over and frees them when the archive is written.
   void* bytes = std::malloc(types.size());
@@ -416,6 +423,16 @@ std::string MakeTemplate(const std::string& path) {
   if (zip_close(archive) != 0) return fail();
   return {};
 }
+
+}  // namespace
+
+std::string MakeTemplate(const std::string& path) {
+  std::string failure = RewriteAsTemplate(path);
+  if (!failure.empty()) ::unlink(path.c_str());
+  return failure;
+}
+
+namespace {
 
 std::string TemporaryFolder() {
   const char* dir = std::getenv("TMPDIR");
@@ -676,10 +693,8 @@ void TExportToExcel::EndExport() {
     WorkbookFailed(FPath, lxw_strerror(error));
   }
   if (AsTemplate) {
-    if (const std::string failure = MakeTemplate(FPath); !failure.empty()) {
-      ::unlink(FPath.c_str());
+    if (const std::string failure = MakeTemplate(FPath); !failure.empty())
       WorkbookFailed(FPath, failure);
-    }
   }
   // In the program's own folder, which a later start clears of the workbooks nobody saved.
   if (!Folder.empty()) RecordWrittenWorkbook(FPath);

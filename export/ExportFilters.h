@@ -290,6 +290,12 @@ class TExportToExcel : public TPlainExportFilter {
   std::string FValue;  // the current value with its terminator, reused for every cell
 };
 
+// Turns the workbook at path, as TExportToExcel wrote it, into a template (.xltx) in place: only
+// the content type of its workbook part changes. Empty when done; else the reason (libzip's, or
+// res::kExportWorkbookNoSheetType for a package that names no workbook part), and the file is
+// removed where its folder allows, with libzip's temporary file.
+std::string MakeTemplate(const std::string& path);
+
 // The program's own folder for the workbooks it hands to the spreadsheet application:
 // <cache>/worktime/workbooks, each of the two used only as a folder of the program's own
 // (platform::OpenOwnFolder). Empty when there is none: the workbooks then go to the temporary

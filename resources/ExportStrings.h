@@ -90,6 +90,9 @@ inline constexpr Text kExcelStartFailed =
 inline constexpr Text kExportFileCreateFailed = "Не удалось создать файл \"%s\": %s";
 inline constexpr Text kExportFileWriteFailed = "Не удалось записать файл \"%s\": %s";
 inline constexpr Text kExportWorkbookFailed = "Ошибка книги \"%s\": %s";
+// Why a written workbook could not be turned into a template: its package does not name the
+// workbook's content type.
+inline constexpr Text kExportWorkbookNoSheetType = "файл не является книгой Microsoft Excel";
 inline constexpr Text kExportOpenFailed = "Не удалось открыть файл \"%s\" в программе по умолчанию";
 // A text cut to fit its cell: the cell (as "C12"), then the characters a cell holds.
 inline constexpr Text kExcelCellCut =

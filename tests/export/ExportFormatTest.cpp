@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "ExportTestSupport.h"
+#include "common/ChildProcess.h"
 #include "common/FileSizeLimit.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
@@ -594,6 +600,81 @@ TEST(ExcelFailureTest, FailedWalkHandsNoHalfWorkbookOver) {
   EXPECT_NE(host.Boxes[0].Text.find("сбой на второй строке"), std::string::npos);
   EXPECT_TRUE(host.Opened.empty());
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// A workbook that cannot be made a template gives a reason a user can read and leaves nothing
+// behind: a file that is no zip package, a package that names no workbook part (or no content
+// types at all), a folder the user may not write (run as "nobody" when the test runs as root),
+// where the workbook itself cannot go but nothing new is left beside it.
+TEST(ExcelFailureTest, AWorkbookThatCannotBeMadeATemplateGivesItsReasonAndIsRemoved) {
+  TempDir dir;
+  const auto zipOf = [](const std::string& path, const std::string& types) {
+    RunCommand("python3 -c 'import sys, zipfile\n"
+               "with zipfile.ZipFile(sys.argv[1], \"w\") as z:\n"
+               "  if sys.argv[2]: z.writestr(\"[Content_Types].xml\", sys.argv[2])\n"
+               "  z.writestr(\"xl/workbook.xml\", \"<workbook/>\")' " +
+               path + " '" + types + "'");
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"no zip package", [](const std::string& path) { std::ofstream(path) << "not a zip"; },
+       "Not a zip archive"},
+      {"a package without the workbook's type",
+       [&](const std::string& path) {
+         zipOf(path, "<Types><Override ContentType=\"text/plain\"/></Types>");
+       },
+       "файл не является книгой Microsoft Excel"},
+      {"a package without content types", [&](const std::string& path) { zipOf(path, ""); },
+       std::string(res::kExportWorkbookNoSheetType)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.File("report-a1b2c3.xltx");
+    c.make(path);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(exporting::MakeTemplate(path), c.reason);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "a file was left";
+  }
+
+  // A real workbook in a folder its user may not write: libzip cannot make its new file there.
+  FakeReportData window;
+  LoadAwkwardReport(window);
+  FakeExportHost host;
+  const std::filesystem::path folder = dir.Path() / "read-only";
+  std::filesystem::create_directory(folder);
+  TExportToExcel filter(host);
+  filter.Folder = folder.string();
+  filter.Export(window);
+  ASSERT_EQ(host.Opened.size(), 1u);
+  const std::string workbook = host.Opened[0];
+  const std::string bytes = ReadBytes(workbook);
+  const auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = entries();  // the workbook and its record
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0711), 0);
+  ASSERT_EQ(::chmod(workbook.c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  const std::string report = testcommon::RunInChild(
+      [&] {
+        testcommon::Report r;
+        const std::string reason = exporting::MakeTemplate(workbook);
+        r.Expect(reason.find(std::strerror(EACCES)) != std::string::npos, "reason: " + reason);
+        return r.Text;
+      },
+      testcommon::Privileges::DropRoot);
+  ::chmod(folder.c_str(), 0700);
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(entries(), before) << "a new file was left";
+  EXPECT_TRUE(ReadBytes(workbook) == bytes);
 }
 
 // A full disk as the workbook is written (here a file-size limit), for a workbook and a template:
