@@ -400,7 +400,10 @@ const TMainActions& TFormZentrixMain::Actions() const { return *actions_; }
 // ---------------------------------------------------------------------------------------------
 // Child windows
 
-void TFormZentrixMain::ChildWindowClosed() {
+void TFormZentrixMain::ChildWindowClosed(QMdiSubWindow* window) {
+  // A closed window is deleted only later: until then it hears nothing more of the connection
+  // (a reasons window would read its rows for whoever logged in meanwhile).
+  connect_->disconnect(window);
   if (connect_->QClient().Connected() && children_->List().isEmpty() && panel_->IsPanelCollapsed())
     HideRestorePanelButtonClick();
 }

@@ -104,9 +104,9 @@ class TFormZentrixMain : public QMainWindow {
   // A child window asks for the parameter panel (F6): a collapsed panel expands, and its page
   // takes the focus.
   void ShowParamsPanel();
-  // A child closed (it has left the list): a connected program with no child left re-expands a
-  // collapsed panel.
-  void ChildWindowClosed();
+  // A child closed (it has left the list): it is cut off from the connection, and a connected
+  // program with no child left re-expands a collapsed panel.
+  void ChildWindowClosed(QMdiSubWindow* window);
   bool ActiveChildOffersData() const;
   // Plays the sound event when the option to voice events is on.
   void PlaySoundEvent(TProgramSound sound);

@@ -1,9 +1,10 @@
 // The reasons and report windows over a new login on one running program, against the stand-in
 // server with the demo organisation: an operator who is not the one they were opened under
 // (another person with other rights or of another company, the same person whose rights were cut
-// meanwhile, or nobody when the server stops asking for a login) finds them closed, while the same
-// operator after a disconnect or a lost link finds them as he left them, the reasons window
-// showing what the server holds, a change whose answer the lost link took included.
+// meanwhile, or nobody when the server stops asking for a login) finds them closed, and the closed
+// reasons window asks the server for nothing more; the same operator after a disconnect or a lost
+// link finds them as he left them, the reasons window showing what the server holds, a change
+// whose answer the lost link took included.
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
@@ -25,7 +26,9 @@
 #include "app/protocol/ProtocolRouter.h"
 #include "app/reasons/FormLegitimateReasonsUnit.h"
 #include "app/reportwindow/FormAbstractReportFormUnit.h"
+#include "platform/TextFormat.h"
 #include "resources/ClientStrings.h"
+#include "resources/ReasonsStrings.h"
 #include "tests/app/ModalAnswer.h"
 #include "tests/app/WindowProbes.h"
 #include "tests/app/connect/ConnectTestSupport.h"
@@ -58,6 +61,18 @@ class OperatorWindows : public ConnectTest {
     auto server = DemoServer();
     LogIn(*server, testserver::kDemoAdminPassword);
     return server;
+  }
+
+  // How often the employee's reasons were asked of the server since its recording was cleared.
+  static size_t ReasonsAsked(testserver::StandInServer& server, int32_t employeeId) {
+    const std::string sql = platform::Format(res::kReasonsOfEmployeeSQL, {employeeId}) + "\r\n";
+    size_t asked = 0;
+    for (const testserver::PacketRecord& p : server.Server().Recorded().Packets) {
+      if (p.Kind != client::pkQuery) continue;
+      testserver::QueryRequest request;
+      if (testserver::DecodeQueryRequest(p.Payload, request).ok && request.sql == sql) ++asked;
+    }
+    return asked;
   }
 
   // The employee whose windows the tests open (his index in the domain), one the operator with
@@ -136,8 +151,12 @@ TEST_F(OperatorWindows, ALoginOfAnotherOperatorClosesTheReasonsAndReportWindowsO
     ASSERT_FALSE(report.isNull());
     if (!c.meanwhile.empty()) server->Exec(c.meanwhile);
 
+    server->Server().ClearRecording();
     LogIn(*server, c.password);
     ProcessPending();
+    // A window closed for the new operator reads nothing under his login; one kept reads its rows
+    // once the link is back.
+    EXPECT_EQ(ReasonsAsked(*server, id), c.closes ? 0u : 1u);
     EXPECT_EQ(reasons.isNull(), c.closes);
     EXPECT_EQ(report.isNull(), c.closes);
     EXPECT_FALSE(protocol.isNull()) << "the protocol is nobody's";
