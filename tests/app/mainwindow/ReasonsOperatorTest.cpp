@@ -1,10 +1,10 @@
 // The reasons and report windows over a new login on one running program, against the stand-in
 // server with the demo organisation: an operator who is not the one they were opened under
 // (another person with other rights or of another company, the same person whose rights were cut
-// meanwhile, or nobody when the server stops asking for a login) finds them closed, and the closed
-// reasons window asks the server for nothing more; the same operator after a disconnect or a lost
-// link finds them as he left them, the reasons window showing what the server holds, a change
-// whose answer the lost link took included.
+// or who moved to another company meanwhile, or nobody when the server stops asking for a login)
+// finds them closed, and the closed reasons window asks the server for nothing more; the same
+// operator after a disconnect or a lost link finds them as he left them, the reasons window
+// showing what the server holds, a change whose answer the lost link took included.
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
@@ -121,6 +121,9 @@ TEST_F(OperatorWindows, ALoginOfAnotherOperatorClosesTheReasonsAndReportWindowsO
        testserver::kDemoRestrictedPassword, true},
       {"no login asked any more", Leave::Disconnect, "UPDATE SYSPARAM SET VALUE = 1 WHERE ID = 201",
        "", true},
+      {"the same operator, moved to another company meanwhile", Leave::Disconnect,
+       "UPDATE PLIST SET COMPANY = 'Южный филиал' WHERE ID = " + std::string(kAdminMark),
+       testserver::kDemoAdminPassword, true},
       {"the same operator, his rights cut meanwhile", Leave::LostLink,
        "UPDATE PMARK SET CONFIG = 0 WHERE TYPE = 1 AND CONFIG = 2048",
        testserver::kDemoAdminPassword, true},
