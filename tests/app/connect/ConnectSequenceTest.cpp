@@ -289,18 +289,8 @@ TEST_F(ConnectSequence, AFailingStageShowsItsBoxAndLeavesTheClientDeactivated) {
        false},
       {"refused query", [](auto& s) { s.Exec("DROP TABLE GrAccess"); }, res::kStageAccessZones,
        "", true, true},
-      {"server gone",
-       [](testserver::StandInServer& s) {
-         // The link drops on the way to the departments' answer.
-         s.Server().SetRequestHandler(client::pkQuery, [&s](const testserver::Request& r) {
-           const auto payload = r.Packet.Payload();
-           const std::string text(payload.begin(), payload.end());
-           if (text.find("PDIVISION, PLIST") != std::string::npos)
-             s.Server().SetFaults(CutLinks());
-           return testserver::QueryReplyPackets(s.Engine(), payload);
-         });
-       },
-       res::kStageDepartments, std::string(res::kQueryAborted), false, true},
+      {"server gone", [](auto& s) { CutLinksAtTheDepartments(s); }, res::kStageDepartments,
+       std::string(res::kQueryAborted), false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -31,6 +31,7 @@
 #include "tests/app/WindowProbes.h"
 #include "testserver/DemoDatabase.h"
 #include "testserver/Loopback.h"
+#include "testserver/QueryHandler.h"
 
 namespace app {
 
@@ -57,6 +58,16 @@ inline testserver::Faults CutLinks() {
   testserver::Faults faults;
   faults.CloseAfterBytes = 0;
   return faults;
+}
+
+// The server loses its links on the way to the departments' answer, in the middle of the loading.
+inline void CutLinksAtTheDepartments(testserver::StandInServer& server) {
+  server.Server().SetRequestHandler(client::pkQuery, [&server](const testserver::Request& r) {
+    const auto payload = r.Packet.Payload();
+    const std::string text(payload.begin(), payload.end());
+    if (text.find("PDIVISION, PLIST") != std::string::npos) server.Server().SetFaults(CutLinks());
+    return testserver::QueryReplyPackets(server.Engine(), payload);
+  });
 }
 
 // Points the sequence at an address whose server has gone (nobody listens there), and lets it

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QTreeWidget>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "app/common/MdiChildForm.h"
@@ -163,11 +164,12 @@ TEST_F(FrameConnection, TheDesktopAndWtReportLoadOneDatabaseAlike) {
   }
 }
 
-// A connection that fails at a stage, finds no server or is refused its password leaves the
-// frame as it was: the menus back, the panel collapsed with its grip off, no server named.
+// A connection that fails at a stage, loses its link on the way, finds no server or is refused
+// its password leaves the frame as it was: the menus back, the panel collapsed with its grip off,
+// no server named, and no lost connection in the status text, since there was none.
 TEST_F(FrameConnection, AFailedConnectionLeavesTheFrameDisconnected) {
-  enum class How { Stage, Unreachable, Refused };
-  for (How how : {How::Stage, How::Unreachable, How::Refused}) {
+  enum class How { Stage, LinkCut, Unreachable, Refused };
+  for (How how : {How::Stage, How::LinkCut, How::Unreachable, How::Refused}) {
     SCOPED_TRACE(static_cast<int>(how));
     w.reset();
     SetUp();
@@ -175,7 +177,14 @@ TEST_F(FrameConnection, AFailedConnectionLeavesTheFrameDisconnected) {
     if (how == How::Refused) options.Password = "верный";
     auto server = OpenServer(options);
     if (how == How::Stage) server->Exec("DELETE FROM TIMECONT");
+    if (how == How::LinkCut) CutLinksAtTheDepartments(*server);
+    // Outlives the loop's turn: the window may still tell as it goes.
+    const auto lost = std::make_shared<bool>(false);
+    QObject::connect(&w->Connection(), &TConnectSequence::LinkLost, w.get(),
+                     [lost] { *lost = true; });
     BoxRecorder boxes;
+    // The stage's box waits, as a modal one does, while the lost link's notice comes.
+    if (how == How::LinkCut) boxes.OnBox = [lost] { WaitFor([lost] { return *lost; }); };
     if (how == How::Unreachable) {
       PointAtAnAddressNobodyListensOn();
       w->Actions().ActionConnectToServer->trigger();
@@ -186,6 +195,10 @@ TEST_F(FrameConnection, AFailedConnectionLeavesTheFrameDisconnected) {
     ASSERT_EQ(boxes.boxes.size(), 1u);
     ASSERT_TRUE(WaitDisconnected());
     ProcessPending();
+    if (how == How::LinkCut) {
+      EXPECT_TRUE(*lost) << "the link was lost on the way";
+    }
+    EXPECT_TRUE(StatusPanelText(w->StatusBar(), TMainStatusBar::spStatus).isEmpty());
     EXPECT_TRUE(w->menuBar()->isEnabled());
     EXPECT_TRUE(w->ParamsPanel()->IsPanelCollapsed());
     EXPECT_FALSE(HideShowPanelImage(w->ParamsPanel())->isEnabled());
