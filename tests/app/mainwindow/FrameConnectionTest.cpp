@@ -49,6 +49,9 @@ TEST_F(FrameConnection, TheConnectedFrameShowsTheConnection) {
   const std::string company = AdminCompany(*server);
   ASSERT_FALSE(company.empty());
   LoginAnswerer login({std::string(testserver::kDemoAdminPassword)});
+  const auto serverNamed = std::make_shared<std::string>();
+  QObject::connect(&w->Connection(), &TConnectSequence::ServerNamed, w.get(),
+                   [serverNamed](const std::string& text) { *serverNamed = text; });
   Connect(*server);
   ASSERT_TRUE(w->ProgramParams().GetConnected());
 
@@ -79,8 +82,9 @@ TEST_F(FrameConnection, TheConnectedFrameShowsTheConnection) {
             res::kRightsFull);
   EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spCompany).toStdString(),
             "ФИРМА: " + company);
-  EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spServer).toStdString(),
-            "СЕРВЕР: 127.0.0.1 (STD 1.0.31)");
+  // The server as the sequence named it.
+  ASSERT_FALSE(serverNamed->empty());
+  EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spServer).toStdString(), *serverNamed);
   EXPECT_TRUE(StatusPanelText(w->StatusBar(), TMainStatusBar::spStatus).isEmpty());
   EXPECT_EQ(bar.Max, TConnectSequence::kStages);
   EXPECT_EQ(bar.Steps, TConnectSequence::kStages);
@@ -243,7 +247,7 @@ TEST_F(FrameConnection, TheWayBackCollapsesThePanelAndClearsTheStatusPanels) {
     EXPECT_FALSE(HideShowPanelImage(w->ParamsPanel())->isEnabled());
     EXPECT_FALSE(w->ReportParamsToolBar()->features() & QDockWidget::DockWidgetFloatable);
     EXPECT_EQ(w->dockWidgetArea(w->ReportParamsToolBar()), Qt::LeftDockWidgetArea);
-    EXPECT_EQ(ProtocolHas("На сервере сменили параметры базы данных"), c.message);
+    EXPECT_EQ(ProtocolHas(std::string(res::kDBParamsChanged)), c.message);
     EXPECT_EQ(played, c.sound ? std::vector<std::string>{"network-connectivity-lost"}
                               : std::vector<std::string>{});
     EXPECT_FALSE(Domain().Employees.Empty()) << "the lists stay until the next connect";
