@@ -255,6 +255,13 @@ void TQTable::ResultHeader(const std::vector<TResultColumn>& columns, const std:
   if (!same) throw EDatabaseError(std::string(res::kResultLayoutMismatch));
 }
 
+std::unique_ptr<TQTable> NewQuery(TQDBCommand& command, std::string_view sql) {
+  auto table = std::make_unique<TQTable>();
+  table->SetQDBCommand(&command);
+  table->SetSQL(sql);
+  return table;
+}
+
 void OpenQuery(TQTable& table) {
   table.Open();
   if (table.Active()) return;

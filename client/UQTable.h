@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -110,6 +111,9 @@ class TQTable : public TQMemTable, private IResultSink {
   std::vector<PQPacket> FPackets;
   bool FAborted = false;
 };
+
+// A new table of the command holding the statement, not yet opened.
+std::unique_ptr<TQTable> NewQuery(TQDBCommand& command, std::string_view sql);
 
 // Opens the table so that a query that ran nowhere is never mistaken for one that found no rows:
 // a table left closed without an error (nothing sent, no answer because the link was lost, a

@@ -33,13 +33,6 @@ TDomainLoader::TDomainLoader(client::TQDBCommand& command, TDomain& domain,
   if (!protocol_) protocol_ = [](uint8_t, const std::string&) {};
 }
 
-std::unique_ptr<client::TQTable> TDomainLoader::NewQuery(std::string_view sql) {
-  auto table = std::make_unique<client::TQTable>();
-  table->SetQDBCommand(&command_);
-  table->SetSQL(sql);
-  return table;
-}
-
 void TDomainLoader::SetCompanyParam(client::TQTable& table, const std::string& company) {
   platform::TParam& param = table.Params().ParamByName(std::string(res::kCompanyParam));
   param.ParamType = platform::ptInput;
@@ -51,10 +44,10 @@ void TDomainLoader::LoadTimeWindows() {
   TTimeWindows& windows = domain_.TimeWindows;
   windows.Clear();
   const std::string none = platform::Format(res::kTimeWindowsFailed, {res::kNoTimeWindows});
-  auto rows = NewQuery(res::kSqlTimeWindows);
+  auto rows = client::NewQuery(command_, res::kSqlTimeWindows);
   client::OpenQuery(*rows);
   if (rows->IsEmpty()) throw std::runtime_error(none);
-  auto intervals = NewQuery(res::kSqlTimeIntervals);
+  auto intervals = client::NewQuery(command_, res::kSqlTimeIntervals);
   client::OpenQuery(*intervals);
   if (intervals->IsEmpty()) throw std::runtime_error(none);
 
@@ -97,7 +90,7 @@ void TDomainLoader::LoadTimeWindows() {
 void TDomainLoader::LoadAccessGroups() {
   TAccessGroups& groups = domain_.AccessGroups;
   groups.Clear();
-  auto rows = NewQuery(res::kSqlAccessGroups);
+  auto rows = client::NewQuery(command_, res::kSqlAccessGroups);
   client::OpenQuery(*rows);
   for (rows->First(); !rows->Eof(); rows->Next()) {
     TAccessGroup& group = groups.Add();
@@ -107,7 +100,7 @@ void TDomainLoader::LoadAccessGroups() {
 }
 
 void TDomainLoader::LoadAccessZones() {
-  auto rows = NewQuery(res::kSqlAccessZones);
+  auto rows = client::NewQuery(command_, res::kSqlAccessZones);
   client::OpenQuery(*rows);
   for (const auto& group : domain_.AccessGroups) {
     if (group->ID == serverdb::kGroupWithoutZones) continue;
@@ -123,7 +116,7 @@ void TDomainLoader::LoadAccessZones() {
 }
 
 void TDomainLoader::LoadDepartments() {
-  auto rows = NewQuery(res::kSqlDepartments);
+  auto rows = client::NewQuery(command_, res::kSqlDepartments);
   if (operator_ && !operator_->Company.empty()) {
     rows->SetSQL(std::vector<std::string>{std::string(res::kSqlDepartments),
                                           std::string(res::kSqlDepartmentsOfCompany)});
@@ -152,7 +145,7 @@ void TDomainLoader::LoadEmployees() {
     where = res::kSqlEmployeesOfCompany;
     byCompany = true;
   }
-  auto rows = NewQuery(platform::Format(res::kSqlEmployees, {where}));
+  auto rows = client::NewQuery(command_, platform::Format(res::kSqlEmployees, {where}));
   if (byCompany) SetCompanyParam(*rows, operator_->Company);
   client::OpenQuery(*rows);
 

@@ -53,7 +53,6 @@ class TDomainLoader {
   int SkippedEmployees() const { return skippedEmployees_; }
 
  private:
-  std::unique_ptr<client::TQTable> NewQuery(std::string_view sql);
   // Makes the statement's :COMPANY an input parameter holding the operator's company.
   static void SetCompanyParam(client::TQTable& table, const std::string& company);
 

@@ -263,7 +263,7 @@ bool TConnectSequence::ConnectToServer() {
 // Operator login
 
 bool TConnectSequence::IsAuthorizationNeeded() {
-  auto table = NewQuery(res::kSqlLoginTrigger);
+  auto table = client::NewQuery(qdbCommand_, res::kSqlLoginTrigger);
   client::OpenQuery(*table);
   if (table->IsEmpty()) return true;
   table->First();

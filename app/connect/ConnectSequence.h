@@ -25,9 +25,6 @@
 
 class QWidget;
 
-namespace client {
-class TQTable;
-}
 namespace model {
 class IProgressBar;
 class TProgramParamsUrv;
@@ -121,8 +118,6 @@ class TConnectSequence : public QObject {
   // A stage of the organisation's loading: its failure shows the stage's box and lets the client
   // go.
   bool LoadStage(std::string_view name, const std::function<void()>& load);
-  // A table of the sequence's command with one statement.
-  std::unique_ptr<client::TQTable> NewQuery(std::string_view sql);
   // The client lost its link, or the program let it go. A link lost while the program was
   // connected puts one error line with the reason into the protocol.
   void QClientDisConnect();

@@ -10,19 +10,12 @@ namespace app {
 
 namespace serverdb = res::serverdb;
 
-std::unique_ptr<client::TQTable> TConnectSequence::NewQuery(std::string_view sql) {
-  auto table = std::make_unique<client::TQTable>();
-  table->SetQDBCommand(&qdbCommand_);
-  table->SetSQL(sql);
-  return table;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The absence-reasons table
 
 void TConnectSequence::UpgradeReasonTable() {
   namespace reason = serverdb::reason;
-  auto probe = NewQuery(res::kSqlReasonsProbe);
+  auto probe = client::NewQuery(qdbCommand_, res::kSqlReasonsProbe);
   probe->Open();
   if (!probe->Active()) return;
   client::TQTable statement;
