@@ -321,22 +321,24 @@ void TFormLegitimateReasons::ReloadReasons() {
       ReasonsTable->GotoBookmark(row);
       id = ReasonsTable->FieldByName(kId).AsInteger();
     }
-    const std::unique_ptr<client::TQTable> reload = ReasonsQuery();
-    reload->ExecSQL();
-    LoadReasons(*reload);
+    ReadRows();
     if (const int32_t row = TableRowOfId(id); row >= 0) SelectTableRow(row);
   });
 }
 
 bool TFormLegitimateReasons::ReadRowsAgain() {
-  const std::unique_ptr<client::TQTable> reload = ReasonsQuery();
   try {
-    reload->ExecSQL();
+    ReadRows();
   } catch (const std::exception&) {
     return false;
   }
-  LoadReasons(*reload);
   return true;
+}
+
+void TFormLegitimateReasons::ReadRows() {
+  const std::unique_ptr<client::TQTable> query = ReasonsQuery();
+  query->ExecSQL();
+  LoadReasons(*query);
 }
 
 int32_t TFormLegitimateReasons::TableRowOfId(int32_t id) {

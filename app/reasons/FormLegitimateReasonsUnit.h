@@ -104,6 +104,8 @@ class TFormLegitimateReasons : public TMdiChildForm {
   // Reads the employee's rows from the server anew; false, with the rows as they were, when they
   // could not be read.
   bool ReadRowsAgain();
+  // Reads the employee's rows from the server into the window; raises when they cannot be read.
+  void ReadRows();
   // The table row of the reason with that ID; -1 when the table holds none.
   int32_t TableRowOfId(int32_t id);
   // The statement's parameters from the dialog: dates, times and the three texts.
