@@ -79,38 +79,22 @@ class BoxRecorder {
   TBoxHandler previous_;
 };
 
-// Catches the help pages the program hands to the desktop instead of opening them.
+// Catches the help pages the program hands to the desktop instead of opening them, keeping them
+// in order. Made with kNoViewer it stands for a desktop where no program takes a page (no
+// browser, no xdg-open): the opener fails.
 class OpenedUrls {
  public:
-  OpenedUrls() {
-    previous_ = SetPageOpener([this](const QUrl& page) {
+  enum TDesktop { kViewer, kNoViewer };
+  explicit OpenedUrls(TDesktop desktop = kViewer) {
+    previous_ = SetPageOpener([this, desktop](const QUrl& page) {
       urls.push_back(page);
-      return true;
+      return desktop == kViewer;
     });
   }
   ~OpenedUrls() { SetPageOpener(previous_); }
   OpenedUrls(const OpenedUrls&) = delete;
   OpenedUrls& operator=(const OpenedUrls&) = delete;
   std::vector<QUrl> urls;
-
- private:
-  TPageOpener previous_;
-};
-
-// A desktop where no program takes a page (no browser, no xdg-open): the help's opener fails,
-// keeping the pages it was given.
-class FailingPageOpener {
- public:
-  FailingPageOpener() {
-    previous_ = SetPageOpener([this](const QUrl& page) {
-      pages.push_back(page);
-      return false;
-    });
-  }
-  ~FailingPageOpener() { SetPageOpener(previous_); }
-  FailingPageOpener(const FailingPageOpener&) = delete;
-  FailingPageOpener& operator=(const FailingPageOpener&) = delete;
-  std::vector<QUrl> pages;
 
  private:
   TPageOpener previous_;

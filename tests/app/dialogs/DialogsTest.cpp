@@ -347,11 +347,11 @@ TEST(Help, TopicsOpenAsPagesInTheBrowserAndAMissingOneSaysSo) {
 // No program takes the page (no browser, no xdg-open): the box says so and names the page's file,
 // which the user can open by hand.
 TEST(Help, APageNoProgramTakesIsNamedInTheBox) {
-  FailingPageOpener opener;
+  OpenedUrls opener(OpenedUrls::kNoViewer);
   BoxRecorder boxes;
   ShowHelp(kHelpShowTopic, "Reason.htm");
-  ASSERT_EQ(opener.pages.size(), 1u);
-  const QString file = opener.pages[0].toLocalFile();
+  ASSERT_EQ(opener.urls.size(), 1u);
+  const QString file = opener.urls[0].toLocalFile();
   EXPECT_EQ(file, HelpFolder() + QStringLiteral("/Reason.htm"));
   EXPECT_TRUE(QFile::exists(file)) << "the named file is there to be opened";
   ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -578,7 +578,7 @@ class HelpWithoutViewerTest : public CleanSettingsTest {
 };
 
 TEST_F(HelpWithoutViewerTest, F1AndEveryHelpButtonNameTheirPagesFile) {
-  FailingPageOpener opener;
+  OpenedUrls opener(OpenedUrls::kNoViewer);
   BoxRecorder boxes;
   TFormZentrixMain w;
   w.show();
@@ -638,8 +638,8 @@ TEST_F(HelpWithoutViewerTest, F1AndEveryHelpButtonNameTheirPagesFile) {
     EXPECT_EQ(boxes.boxes[0].Text,
               platform::Format(res::kHelpViewerMissing, {file.toStdString()}));
     EXPECT_EQ(boxes.boxes[0].Icon, TBoxIcon::Error);
-    ASSERT_FALSE(opener.pages.empty());
-    EXPECT_EQ(opener.pages.back().toLocalFile(), file);
+    ASSERT_FALSE(opener.urls.empty());
+    EXPECT_EQ(opener.urls.back().toLocalFile(), file);
   }
 }
 
