@@ -1,4 +1,3 @@
-#include "app/common/ProtocolSink.h"
 #include "app/connect/DialogAuthorizeUnit.h"
 
 #include <QDialogButtonBox>
