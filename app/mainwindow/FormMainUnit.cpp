@@ -178,6 +178,7 @@ void TFormZentrixMain::WireConnection() {
     UpdateActions();
   });
   connect(sequence, &TConnectSequence::Disconnecting, this, [this] {
+    // At once: Disconnected, which collapses it on every way back, waits for the client's notice.
     panel_->CollapsePanel();
     panel_->DisableGripImage();
     UpdateActions();
