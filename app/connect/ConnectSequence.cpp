@@ -117,7 +117,7 @@ void TConnectSequence::ConnectExecute() {
   model::IProgressBar* bar = progress_;
   try {
     if (bar) {
-      bar->SetMax(kStages);
+      bar->SetMax(kProgressSteps);
       bar->SetPosition(bar->Min());
       bar->SetVisible(true);
     }

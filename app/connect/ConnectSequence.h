@@ -52,7 +52,8 @@ class TConnectSequence : public QObject {
     csEmployees,
     csLoaded,  // every list is loaded
   };
-  static constexpr int kStages = csLoaded + 1;
+  // The steps of the progress bar, one a stage.
+  static constexpr int kProgressSteps = csLoaded + 1;
 
   // Boxes and the login dialog stand over the owner; the sequence reads and sets the connection's
   // parameters and tells its progress and problems to the protocol.

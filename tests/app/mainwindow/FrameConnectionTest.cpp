@@ -86,8 +86,8 @@ TEST_F(FrameConnection, TheConnectedFrameShowsTheConnection) {
   ASSERT_FALSE(serverNamed->empty());
   EXPECT_EQ(StatusPanelText(w->StatusBar(), TMainStatusBar::spServer).toStdString(), *serverNamed);
   EXPECT_TRUE(StatusPanelText(w->StatusBar(), TMainStatusBar::spStatus).isEmpty());
-  EXPECT_EQ(bar.Max, TConnectSequence::kStages);
-  EXPECT_EQ(bar.Steps, TConnectSequence::kStages);
+  EXPECT_EQ(bar.Max, TConnectSequence::kProgressSteps);
+  EXPECT_EQ(bar.Steps, TConnectSequence::kProgressSteps);
   EXPECT_FALSE(bar.Visible);
   ASSERT_NE(w->Protocol().ProtocolWindow(), nullptr);
   const QRect area = w->MdiArea()->viewport()->rect();

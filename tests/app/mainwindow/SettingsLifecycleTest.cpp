@@ -465,7 +465,7 @@ TEST_F(SettingsLifecycle, StartUpEndsWithTheSplashGoneAndTheStatusBarAsProgressB
   w->show();
   ProcessPending();
   EXPECT_TRUE(connectNowhere()) << "the status bar shows the connection's progress";
-  EXPECT_EQ(statusBar->maximum(), TConnectSequence::kStages);
+  EXPECT_EQ(statusBar->maximum(), TConnectSequence::kProgressSteps);
   EXPECT_FALSE(statusBar->isVisibleTo(w->StatusBar())) << "once the connection has ended";
   EXPECT_EQ(w->windowIcon().isNull(), false);
 }
@@ -497,7 +497,7 @@ TEST_F(SettingsLifecycle, AConnectionAtStartStepsTheSplashsProgressBar) {
   auto w = StartProgram();
   look.stop();
   ASSERT_TRUE(w->ProgramParams().GetConnected());
-  EXPECT_EQ(maximum, TConnectSequence::kStages);
+  EXPECT_EQ(maximum, TConnectSequence::kProgressSteps);
   EXPECT_GE(highest, 1) << "the splash's bar stepped";
   EXPECT_FALSE(Domain().Employees.Empty());
   w.reset();
